@@ -1,0 +1,217 @@
+#include "platform/engine/FileUtils.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <pugixml.hpp>
+
+#include "platform/base/Log.h"
+
+namespace qoru {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string joinPath(const std::string& folder, const std::string& name) {
+    if (folder.empty())
+        return name;
+    if (folder.back() == '/')
+        return folder + name;
+    return folder + "/" + name;
+}
+
+std::string decodeBase64(const std::string& text) {
+    auto sextet = [](char c) -> int {
+        if (c >= 'A' && c <= 'Z')
+            return c - 'A';
+        if (c >= 'a' && c <= 'z')
+            return c - 'a' + 26;
+        if (c >= '0' && c <= '9')
+            return c - '0' + 52;
+        if (c == '+')
+            return 62;
+        if (c == '/')
+            return 63;
+        return -1;
+    };
+    std::string out;
+    unsigned int buffer = 0;
+    int bits = 0;
+    for (char c : text) {
+        int v = sextet(c);
+        if (v < 0)
+            continue;
+        buffer = (buffer << 6) | static_cast<unsigned int>(v);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out.push_back(static_cast<char>((buffer >> bits) & 0xFF));
+        }
+    }
+    return out;
+}
+
+std::optional<Value> readNode(const pugi::xml_node& node) {
+    std::string name = node.name();
+    if (name == "dict") {
+        ValueMap map;
+        for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+            if (child.type() != pugi::node_element)
+                continue;
+            if (std::string(child.name()) != "key")
+                return std::nullopt;
+            std::string key = child.text().get();
+            pugi::xml_node valueNode = child.next_sibling();
+            while (valueNode && valueNode.type() != pugi::node_element)
+                valueNode = valueNode.next_sibling();
+            if (!valueNode)
+                return std::nullopt;
+            auto value = readNode(valueNode);
+            if (!value)
+                return std::nullopt;
+            map[key] = std::move(*value);
+            child = valueNode;
+        }
+        return Value(std::move(map));
+    }
+    if (name == "array") {
+        ValueVector vector;
+        for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+            if (child.type() != pugi::node_element)
+                continue;
+            auto value = readNode(child);
+            if (!value)
+                return std::nullopt;
+            vector.push_back(std::move(*value));
+        }
+        return Value(std::move(vector));
+    }
+    if (name == "string" || name == "date")
+        return Value(std::string(node.text().get()));
+    if (name == "integer")
+        return Value(textToInt(node.text().get()));
+    if (name == "real")
+        return Value(node.text().as_double());
+    if (name == "true")
+        return Value(true);
+    if (name == "false")
+        return Value(false);
+    if (name == "data")
+        return Value(decodeBase64(node.text().get()));
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<Value> parsePropertyList(const std::string& text) {
+    pugi::xml_document document;
+    pugi::xml_parse_result parsed = document.load_buffer(text.data(), text.size());
+    if (!parsed)
+        return std::nullopt;
+    pugi::xml_node root = document.child("plist");
+    pugi::xml_node top = root ? root.first_child() : document.first_child();
+    while (top && top.type() != pugi::node_element)
+        top = top.next_sibling();
+    if (!top)
+        return std::nullopt;
+    return readNode(top);
+}
+
+FileUtils* FileUtils::getInstance() {
+    static FileUtils instance;
+    return &instance;
+}
+
+void FileUtils::setAssetRoot(const std::string& folder) { assetRoot_ = folder; }
+
+void FileUtils::setSearchPaths(const std::vector<std::string>& paths) { searchPaths_ = paths; }
+
+void FileUtils::addSearchPath(const std::string& path, bool front) {
+    if (front)
+        searchPaths_.insert(searchPaths_.begin(), path);
+    else
+        searchPaths_.push_back(path);
+}
+
+void FileUtils::setWritablePath(const std::string& folder) { writablePath_ = folder; }
+
+std::string FileUtils::getWritablePath() const {
+    if (writablePath_.empty() || writablePath_.back() == '/')
+        return writablePath_;
+    return writablePath_ + "/";
+}
+
+std::string FileUtils::fullPathForFilename(const std::string& filename) const {
+    if (filename.empty())
+        return "";
+    std::error_code error;
+    if (isAbsolutePath(filename))
+        return fs::is_regular_file(filename, error) ? filename : "";
+    for (const std::string& searchPath : searchPaths_) {
+        std::string folder = isAbsolutePath(searchPath) ? searchPath : joinPath(assetRoot_, searchPath);
+        std::string candidate = joinPath(folder, filename);
+        if (fs::is_regular_file(candidate, error))
+            return candidate;
+    }
+    std::string candidate = joinPath(assetRoot_, filename);
+    if (fs::is_regular_file(candidate, error))
+        return candidate;
+    return "";
+}
+
+bool FileUtils::isFileExist(const std::string& filename) const { return !fullPathForFilename(filename).empty(); }
+
+std::optional<std::string> FileUtils::readRawData(const std::string& filename) const {
+    std::string path = fullPathForFilename(filename);
+    if (path.empty())
+        return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (in.bad())
+        return std::nullopt;
+    return bytes.str();
+}
+
+std::optional<std::string> FileUtils::readData(const std::string& filename) const {
+    auto bytes = readRawData(filename);
+    if (!bytes || !readHook_)
+        return bytes;
+    return readHook_(fullPathForFilename(filename), std::move(*bytes));
+}
+
+std::string FileUtils::getStringFromFile(const std::string& filename) const {
+    auto bytes = readData(filename);
+    return bytes ? *bytes : std::string();
+}
+
+ValueMap FileUtils::getValueMapFromFile(const std::string& filename) const {
+    auto bytes = readData(filename);
+    QORU_FAIL_IF(!bytes, ValueMap{}, "FileUtils: property list %s not found", filename.c_str());
+    auto value = parsePropertyList(*bytes);
+    QORU_FAIL_IF(!value || value->getType() != Value::Type::MAP, ValueMap{},
+                 "FileUtils: %s is not a property list with a dict at its top", filename.c_str());
+    return std::move(value->asValueMap());
+}
+
+ValueVector FileUtils::getValueVectorFromFile(const std::string& filename) const {
+    auto bytes = readData(filename);
+    QORU_FAIL_IF(!bytes, ValueVector{}, "FileUtils: property list %s not found", filename.c_str());
+    auto value = parsePropertyList(*bytes);
+    QORU_FAIL_IF(!value || value->getType() != Value::Type::VECTOR, ValueVector{},
+                 "FileUtils: %s is not a property list with an array at its top", filename.c_str());
+    return std::move(value->asValueVector());
+}
+
+void FileUtils::reset() {
+    assetRoot_.clear();
+    searchPaths_.clear();
+    writablePath_.clear();
+    readHook_ = nullptr;
+}
+
+} // namespace qoru

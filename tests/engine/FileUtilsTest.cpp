@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include "platform/base/Log.h"
+#include "platform/engine/FileUtils.h"
+#include "support/TestFolder.h"
+
+using namespace qoru;
+
+namespace {
+
+const char* everyKind = R"(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0">
+<dict>
+  <key>name</key><string>殿下</string>
+  <key>level</key><integer>-3</integer>
+  <key>rate</key><real>0.25</real>
+  <key>on</key><true/>
+  <key>off</key><false/>
+  <key>when</key><date>2026-01-02T03:04:05Z</date>
+  <key>blob</key><data>aGVsbG8=</data>
+  <key>list</key><array><integer>1</integer><dict><key>id</key><string>7</string></dict><array/></array>
+</dict>
+</plist>)";
+
+class FileUtilsTest : public testing::Test {
+protected:
+    void SetUp() override {
+        files->reset();
+        files->setAssetRoot(folder.path());
+    }
+    void TearDown() override { files->reset(); }
+
+    TestFolder folder;
+    FileUtils* files = FileUtils::getInstance();
+};
+
+} // namespace
+
+TEST_F(FileUtilsTest, PropertyListWithEveryElementKindReadsIntoValues) {
+    folder.write("data/all.plist", everyKind);
+    ValueMap map = files->getValueMapFromFile("data/all.plist");
+    EXPECT_EQ(valueAt(map, "name").asString(), "殿下");
+    EXPECT_EQ(valueAt(map, "level").getType(), Value::Type::INTEGER);
+    EXPECT_EQ(valueAt(map, "level").asInt(), -3);
+    EXPECT_DOUBLE_EQ(valueAt(map, "rate").asDouble(), 0.25);
+    EXPECT_EQ(valueAt(map, "on"), Value(true));
+    EXPECT_EQ(valueAt(map, "off"), Value(false));
+    EXPECT_EQ(valueAt(map, "when").asString(), "2026-01-02T03:04:05Z");
+    EXPECT_EQ(valueAt(map, "blob").asString(), "hello");
+    const ValueVector& list = valueAt(map, "list").asValueVector();
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0].asInt(), 1);
+    EXPECT_EQ(valueAt(list[1].asValueMap(), "id").asString(), "7");
+    EXPECT_EQ(list[2].getType(), Value::Type::VECTOR);
+}
+
+TEST_F(FileUtilsTest, BrokenOrMissingPropertyListGivesEmptyMapAndLogs) {
+    folder.write("bad.plist", "<plist><dict><key>a</key></dict>");
+    LogCapture log;
+    EXPECT_TRUE(files->getValueMapFromFile("bad.plist").empty());
+    EXPECT_TRUE(files->getValueMapFromFile("none.plist").empty());
+    EXPECT_EQ(log.lines().size(), 2u);
+}
+
+TEST_F(FileUtilsTest, SearchPathsComeBeforeTheAssetRoot) {
+    folder.write("zh-cn/a.txt", "chinese");
+    folder.write("a.txt", "root");
+    EXPECT_EQ(files->getStringFromFile("a.txt"), "root");
+    files->setSearchPaths({"zh-cn"});
+    EXPECT_EQ(files->getStringFromFile("a.txt"), "chinese");
+    EXPECT_FALSE(files->isFileExist("b.txt"));
+    EXPECT_EQ(files->getStringFromFile("b.txt"), "");
+}
+
+TEST_F(FileUtilsTest, EveryReadPassesThroughTheHook) {
+    folder.write("secret.txt", "XYZ");
+    files->setReadHook([](const std::string&, std::string bytes) { return "decoded:" + bytes; });
+    EXPECT_EQ(files->getStringFromFile("secret.txt"), "decoded:XYZ");
+    EXPECT_EQ(*files->readRawData("secret.txt"), "XYZ");
+}
