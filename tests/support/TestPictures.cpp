@@ -1,0 +1,86 @@
+#include "support/TestPictures.h"
+
+#include <algorithm>
+#include <vector>
+
+#include <png.h>
+
+namespace {
+
+void appendBytes(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<std::string*>(png_get_io_ptr(png));
+    out->append(reinterpret_cast<const char*>(data), length);
+}
+
+std::string escaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+void writeValue(const qoru::Value& value, std::string& out) {
+    using Type = qoru::Value::Type;
+    switch (value.getType()) {
+    case Type::NONE: out += "<string></string>"; break;
+    case Type::INTEGER: out += "<integer>" + value.asString() + "</integer>"; break;
+    case Type::FLOAT:
+    case Type::DOUBLE: out += "<real>" + value.asString() + "</real>"; break;
+    case Type::BOOLEAN: out += value.asBool() ? "<true/>" : "<false/>"; break;
+    case Type::STRING: out += "<string>" + escaped(value.asString()) + "</string>"; break;
+    case Type::VECTOR:
+        out += "<array>";
+        for (const qoru::Value& item : value.asValueVector())
+            writeValue(item, out);
+        out += "</array>";
+        break;
+    case Type::MAP: {
+        std::vector<std::string> keys;
+        for (const auto& [key, item] : value.asValueMap())
+            keys.push_back(key);
+        std::sort(keys.begin(), keys.end());
+        out += "<dict>";
+        for (const std::string& key : keys) {
+            out += "<key>" + escaped(key) + "</key>";
+            writeValue(value.asValueMap().at(key), out);
+        }
+        out += "</dict>";
+        break;
+    }
+    }
+}
+
+} // namespace
+
+std::string pngBytes(int width, int height) {
+    std::string out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return "";
+    }
+    png_set_write_fn(png, &out, appendBytes, nullptr);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_GRAY,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<png_byte> row(static_cast<size_t>(width), 128);
+    for (int y = 0; y < height; ++y)
+        png_write_row(png, row.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+std::string propertyListText(const qoru::Value& value) {
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">";
+    writeValue(value, out);
+    out += "</plist>\n";
+    return out;
+}
