@@ -1,0 +1,62 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/base/Geometry.h"
+#include "platform/base/Ref.h"
+#include "platform/base/Value.h"
+#include "platform/engine/SpriteFrame.h"
+
+namespace qoru {
+
+class Texture2D;
+
+// Named sprite frames, most of them read from sprite sheets: a property list with a "frames" dict (in
+// the texture packers' formats 0 to 3) and a "metadata" dict naming the picture.
+class SpriteFrameCache {
+public:
+    static SpriteFrameCache* getInstance();
+
+    // The sheet's picture is the metadata's "realTextureFileName" or "textureFileName", found beside the
+    // property list, or else the property list's own name with ".png". A sheet already loaded is skipped.
+    void addSpriteFramesWithFile(const std::string& plist);
+    void addSpriteFramesWithFile(const std::string& plist, const std::string& textureFile);
+    void addSpriteFramesWithFile(const std::string& plist, Texture2D* texture);
+    // A name that is taken is given to the new frame.
+    void addSpriteFrame(SpriteFrame* frame, const std::string& name);
+    bool isSpriteFramesWithFileLoaded(const std::string& plist) const;
+
+    // Null and a log line when no frame has the name.
+    SpriteFrame* getSpriteFrameByName(const std::string& name) const;
+    // The same without the log line, for callers that test whether a frame exists.
+    SpriteFrame* findSpriteFrame(const std::string& name) const;
+
+    void removeSpriteFrameByName(const std::string& name);
+    // Drops the frames under the names a sheet gave.
+    void removeSpriteFramesFromFile(const std::string& plist);
+    void removeUnusedSpriteFrames();
+    void removeSpriteFrames();
+    size_t getSpriteFrameCount() const { return frames_.size(); }
+
+private:
+    struct LoadedFile {
+        std::vector<std::string> names;
+    };
+    void addFrames(const std::string& plistKey, const ValueMap& sheet, Texture2D* texture,
+                   const std::string& textureFile);
+    std::string plistKeyFor(const std::string& plist) const;
+
+    std::map<std::string, RefPtr<SpriteFrame>> frames_;
+    std::map<std::string, LoadedFile> loadedFiles_;
+};
+
+// Texture-packer geometry strings: "{{x,y},{w,h}}", "{x,y}", "{w,h}". Nothing when malformed.
+std::optional<Rect> rectFromString(const std::string& text);
+std::optional<Vec2> pointFromString(const std::string& text);
+std::optional<Size> sizeFromString(const std::string& text);
+
+} // namespace qoru
