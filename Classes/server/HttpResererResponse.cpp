@@ -1,0 +1,14 @@
+#include "server/HttpResererResponse.h"
+
+#include <nlohmann/json.hpp>
+
+#include "platform/base/Log.h"
+
+void HttpResererResponse::read(std::string json) {
+    auto object = readObject(json);
+    if (!object) {
+        return;
+    }
+    qoru::log("data = %s", json.c_str());
+    success = isTrue(*object, "success");
+}
