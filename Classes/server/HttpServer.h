@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The game's client of the game server: signs commands and posts them, handing each reply to
 // HttpMessageFactory under its message number, and reads the server clock from the time-stamp service.
@@ -16,6 +17,16 @@ public:
     // "<body>&bid=<package id>&hash=<hash>&ts=<time stamp>"; the body goes as the caller built it.
     static std::string postData(const std::string& body, const std::string& packageId, const std::string& hash,
                                 int64_t timeStamp);
+
+    // A command's completion taken apart: the request's tag, the success flag, the response code and the
+    // body bytes. A failed transfer goes on as number -1 with its code as status; a successful one with
+    // status 0 whatever its code. The body ends at its first zero byte.
+    // Modifies: whatever the listeners of the reply change.
+    void commandFinished(const std::string& tag, bool succeeded, long responseCode, const std::vector<char>& data);
+    // The server clock in a time-stamp reply: the body's leading decimal integer. A failed transfer, a
+    // body without digits or a value beyond 32 bits give 0, "no server time", so an error page never
+    // becomes the clock.
+    static int readServerTime(bool succeeded, const std::vector<char>& data);
 
 private:
     HttpServer() = default;
