@@ -9,6 +9,7 @@
 #include <openssl/evp.h>
 
 #include "platform/base/Log.h"
+#include "platform/base/Settings.h"
 #include "server/HttpMessageFactory.h"
 
 namespace {
@@ -29,6 +30,20 @@ std::optional<int> leadingInt(const std::string& text) {
 }
 
 } // namespace
+
+std::optional<HttpServer::Config> HttpServer::readConfig() {
+    const qoru::Settings& settings = qoru::Settings::shared();
+    Config config;
+    const std::pair<const char*, std::string*> keys[] = {{"server.api", &config.api},
+                                                         {"server.time", &config.time},
+                                                         {"server.package", &config.packageId},
+                                                         {"server.signing_key", &config.signingKey}};
+    for (const auto& [key, field] : keys) {
+        *field = settings.getString(key);
+        QORU_FAIL_IF(field->empty(), std::nullopt, "HttpServer: setting \"%s\" is not set", key);
+    }
+    return config;
+}
 
 HttpServer* HttpServer::getInstance() {
     static HttpServer* instance = new HttpServer();

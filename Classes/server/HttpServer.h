@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,18 @@
 // Holds no state; made on first use and never destroyed.
 class HttpServer {
 public:
+    // The four settings of the client, from the settings file: keys "server.api" (the command endpoint),
+    // "server.time" (the time-stamp service), "server.package" (sent as `bid`) and "server.signing_key"
+    // (mixed into the hash, never sent or logged).
+    struct Config {
+        std::string api;
+        std::string time;
+        std::string packageId;
+        std::string signingKey;
+    };
+    // Nothing, with a log line naming the key, while one of the four is unset.
+    static std::optional<Config> readConfig();
+
     static HttpServer* getInstance();
 
     // The hash: MD5 of the package id, the time stamp in decimal and the signing key, nothing between,
