@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/base/Geometry.h"
+
+namespace qoru {
+
+// Pixels in RGBA order, four bytes each, rows from the top as PNG files store them. Colours are not
+// premultiplied by alpha.
+struct Bitmap {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels;
+
+    Bitmap() = default;
+    Bitmap(int w, int h, const Color4B& fill = Color4B(0, 0, 0, 0));
+
+    bool empty() const { return width <= 0 || height <= 0; }
+    bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
+    // Out of range reads as transparent black and writes are dropped.
+    Color4B pixelAt(int x, int y) const;
+    void setPixel(int x, int y, const Color4B& color);
+};
+
+// A PNG file's picture in any of the format's colour types and depths, or nothing when the bytes are not
+// a readable PNG picture.
+std::optional<Bitmap> decodePng(const std::string& bytes);
+// The PNG file of a picture, RGBA or, without alpha, RGB; nothing for an empty picture.
+std::optional<std::string> encodePng(const Bitmap& bitmap, bool withAlpha);
+
+} // namespace qoru

@@ -1,0 +1,102 @@
+#include "platform/engine/TextRaster.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include "platform/base/Log.h"
+
+namespace qoru {
+
+namespace {
+
+struct GlyphFont {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    bool tried = false;
+};
+
+// Opened once and kept for the process: pictures are taken up to the last frame.
+FT_Face glyphFace() {
+    static GlyphFont* font = new GlyphFont();
+    if (!font->tried) {
+        font->tried = true;
+        if (FT_Init_FreeType(&font->library) != 0) {
+            font->library = nullptr;
+            log("TextRaster: FreeType cannot start; text is not drawn");
+        } else if (FT_New_Face(font->library, QORU_FONT_FILE, 0, &font->face) != 0) {
+            font->face = nullptr;
+            log("TextRaster: font %s cannot be loaded; text is not drawn", QORU_FONT_FILE);
+        }
+    }
+    return font->face;
+}
+
+// Code points of UTF-8 text; a malformed byte reads as U+FFFD.
+std::vector<char32_t> codePoints(const std::string& text) {
+    std::vector<char32_t> out;
+    for (size_t i = 0; i < text.size();) {
+        auto byte = static_cast<unsigned char>(text[i]);
+        int length = byte < 0x80 ? 1 : (byte >> 5) == 6 ? 2 : (byte >> 4) == 14 ? 3 : (byte >> 3) == 30 ? 4 : 0;
+        char32_t c = length == 1 ? byte : length == 2 ? byte & 0x1f : length == 3 ? byte & 0x0f : byte & 0x07;
+        bool valid = length > 0 && i + static_cast<size_t>(length) <= text.size();
+        for (int k = 1; valid && k < length; ++k) {
+            auto next = static_cast<unsigned char>(text[i + static_cast<size_t>(k)]);
+            valid = (next & 0xc0) == 0x80;
+            c = (c << 6) | (next & 0x3f);
+        }
+        if (!valid) {
+            out.push_back(0xfffd);
+            ++i;
+            continue;
+        }
+        out.push_back(c);
+        i += static_cast<size_t>(length);
+    }
+    return out;
+}
+
+} // namespace
+
+std::optional<TextMask> renderTextMask(const std::vector<PlacedLine>& lines, float fontSize, int width, int height) {
+    FT_Face face = glyphFace();
+    if (!face || width <= 0 || height <= 0)
+        return std::nullopt;
+    auto pixels = static_cast<FT_UInt>(std::max(1L, std::lround(fontSize)));
+    if (FT_Set_Pixel_Sizes(face, 0, pixels) != 0)
+        return std::nullopt;
+    TextMask mask{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * static_cast<size_t>(height), 0)};
+    float ascender = static_cast<float>(face->size->metrics.ascender) / 64.0f;
+    for (const PlacedLine& line : lines) {
+        float penX = line.x;
+        int baseline = static_cast<int>(std::lround(line.top + ascender));
+        for (char32_t c : codePoints(line.text)) {
+            FT_UInt index = FT_Get_Char_Index(face, c);
+            if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_NO_BITMAP) != 0)
+                continue;
+            FT_GlyphSlot glyph = face->glyph;
+            const FT_Bitmap& bitmap = glyph->bitmap;
+            int left = static_cast<int>(std::lround(penX)) + glyph->bitmap_left;
+            int top = baseline - glyph->bitmap_top;
+            for (unsigned row = 0; row < bitmap.rows; ++row) {
+                int y = top + static_cast<int>(row);
+                if (y < 0 || y >= height)
+                    continue;
+                for (unsigned column = 0; column < bitmap.width; ++column) {
+                    int x = left + static_cast<int>(column);
+                    if (x < 0 || x >= width)
+                        continue;
+                    uint8_t value = bitmap.buffer[static_cast<long>(row) * bitmap.pitch + column];
+                    uint8_t& cell = mask.coverage[static_cast<size_t>(y) * width + x];
+                    cell = std::max(cell, value);
+                }
+            }
+            penX += static_cast<float>(glyph->advance.x) / 64.0f;
+        }
+    }
+    return mask;
+}
+
+} // namespace qoru
