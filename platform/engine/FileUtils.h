@@ -13,8 +13,9 @@ namespace qoru {
 // at the asset folder; every read passes through the read hook, where the game's resource decoder sits.
 class FileUtils {
 public:
-    // Given the path and the bytes read; returns the bytes the caller sees.
-    using ReadHook = std::function<std::string(const std::string& path, std::string bytes)>;
+    // Given the path and the bytes read; returns the bytes the caller sees, or nothing when the bytes
+    // cannot be made usable (the read then fails as for an unreadable file).
+    using ReadHook = std::function<std::optional<std::string>(const std::string& path, std::string bytes)>;
 
     static FileUtils* getInstance();
 
