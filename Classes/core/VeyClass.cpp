@@ -1,0 +1,179 @@
+#include "core/VeyClass.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include <regex.h>
+
+#include "platform/base/Clock.h"
+
+using namespace qoru;
+
+namespace {
+
+void sortRange(std::vector<int>& a, int low, int high) {
+    while (low < high) {
+        std::srand(static_cast<unsigned>(VeyClass::getNowTime()));
+        int pivotAt = low + std::rand() % (high - low + 1);
+        std::swap(a[pivotAt], a[high]);
+        int pivot = a[high];
+        int front = low;
+        for (int i = low; i < high; ++i) {
+            if (a[i] <= pivot)
+                std::swap(a[i], a[front++]);
+        }
+        std::swap(a[front], a[high]);
+        sortRange(a, low, front - 1);
+        low = front + 1;
+    }
+}
+
+// Local calendar fields of a time, through the device's time-zone offset.
+std::tm localFields(int64_t seconds) {
+    time_t shifted = static_cast<time_t>(seconds + localTimeOffset(seconds));
+    std::tm fields{};
+    gmtime_r(&shifted, &fields);
+    return fields;
+}
+
+} // namespace
+
+VeyClass* VeyClass::shared() {
+    static VeyClass* instance = new VeyClass();
+    return instance;
+}
+
+std::string VeyClass::LocalLanguages(const std::string& name) { return "zh-cn/" + name; }
+
+std::string VeyClass::LocalCSVPath(const std::string& name) { return "zh-tw/" + name; }
+
+std::string VeyClass::replace(std::string& text, const std::string& search, const std::string& replacement) {
+    if (search.empty())
+        return text;
+    size_t at = text.find(search);
+    while (at != std::string::npos) {
+        text.replace(at, search.size(), replacement);
+        at = text.find(search, at + replacement.size());
+    }
+    return text;
+}
+
+std::vector<std::string> VeyClass::splitToVector(std::string text, std::string separator) {
+    if (separator.empty())
+        return {text};
+    std::vector<std::string> pieces;
+    text += separator;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t next = text.find(separator, at);
+        pieces.push_back(text.substr(at, next - at));
+        at = next + separator.size();
+    }
+    return pieces;
+}
+
+ValueVector VeyClass::splitToValueVector(std::string text, std::string separator) {
+    ValueVector values;
+    for (std::string& piece : splitToVector(std::move(text), std::move(separator)))
+        values.push_back(Value(std::move(piece)));
+    return values;
+}
+
+bool VeyClass::containsValueVector(const ValueVector& list, const Value& value) {
+    std::string wanted = value.asString();
+    for (const Value& element : list) {
+        if (element.asString() == wanted)
+            return true;
+    }
+    return false;
+}
+
+bool VeyClass::isContainsKeyforMap(const ValueMap& map, const std::string& key) { return map.count(key) > 0; }
+
+bool VeyClass::contains(const std::vector<std::string>& list, const std::string& text) {
+    for (const std::string& element : list) {
+        if (element == text)
+            return true;
+    }
+    return false;
+}
+
+std::vector<std::string> VeyClass::regexSearch(const std::string& text, const std::string& pattern) {
+    regex_t expression;
+    if (regcomp(&expression, pattern.c_str(), REG_EXTENDED) != 0)
+        return {};
+    regmatch_t matches[10];
+    std::vector<std::string> pieces;
+    if (regexec(&expression, text.c_str(), 10, matches, 0) == 0) {
+        for (const regmatch_t& match : matches) {
+            if (match.rm_so < 0)
+                break;
+            pieces.push_back(
+                text.substr(static_cast<size_t>(match.rm_so), static_cast<size_t>(match.rm_eo - match.rm_so)));
+        }
+    }
+    regfree(&expression);
+    return pieces;
+}
+
+Vec2 VeyClass::stringToPointFunc(const std::string& text) {
+    std::vector<std::string> groups = regexSearch(text, "\\{(.*),(.*)\\}");
+    if (groups.size() < 3)
+        return Vec2(0, 0);
+    return Vec2(std::strtof(groups[1].c_str(), nullptr), std::strtof(groups[2].c_str(), nullptr));
+}
+
+std::string VeyClass::PointToStringFunc(const Vec2& point) {
+    char text[64];
+    std::snprintf(text, sizeof text, "{%g,%g}", point.x, point.y);
+    return text;
+}
+
+std::string VeyClass::IntToString(int value) { return std::to_string(value); }
+
+int64_t VeyClass::getNowTime() { return deviceTime(); }
+
+int64_t VeyClass::getTodayTime() {
+    int64_t now = getNowTime();
+    int64_t offset = localTimeOffset(now);
+    int64_t local = now + offset;
+    int64_t localMidnight = local - ((local % 86400) + 86400) % 86400;
+    int64_t midnight = localMidnight - offset;
+    // Across a change of the offset during the day, midnight lies under the other offset.
+    int64_t offsetThen = localTimeOffset(midnight);
+    if (offsetThen != offset)
+        midnight = localMidnight - offsetThen;
+    return midnight;
+}
+
+std::string VeyClass::getTimestamp(int64_t seconds) {
+    std::tm fields = localFields(seconds);
+    char text[64];
+    std::snprintf(text, sizeof text, "%i年%i月%i日", fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday);
+    return text;
+}
+
+void VeyClass::quickSort(std::vector<int>& list) {
+    std::vector<int> working = list;
+    if (working.size() > 1)
+        sortRange(working, 0, static_cast<int>(working.size()) - 1);
+    list = std::move(working);
+}
+
+void VeyClass::quickSort(ValueVector& list) {
+    std::vector<int> numbers;
+    numbers.reserve(list.size());
+    for (const Value& value : list)
+        numbers.push_back(value.asInt());
+    quickSort(numbers);
+    for (size_t i = 0; i < numbers.size(); ++i)
+        list[i] = Value(numbers[i]);
+}
+
+void VeyClass::mergeDic(ValueMap& into, const ValueMap& from) {
+    for (const auto& [key, value] : from) {
+        int sum = valueAt(into, key).asInt() + value.asInt();
+        into[key] = Value(IntToString(sum));
+    }
+}

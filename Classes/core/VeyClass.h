@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/base/Geometry.h"
+#include "platform/base/Value.h"
+
+// The small helpers every screen uses. All are static except the origin of the design area, which is
+// worked out once and kept in the one instance.
+class VeyClass {
+public:
+    static VeyClass* shared();
+
+    // Asset paths: "zh-cn/" for the general data and pictures, "zh-tw/" for the CSV tables and some data.
+    static std::string LocalLanguages(const std::string& name);
+    static std::string LocalCSVPath(const std::string& name);
+
+    // Replaces every occurrence, left to right, continuing behind each replacement; returns the result.
+    // An empty search text changes nothing.
+    static std::string replace(std::string& text, const std::string& search, const std::string& replacement);
+    // n separators give n + 1 pieces, empty ones included; an empty separator gives the whole text.
+    static std::vector<std::string> splitToVector(std::string text, std::string separator);
+    static qoru::ValueVector splitToValueVector(std::string text, std::string separator);
+    // Compares text forms, so the integer 5 and the string "5" match.
+    static bool containsValueVector(const qoru::ValueVector& list, const qoru::Value& value);
+    static bool isContainsKeyforMap(const qoru::ValueMap& map, const std::string& key);
+    static bool contains(const std::vector<std::string>& list, const std::string& text);
+    // The whole match, then each group (extended POSIX expression, up to 9 groups); empty when nothing
+    // matches or the pattern is invalid.
+    static std::vector<std::string> regexSearch(const std::string& text, const std::string& pattern);
+    // "{x,y}"; with several commas x is the first number and y the last. (0, 0) when the text does not
+    // have that form.
+    static qoru::Vec2 stringToPointFunc(const std::string& text);
+    static std::string PointToStringFunc(const qoru::Vec2& point);
+    static std::string IntToString(int value);
+
+    // The device clock in whole seconds since 1970, and the local midnight that began the current day.
+    static int64_t getNowTime();
+    static int64_t getTodayTime();
+    // Local date of a time as "%i年%i月%i日".
+    static std::string getTimestamp(int64_t seconds);
+
+    // Ascending. The quick sort reseeds the shared random generator with the time before each partition.
+    static void quickSort(std::vector<int>& list);
+    // Elements read as integers and written back as integer values.
+    static void quickSort(qoru::ValueVector& list);
+
+    // Adds, key by key, the integer values of from to those of into, written back as decimal text.
+    // Modifies: into.
+    static void mergeDic(qoru::ValueMap& into, const qoru::ValueMap& from);
+
+private:
+    VeyClass() = default;
+
+    qoru::Vec2 origin_{-1, -1};
+};
