@@ -1,0 +1,122 @@
+// Packs the plain sample assets into the form the game reads: CSV tables enciphered with the CSV codec,
+// and the files named in the manifest wrapped in the resource encipherment behind the marker. The keys
+// come from the settings file, which is copied along with every other file.
+//
+//   qoru-pack <source folder> <output folder> [<settings file>]
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "core/ResourcesDecode.h"
+#include "core/StoreCodec.h"
+#include "platform/base/Settings.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const manifestName = "pack-manifest.txt";
+
+bool readFile(const fs::path& path, std::string& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream out;
+    out << in.rdbuf();
+    bytes = out.str();
+    return !in.bad();
+}
+
+// Writes only when the bytes differ, so that an unchanged asset keeps its time stamp.
+bool writeFile(const fs::path& path, const std::string& bytes) {
+    std::string old;
+    if (fs::exists(path) && readFile(path, old) && old == bytes)
+        return true;
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    return static_cast<bool>(out);
+}
+
+std::string trim(const std::string& text) {
+    size_t begin = text.find_first_not_of(" \t\r\n");
+    if (begin == std::string::npos)
+        return "";
+    return text.substr(begin, text.find_last_not_of(" \t\r\n") - begin + 1);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: qoru-pack <source folder> <output folder> [<settings file>]\n");
+        return 2;
+    }
+    fs::path source = argv[1];
+    fs::path output = argv[2];
+    fs::path settingsFile = argc > 3 ? fs::path(argv[3]) : source / "qoru.conf";
+
+    qoru::Settings settings;
+    if (!settings.load(settingsFile.string())) {
+        std::fprintf(stderr, "qoru-pack: cannot read the settings %s\n", settingsFile.c_str());
+        return 1;
+    }
+    std::string resourceKey = settings.getString("resource.key");
+    std::string csvKey = settings.getString("csv.key");
+    if (resourceKey.empty() || csvKey.empty()) {
+        std::fprintf(stderr, "qoru-pack: resource.key and csv.key must be set in %s\n", settingsFile.c_str());
+        return 1;
+    }
+
+    std::set<std::string> enciphered;
+    std::string manifest;
+    if (readFile(source / manifestName, manifest)) {
+        std::istringstream lines(manifest);
+        std::string line;
+        while (std::getline(lines, line)) {
+            line = trim(line);
+            if (line.empty() || line[0] == '#')
+                continue;
+            if (!fs::is_regular_file(source / line)) {
+                std::fprintf(stderr, "qoru-pack: %s names %s, which is not among the assets\n", manifestName,
+                             line.c_str());
+                return 1;
+            }
+            enciphered.insert(line);
+        }
+    }
+
+    int written = 0;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(source)) {
+        if (!entry.is_regular_file())
+            continue;
+        std::string relative = fs::relative(entry.path(), source).generic_string();
+        if (relative == manifestName || entry.path().filename().string()[0] == '.')
+            continue;
+        std::string bytes;
+        if (!readFile(entry.path(), bytes)) {
+            std::fprintf(stderr, "qoru-pack: cannot read %s\n", entry.path().c_str());
+            return 1;
+        }
+        if (entry.path().extension() == ".csv")
+            bytes = rc4_base64_encrypt(csvKey, bytes);
+        if (enciphered.count(relative)) {
+            // An empty file cannot carry the two words a ciphertext needs; it stays plain.
+            if (bytes.empty())
+                std::fprintf(stderr, "qoru-pack: %s is empty and stays plain\n", relative.c_str());
+            else
+                bytes = std::string(resourceSign) + xxtea_encrypt(bytes, resourceKey);
+        }
+        if (!writeFile(output / relative, bytes)) {
+            std::fprintf(stderr, "qoru-pack: cannot write %s\n", (output / relative).c_str());
+            return 1;
+        }
+        ++written;
+    }
+    std::printf("qoru-pack: %d files packed into %s\n", written, output.c_str());
+    return 0;
+}
