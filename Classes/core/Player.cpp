@@ -1,0 +1,600 @@
+#include "core/Player.h"
+
+#include <climits>
+#include <map>
+#include <vector>
+
+#include "core/VeyUserDefault.h"
+#include "platform/base/Log.h"
+#include "platform/engine/FileUtils.h"
+
+using qoru::Value;
+using qoru::ValueMap;
+using qoru::ValueVector;
+
+namespace {
+
+constexpr const char* teammateTableFile = "data/teammate.plist";
+constexpr int clothOfANewGame = 27;
+constexpr int likeCeiling = 120;
+constexpr const char* displayMembers[] = {"name",         "normalAttackAni",   "critAttackAni",   "normalFly",
+                                          "critFly",      "normalAttackmusic", "critAttackmusic", "normalFlymusic",
+                                          "critFlymusic", "specialGift"};
+
+VeyUserDefault* store() { return VeyUserDefault::shared(); }
+
+// Counts come from outside (gift codes, payments): a sum saturates instead of overflowing.
+int addClamped(int value, long long delta) {
+    long long sum = static_cast<long long>(value) + delta;
+    if (sum > INT_MAX)
+        return INT_MAX;
+    if (sum < INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(sum);
+}
+
+// Membership as the profile means it: lists hold integers before a save and texts after a load.
+bool containsAsText(const ValueVector& list, const Value& value) {
+    std::string text = value.asString();
+    for (const Value& element : list)
+        if (element.asString() == text)
+            return true;
+    return false;
+}
+
+std::vector<std::string> split(const std::string& text, const std::string& separator) {
+    std::vector<std::string> pieces;
+    size_t from = 0;
+    for (size_t at; (at = text.find(separator, from)) != std::string::npos; from = at + separator.size())
+        pieces.push_back(text.substr(from, at - from));
+    pieces.push_back(text.substr(from));
+    return pieces;
+}
+
+std::string worldKey(int chapter) { return "WorldMap" + std::to_string(chapter); }
+
+std::string eventMapKey(int chapter, int section) { return std::to_string(chapter) + "-" + std::to_string(section); }
+
+std::string teammateKey(const std::string& id) { return "teammate" + id; }
+
+} // namespace
+
+Player::Player() {
+    VeyUserDefault* defaults = store();
+    // An account saved while the title showed (a payment before the first game) has no "playerInfo"
+    // yet, but it is the player's and must be loaded, not replaced.
+    if (defaults->loadBool("playerInfo") || defaults->hasKey("gold")) {
+        loadPhotoFile();
+    } else {
+        newWorld();
+        defaults->saveBool("ismusic", true);
+        defaults->saveBool("iseffect", true);
+        defaults->flush();
+    }
+}
+
+Player::~Player() = default;
+
+void Player::newWorld() {
+    boForever& f = forever;
+    version = Value("1.1");
+    f.haveSevenGiftVector.clear();
+    f.bagMap.clear();
+    f.rewardDailyNumber = Value(0);
+    f.rewardDailylTime = Value(0);
+    f.gold = Value(20000);
+    f.limitPower = Value(50);
+    f.diamond = Value(20);
+    f.hotSpringLevel = Value(1);
+    f.hotSpringHours = Value(0);
+    f.priceNumber = Value(0);
+    f.rewardDailyRepeatNumber = Value(0);
+    f.rewardDailyRepetTime = Value(0);
+    f.photoEventArray.clear();
+    f.completeTask.clear();
+    f.clothesArray = ValueVector{Value(clothOfANewGame)};
+    f.smallGamesUnlock.clear();
+    f.smallGamesEvents.clear();
+    f.IAPValueVector.clear();
+    f.IAPValueMap.clear();
+    f.smallGamesTime = ValueVector(6, Value(0));
+    f.firstBuyDiamond = Value(0);
+    f.totalPriceVector.clear();
+    f.BuyDiamondIDVec.clear();
+    f.hotSpringTimeLine = Value(0);
+    f.hotSpringPersonID = Value(0);
+    f.hotSpringTimeHour = Value(0);
+    f.highestScoreOfSmallGameMap.clear();
+    f.newRewardDailyTime = Value(0);
+    f.newRewardDailyNumber = Value(0);
+    f.newRewardDailyTotalNumber = Value(0);
+    f.sharedCGIDVec.clear();
+    f.lastOpenJinNangTime = Value(0);
+    f.lastOpenLiHeTime = Value(0);
+}
+
+void Player::newGameFile() {
+    boPlayer& p = player;
+    gameRecordReady_ = true;
+    p.name = Value(" ");
+    p.age = Value(12);
+    p.power = Value(50);
+    p.powerElite = Value(0);
+    p.powerTimeLine = Value(0);
+    p.level = Value(1);
+    p.attack = Value(0);
+    p.clothId = Value(clothOfANewGame);
+    p.defense = Value(0);
+    p.hp = Value(0);
+    p.crit = Value(0);
+    p.exp = Value(0);
+    p.endWordNum = Value(1);
+    p.rewardSpecialPriceTime = Value(0);
+    p.ChallengeTime = Value(0);
+    p.lastEndID = Value(0);
+    p.giveGiftNum = Value(0);
+    p.cureNum = Value(0);
+    p.lastShowTVAds = Value(0);
+    p.timesOfInStartScene = Value(0);
+    p.yingMoLike = Value(0);
+    p.EventArray.clear();
+    p.attackVector.clear();
+    p.teammatesMap.clear();
+    for (int chapter = 1; chapter <= 10; ++chapter)
+        worldMap(chapter)->clear();
+    p.teammatesList.clear();
+    p.rewardSpecialMap.clear();
+    p.EventMap.clear();
+    p.ChooseIDMap.clear();
+    newTeammateWithId("2");
+    newTeammateWithId("4");
+}
+
+// ---- persistence
+
+void Player::saveGameRecord() {
+    VeyUserDefault* s = store();
+    const boPlayer& p = player;
+    s->saveBool("playerInfo", true);
+    s->saveString("fileNum", fileNum.asString());
+    s->saveString("version", version.asString());
+    s->saveString("name", p.name.asString());
+    const std::pair<const char*, const Value*> integers[] = {
+        {"age", &p.age},
+        {"level", &p.level},
+        {"power", &p.power},
+        {"powerElite", &p.powerElite},
+        {"powerTimeLine", &p.powerTimeLine},
+        {"attack", &p.attack},
+        {"clothId", &p.clothId},
+        {"defense", &p.defense},
+        {"hp", &p.hp},
+        {"endWordNum", &p.endWordNum},
+        {"exp", &p.exp},
+        {"crit", &p.crit},
+        {"rewardSpecialPriceTime", &p.rewardSpecialPriceTime},
+        {"ChallengeTime", &p.ChallengeTime},
+        {"lastEndID", &p.lastEndID},
+        {"giveGiftNum", &p.giveGiftNum},
+        {"cureNum", &p.cureNum},
+        {"lastShowTVAds", &p.lastShowTVAds},
+        {"timesOfInStartScene", &p.timesOfInStartScene},
+        {"yingMoLike", &p.yingMoLike},
+    };
+    for (const auto& [key, field] : integers)
+        s->saveInt(key, field->asInt());
+    saveArray(p.teammatesList, "teammatesList");
+    saveMapWithMap(p.rewardSpecialMap, "rewardSpecialMap");
+    saveArray(p.EventArray, "EventArray");
+    saveArray(p.attackVector, "attackVector");
+    saveMapWithMap(p.teammatesMap, "teammatesMap");
+    for (int chapter = 1; chapter <= 10; ++chapter)
+        saveMapWithMap(*worldMap(chapter), worldKey(chapter));
+    saveMapWithVector(p.EventMap, "EventMap");
+    saveDict(p.ChooseIDMap, "ChooseIDMap");
+}
+
+bool Player::saveProfile() {
+    if (gameRecordReady_)
+        saveGameRecord();
+    else
+        qoru::log("Player: the game record is not loaded yet; saving the account only");
+    return saveWorldProfile();
+}
+
+bool Player::saveWorldProfile() {
+    VeyUserDefault* s = store();
+    const boForever& f = forever;
+    s->saveInt("rewardDailyNumber", f.rewardDailyNumber.asInt());
+    s->saveInt("rewardDailylTime", f.rewardDailylTime.asInt());
+    saveArray(f.haveSevenGiftVector, "haveSevenGiftVector");
+    saveDict(f.bagMap, "bagMap");
+    s->saveInt("gold", f.gold.asInt());
+    s->saveInt("limitPower", f.limitPower.asInt());
+    s->saveInt("diamond", f.diamond.asInt());
+    s->saveInt("hotSpringLevel", f.hotSpringLevel.asInt());
+    s->saveInt("hotSpringHours", f.hotSpringHours.asInt());
+    s->saveInt("priceNumber", f.priceNumber.asInt());
+    saveArray(f.photoEventArray, "photoEventArray");
+    saveArray(f.clothesArray, "clothesArray");
+    saveArray(f.smallGamesTime, "smallGamesTime");
+    saveArray(f.smallGamesEvents, "smallGamesEvents");
+    saveArray(f.smallGamesUnlock, "smallGamesUnlock");
+    saveArray(f.completeTask, "completeTask");
+    saveArray(f.IAPValueVector, "IAPValueVector");
+    saveDict(f.IAPValueMap, "IAPValueMap");
+    saveArray(f.totalPriceVector, "totalPriceVector");
+    s->saveInt("rewardDailyRepeatNumber", f.rewardDailyRepeatNumber.asInt());
+    s->saveInt("rewardDailyRepetTime", f.rewardDailyRepetTime.asInt());
+    s->saveInt("firstBuyDiamond", f.firstBuyDiamond.asInt());
+    saveArray(f.BuyDiamondIDVec, "BuyDiamondIDVec");
+    s->saveInt("hotSpringTimeLine", f.hotSpringTimeLine.asInt());
+    s->saveInt("hotSpringPersonID", f.hotSpringPersonID.asInt());
+    s->saveInt("hotSpringTimeHour", f.hotSpringTimeHour.asInt());
+    saveDict(f.highestScoreOfSmallGameMap, "highestScoreOfSmallGameMap");
+    s->saveInt("newRewardDailyNumber", f.newRewardDailyNumber.asInt());
+    s->saveInt("newRewardDailyTime", f.newRewardDailyTime.asInt());
+    s->saveInt("newRewardDailyTotalNumber", f.newRewardDailyTotalNumber.asInt());
+    saveArray(f.sharedCGIDVec, "sharedCGIDVec");
+    s->saveInt("lastOpenJinNangTime", f.lastOpenJinNangTime.asInt());
+    s->saveInt("lastOpenLiHeTime", f.lastOpenLiHeTime.asInt());
+    return s->flush();
+}
+
+void Player::loadProfile() {
+    VeyUserDefault* s = store();
+    boPlayer& p = player;
+    gameRecordReady_ = true;
+    fileNum = Value(s->loadString("fileNum"));
+    version = Value(s->loadString("version"));
+    p.name = Value(s->loadString("name"));
+    const std::pair<const char*, Value*> integers[] = {
+        {"age", &p.age},
+        {"level", &p.level},
+        {"power", &p.power},
+        {"powerElite", &p.powerElite},
+        {"powerTimeLine", &p.powerTimeLine},
+        {"attack", &p.attack},
+        {"clothId", &p.clothId},
+        {"defense", &p.defense},
+        {"hp", &p.hp},
+        {"crit", &p.crit},
+        {"endWordNum", &p.endWordNum},
+        {"exp", &p.exp},
+        {"rewardSpecialPriceTime", &p.rewardSpecialPriceTime},
+        {"ChallengeTime", &p.ChallengeTime},
+        {"lastEndID", &p.lastEndID},
+        {"giveGiftNum", &p.giveGiftNum},
+        {"cureNum", &p.cureNum},
+        {"lastShowTVAds", &p.lastShowTVAds},
+        {"timesOfInStartScene", &p.timesOfInStartScene},
+        {"yingMoLike", &p.yingMoLike},
+    };
+    for (const auto& [key, field] : integers)
+        *field = Value(s->loadInt(key));
+    loadMapWithMap(p.rewardSpecialMap, "rewardSpecialMap");
+    loadMapWithMap(p.teammatesMap, "teammatesMap");
+    for (int chapter = 1; chapter <= 10; ++chapter)
+        loadMapWithMap(*worldMap(chapter), worldKey(chapter));
+    loadArray(p.EventArray, "EventArray");
+    loadArray(p.attackVector, "attackVector");
+    loadArray(p.teammatesList, "teammatesList");
+    loadMapWithVector(p.EventMap, "EventMap");
+    loadDict(p.ChooseIDMap, "ChooseIDMap");
+    if (p.endWordNum.asInt() == 0)
+        p.endWordNum = Value(1);
+}
+
+void Player::loadPhotoFile() {
+    VeyUserDefault* s = store();
+    boForever& f = forever;
+    f.rewardDailyNumber = Value(s->loadInt("rewardDailyNumber"));
+    f.rewardDailylTime = Value(s->loadInt("rewardDailylTime"));
+    loadArray(f.haveSevenGiftVector, "haveSevenGiftVector");
+    loadDict(f.bagMap, "bagMap");
+    f.diamond = Value(s->loadInt("diamond"));
+    f.gold = Value(s->loadInt("gold"));
+    f.limitPower = Value(s->loadInt("limitPower"));
+    f.hotSpringLevel = Value(s->loadInt("hotSpringLevel"));
+    f.hotSpringHours = Value(s->loadInt("hotSpringHours"));
+    f.priceNumber = Value(s->loadInt("priceNumber"));
+    loadArray(f.photoEventArray, "photoEventArray");
+    loadArray(f.clothesArray, "clothesArray");
+    loadArray(f.smallGamesEvents, "smallGamesEvents");
+    loadArray(f.smallGamesTime, "smallGamesTime");
+    loadArray(f.smallGamesUnlock, "smallGamesUnlock");
+    loadArray(f.completeTask, "completeTask");
+    loadArray(f.IAPValueVector, "IAPValueVector");
+    loadDict(f.IAPValueMap, "IAPValueMap");
+    loadArray(f.totalPriceVector, "totalPriceVector");
+    f.rewardDailyRepeatNumber = Value(s->loadInt("rewardDailyRepeatNumber"));
+    f.rewardDailyRepetTime = Value(s->loadInt("rewardDailyRepetTime"));
+    if (!containsAsText(f.clothesArray, Value(clothOfANewGame)))
+        f.clothesArray.push_back(Value(clothOfANewGame));
+    f.firstBuyDiamond = Value(s->loadInt("firstBuyDiamond"));
+    loadArray(f.BuyDiamondIDVec, "BuyDiamondIDVec");
+    f.hotSpringTimeLine = Value(s->loadInt("hotSpringTimeLine"));
+    f.hotSpringPersonID = Value(s->loadInt("hotSpringPersonID"));
+    f.hotSpringTimeHour = Value(s->loadInt("hotSpringTimeHour"));
+    loadDict(f.highestScoreOfSmallGameMap, "highestScoreOfSmallGameMap");
+    f.newRewardDailyNumber = Value(s->loadInt("newRewardDailyNumber"));
+    f.newRewardDailyTime = Value(s->loadInt("newRewardDailyTime"));
+    f.newRewardDailyTotalNumber = Value(s->loadInt("newRewardDailyTotalNumber"));
+    loadArray(f.sharedCGIDVec, "sharedCGIDVec");
+    f.lastOpenJinNangTime = Value(s->loadInt("lastOpenJinNangTime"));
+    f.lastOpenLiHeTime = Value(s->loadInt("lastOpenLiHeTime"));
+}
+
+void Player::saveArray(ValueVector list, const std::string& key) {
+    std::vector<std::string> texts;
+    texts.reserve(list.size());
+    for (const Value& element : list)
+        texts.push_back(element.asString());
+    store()->saveVectorString(key, std::move(texts));
+}
+
+void Player::loadArray(ValueVector& list, const std::string& key) {
+    list.clear();
+    for (std::string& text : store()->loadVectorString(key))
+        list.emplace_back(std::move(text));
+}
+
+void Player::saveDict(ValueMap map, const std::string& key) {
+    std::map<std::string, std::string> texts;
+    for (const auto& [name, value] : map)
+        texts.emplace(name, value.asString());
+    store()->saveMapSS(key, std::move(texts));
+}
+
+void Player::loadDict(ValueMap& map, const std::string& key) {
+    map.clear();
+    for (auto& [name, text] : store()->loadMapSS(key))
+        map[name] = Value(std::move(text));
+}
+
+void Player::saveMapWithMap(ValueMap map, const std::string& key) {
+    std::vector<std::string> keys;
+    keys.reserve(map.size());
+    for (const auto& [entry, record] : map) {
+        std::string composite = key + "|" + entry;
+        saveDict(record.asValueMap(), composite);
+        keys.push_back(std::move(composite));
+    }
+    store()->saveVectorString(key + "keys", std::move(keys));
+}
+
+void Player::loadMapWithMap(ValueMap& map, const std::string& key) {
+    map.clear();
+    for (const std::string& composite : store()->loadVectorString(key + "keys")) {
+        std::vector<std::string> pieces = split(composite, "|");
+        if (pieces.size() < 2) {
+            qoru::log("Player: skipped the damaged entry \"%s\" of %skeys", composite.c_str(), key.c_str());
+            continue;
+        }
+        ValueMap record;
+        loadDict(record, composite);
+        map[pieces[1]] = Value(std::move(record));
+    }
+}
+
+void Player::saveMapWithVector(ValueMap map, const std::string& key) {
+    std::vector<std::string> keys;
+    keys.reserve(map.size());
+    for (const auto& [entry, list] : map) {
+        std::string composite = key + "|" + entry;
+        saveArray(list.asValueVector(), composite);
+        keys.push_back(std::move(composite));
+    }
+    store()->saveVectorString(key + "keys", std::move(keys));
+}
+
+void Player::loadMapWithVector(ValueMap& map, const std::string& key) {
+    map.clear();
+    for (const std::string& composite : store()->loadVectorString(key + "keys")) {
+        std::vector<std::string> pieces = split(composite, "|");
+        if (pieces.size() < 2) {
+            qoru::log("Player: skipped the damaged entry \"%s\" of %skeys", composite.c_str(), key.c_str());
+            continue;
+        }
+        ValueVector list;
+        loadArray(list, composite);
+        map[pieces[1]] = Value(std::move(list));
+    }
+}
+
+// ---- goods
+
+void Player::addGoods(int goodsId, int count) {
+    switch (goodsId) {
+    case 39: forever.gold = Value(addClamped(forever.gold.asInt(), count)); return;
+    case 38: forever.diamond = Value(addClamped(forever.diamond.asInt(), count)); return;
+    case 40: player.power = Value(addClamped(player.power.asInt(), count)); return;
+    default: break;
+    }
+    std::string id = std::to_string(goodsId);
+    if (tables_ && tables_->getClothesTable().count(id)) {
+        if (!containsAsText(forever.clothesArray, Value(goodsId)))
+            forever.clothesArray.push_back(Value(goodsId));
+        return;
+    }
+    auto found = forever.bagMap.find(id);
+    if (found != forever.bagMap.end())
+        found->second = Value(addClamped(found->second.asInt(), count));
+    else
+        forever.bagMap[id] = Value(count);
+}
+
+void Player::removeGoods(int goodsId, int count) {
+    auto found = forever.bagMap.find(std::to_string(goodsId));
+    if (found == forever.bagMap.end())
+        return;
+    int left = addClamped(found->second.asInt(), -static_cast<long long>(count));
+    if (left > 0)
+        found->second = Value(left);
+    else
+        forever.bagMap.erase(found);
+}
+
+void Player::updateBuyIapNum(int productId) {
+    Value& bought = forever.IAPValueMap[std::to_string(productId)];
+    bought = Value(addClamped(bought.asInt(), 1));
+}
+
+// ---- companions
+
+const ValueMap& Player::teammateTable() {
+    // The table never changes while the game runs; a missing one is looked for again next time.
+    if (!teammateTable_) {
+        ValueMap table = qoru::FileUtils::getInstance()->getValueMapFromFile(teammateTableFile);
+        if (table.empty())
+            return qoru::Value::Null.asValueMap();
+        teammateTable_ = std::move(table);
+    }
+    return *teammateTable_;
+}
+
+ValueMap Player::newTeammateWithId(const std::string& id) {
+    if (player.teammatesMap.count(teammateKey(id)))
+        return getteammateWithId(id);
+    const Value& row = qoru::valueAt(teammateTable(), id);
+    QORU_FAIL_IF(row.getType() != Value::Type::MAP, ValueMap{}, "Player: companion %s is not in %s", id.c_str(),
+                 teammateTableFile);
+    const ValueMap& fields = row.asValueMap();
+    ValueMap record;
+    for (const char* member : {"ID", "hp", "attack", "defense", "crit", "level"})
+        record[member] = qoru::valueAt(fields, member);
+    record["maxHp"] = qoru::valueAt(fields, "hp");
+    record["like"] = Value("0");
+    record["death"] = Value("0");
+    ValueMap display = record;
+    for (const char* member : displayMembers)
+        display[member] = qoru::valueAt(fields, member);
+    player.teammatesMap[teammateKey(id)] = Value(std::move(record));
+    saveMapWithMap(player.teammatesMap, "teammatesMap");
+    return display;
+}
+
+ValueMap Player::getteammateWithId(const std::string& id) {
+    auto owned = player.teammatesMap.find(teammateKey(id));
+    if (owned == player.teammatesMap.end())
+        return ValueMap{};
+    ValueMap display = owned->second.asValueMap();
+    const ValueMap& fields = qoru::valueAt(teammateTable(), id).asValueMap();
+    for (const char* member : displayMembers)
+        display[member] = qoru::valueAt(fields, member);
+    return display;
+}
+
+ValueVector Player::getTeammatesIds() {
+    ValueVector ids;
+    for (const auto& [key, record] : player.teammatesMap)
+        ids.push_back(qoru::valueAt(record.asValueMap(), "ID"));
+    return ids;
+}
+
+ValueMap Player::levelUpTeammate(const std::string& id) {
+    auto owned = player.teammatesMap.find(teammateKey(id));
+    QORU_FAIL_IF(owned == player.teammatesMap.end(), ValueMap{}, "Player: cannot level up companion %s: not owned",
+                 id.c_str());
+    ValueMap record = owned->second.asValueMap();
+    int level = addClamped(qoru::valueAt(record, "level").asInt(), 1);
+    int maxHp = addClamped(qoru::valueAt(record, "maxHp").asInt(), 12LL * level);
+    record["level"] = Value(level);
+    record["hp"] = Value(maxHp);
+    record["maxHp"] = Value(maxHp);
+    record["attack"] = Value(addClamped(qoru::valueAt(record, "attack").asInt(), 5LL * level));
+    record["defense"] = Value(addClamped(qoru::valueAt(record, "defense").asInt(), 3LL * level));
+    record["crit"] = Value(addClamped(qoru::valueAt(record, "crit").asInt(), 1));
+    owned->second = Value(record);
+    saveMapWithMap(player.teammatesMap, "teammatesMap");
+    return record;
+}
+
+void Player::teammateAttributeWithId(const std::string& id, const std::string& attribute, int delta) {
+    auto owned = player.teammatesMap.find(teammateKey(id));
+    QORU_FAIL_IF_VOID(owned == player.teammatesMap.end(), "Player: cannot change %s of companion %s: not owned",
+                      attribute.c_str(), id.c_str());
+    ValueMap record = owned->second.asValueMap();
+    int value = addClamped(qoru::valueAt(record, attribute).asInt(), delta);
+    record[attribute] = Value(value);
+    if (value < 1) {
+        record[attribute] = Value(0);
+        if (attribute == "hp")
+            record["death"] = Value(1);
+    }
+    if (attribute == "hp") {
+        int maxHp = qoru::valueAt(record, "maxHp").asInt();
+        if (record["hp"].asInt() > maxHp)
+            record["hp"] = Value(maxHp);
+        if (record["hp"].asInt() > 0)
+            record["death"] = Value(0);
+    }
+    if (attribute == "like" && record["like"].asInt() > likeCeiling)
+        record["like"] = Value(likeCeiling);
+    owned->second = Value(std::move(record));
+    saveMapWithMap(player.teammatesMap, "teammatesMap");
+}
+
+// ---- world maps and seen events
+
+ValueMap* Player::worldMap(int chapter) {
+    ValueMap* maps[] = {&player.WorldMap1, &player.WorldMap2, &player.WorldMap3, &player.WorldMap4, &player.WorldMap5,
+                        &player.WorldMap6, &player.WorldMap7, &player.WorldMap8, &player.WorldMap9, &player.WorldMap10};
+    return chapter >= 1 && chapter <= 10 ? maps[chapter - 1] : nullptr;
+}
+
+ValueMap Player::getBigWorldMap(int chapter) {
+    ValueMap* map = worldMap(chapter);
+    return map ? *map : ValueMap{};
+}
+
+ValueVector Player::getWorldMapsIDs() {
+    ValueVector chapters;
+    for (int chapter = 1; chapter <= 10; ++chapter)
+        if (!worldMap(chapter)->empty())
+            chapters.push_back(Value(chapter));
+    return chapters;
+}
+
+void Player::setWordWithIDforDict(int chapter, int section, ValueMap record) {
+    if (ValueMap* map = worldMap(chapter))
+        (*map)[std::to_string(section)] = Value(std::move(record));
+}
+
+void Player::openNewWord(ValueMap& worldMap, int chapter, int count) {
+    static const ValueVector noTable;
+    const ValueVector& singleAttempt = tables_ ? tables_->getForeverLockSectionTable() : noTable;
+    for (int section = 1; section <= count; ++section) {
+        ValueMap record{{"ID", Value(section)}, {"star", Value(0)}, {"timeLine", Value(0)}, {"challengeNum", Value(5)}};
+        for (const Value& entry : singleAttempt) {
+            const ValueMap& stage = entry.asValueMap();
+            if (qoru::valueAt(stage, "map").asInt() == chapter && qoru::valueAt(stage, "section").asInt() == section) {
+                record["challengeNum"] = Value(1);
+                break;
+            }
+        }
+        record["unlock"] = Value(section == 1 ? 0 : -1);
+        worldMap[std::to_string(section)] = Value(std::move(record));
+    }
+}
+
+void Player::openNewWordWithID(int chapter, int count) {
+    if (ValueMap* map = worldMap(chapter))
+        openNewWord(*map, chapter, count);
+}
+
+void Player::addEventIDToChapter(int chapter, int section, int eventId) {
+    Value& entry = player.EventMap[eventMapKey(chapter, section)];
+    if (entry.getType() != Value::Type::VECTOR)
+        entry = Value(ValueVector{});
+    ValueVector& events = entry.asValueVector();
+    if (!containsAsText(events, Value(eventId)))
+        events.push_back(Value(eventId));
+}
+
+ValueVector Player::getEventIDsByChapterID(int chapter, int section) {
+    Value& entry = player.EventMap[eventMapKey(chapter, section)];
+    if (entry.getType() != Value::Type::VECTOR)
+        entry = Value(ValueVector{});
+    return entry.asValueVector();
+}
