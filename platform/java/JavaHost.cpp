@@ -379,8 +379,10 @@ void JavaHost::runJavaThread() {
         auto next = std::min_element(jobs_.begin(), jobs_.end(), [](const Job& a, const Job& b) {
             return a.due != b.due ? a.due < b.due : a.order < b.order;
         });
-        if (next->due > std::chrono::steady_clock::now()) {
-            wake_.wait_until(lock, next->due);
+        // A copy: the list may grow while this thread waits.
+        auto due = next->due;
+        if (due > std::chrono::steady_clock::now()) {
+            wake_.wait_until(lock, due);
             continue;
         }
         std::function<void()> work = std::move(next->work);
