@@ -6,6 +6,7 @@
 
 #include "platform/base/Geometry.h"
 #include "platform/base/Ref.h"
+#include "platform/engine/Scheduler.h"
 
 namespace qoru {
 
@@ -15,8 +16,6 @@ class Scheduler;
 class EventDispatcher;
 class Scene;
 class Touch;
-
-using SchedulerFunc = std::function<void(float dt)>;
 
 // A node of the scene graph. Children are kept sorted by local z order and then by the order in which
 // they were added, so a later sibling at the same z draws on top and is hit first.
@@ -49,7 +48,9 @@ public:
     // The scene at the root of this node's tree, or null.
     Scene* getScene() const;
 
+    // A new z also makes the node the latest arrival among its siblings.
     virtual void setLocalZOrder(int z);
+    virtual void reorderChild(Node* child, int localZOrder);
     int getLocalZOrder() const { return localZOrder_; }
     // Order of arrival among siblings; later arrivals draw on top at the same z.
     unsigned int getOrderOfArrival() const { return orderOfArrival_; }
@@ -160,14 +161,23 @@ public:
     void scheduleOnce(const SchedulerFunc& callback, float delay, const std::string& key);
     void unschedule(const std::string& key);
     bool isScheduled(const std::string& key) const;
+    // Member selectors (QORU_SCHEDULE_SELECTOR(Class::method)), with the same timing.
+    void schedule(SEL_SCHEDULE selector);
+    void schedule(SEL_SCHEDULE selector, float interval);
+    void schedule(SEL_SCHEDULE selector, float interval, unsigned int repeat, float delay);
+    void scheduleOnce(SEL_SCHEDULE selector, float delay);
+    void unschedule(SEL_SCHEDULE selector);
+    bool isScheduled(SEL_SCHEDULE selector) const;
     void unscheduleAllCallbacks();
     void resume();
     void pause();
 
     EventDispatcher* getEventDispatcher() const;
 
-    // Drawing is done by whoever walks the tree (the picture renderer); visit orders the children.
+    // Drawing is done by whoever walks the tree (the picture renderer); visit orders the children: those
+    // below z 0, then this node's draw(), then the others. Invisible nodes are skipped with their children.
     virtual void visit();
+    virtual void draw() {}
 
     // Free data the game may hang on a node.
     void setUserData(void* data) { userData_ = data; }

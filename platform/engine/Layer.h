@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/engine/Node.h"
+
+namespace qoru {
+
+// A screen-sized container, placed at its parent's bottom-left corner.
+class Layer : public Node {
+public:
+    static Layer* create();
+    bool init() override;
+    std::string getDescription() const override;
+
+protected:
+    Layer() = default;
+};
+
+} // namespace qoru

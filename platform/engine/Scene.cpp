@@ -1,0 +1,28 @@
+#include "platform/engine/Scene.h"
+
+#include "platform/engine/Director.h"
+
+namespace qoru {
+
+Scene* Scene::create() {
+    auto* scene = new Scene();
+    if (scene->init()) {
+        scene->autorelease();
+        return scene;
+    }
+    delete scene;
+    return nullptr;
+}
+
+bool Scene::init() {
+    if (!Node::init())
+        return false;
+    ignoreAnchorPointForPosition(true);
+    setAnchorPoint(Vec2::ANCHOR_MIDDLE);
+    setContentSize(Director::getInstance()->getWinSize());
+    return true;
+}
+
+std::string Scene::getDescription() const { return "<Scene | tag = " + std::to_string(tag_) + ">"; }
+
+} // namespace qoru

@@ -1,0 +1,117 @@
+#include "support/Stage.h"
+
+#include <cmath>
+
+#include "platform/engine/Director.h"
+#include "platform/engine/EventDispatcher.h"
+#include "platform/engine/Node.h"
+#include "platform/engine/Scene.h"
+
+using namespace qoru;
+
+namespace {
+
+void walk(Node* node, const std::function<bool(Node*)>& predicate, std::vector<Node*>& found) {
+    if (predicate(node))
+        found.push_back(node);
+    for (Node* child : node->getChildren())
+        walk(child, predicate, found);
+}
+
+} // namespace
+
+Stage::Stage(Size frameSize, Size designSize, ResolutionPolicy policy) {
+    Director* director = Director::getInstance();
+    director->reset();
+    view_ = GLView::create("qoru");
+    view_->setFrameSize(frameSize.width, frameSize.height);
+    view_->setDesignResolutionSize(designSize.width, designSize.height, policy);
+    director->setOpenGLView(view_);
+}
+
+Stage::~Stage() { Director::getInstance()->reset(); }
+
+void Stage::run(Scene* scene) {
+    Director* director = Director::getInstance();
+    if (!director->getRunningScene()) {
+        director->runWithScene(scene);
+        return;
+    }
+    director->replaceScene(scene);
+    frames(1);
+}
+
+Scene* Stage::scene() const { return Director::getInstance()->getRunningScene(); }
+
+void Stage::frames(int count) {
+    for (int i = 0; i < count; ++i)
+        Director::getInstance()->mainLoop(FRAME);
+}
+
+void Stage::advance(float seconds) { frames(static_cast<int>(std::lround(seconds / FRAME))); }
+
+void Stage::touchBegan(const Vec2& point, int touchId) {
+    view_->handleTouchesBegin({{touchId, view_->convertToFrameSpace(point)}});
+}
+
+void Stage::touchMoved(const Vec2& point, int touchId) {
+    view_->handleTouchesMove({{touchId, view_->convertToFrameSpace(point)}});
+}
+
+void Stage::touchEnded(const Vec2& point, int touchId) {
+    view_->handleTouchesEnd({{touchId, view_->convertToFrameSpace(point)}});
+}
+
+void Stage::touchCancelled(const Vec2& point, int touchId) {
+    view_->handleTouchesCancel({{touchId, view_->convertToFrameSpace(point)}});
+}
+
+void Stage::tap(const Vec2& point, int touchId) {
+    touchBegan(point, touchId);
+    touchEnded(point, touchId);
+}
+
+bool Stage::tap(const Node* node, int touchId) {
+    if (!node || !node->isRunning())
+        return false;
+    tap(centreOf(node), touchId);
+    return true;
+}
+
+void Stage::drag(const Vec2& from, const Vec2& to, int steps, int touchId) {
+    touchBegan(from, touchId);
+    steps = std::max(1, steps);
+    for (int i = 1; i <= steps; ++i)
+        touchMoved(from + (to - from) * (static_cast<float>(i) / steps), touchId);
+    touchEnded(to, touchId);
+}
+
+void Stage::pressKey(EventKeyboard::KeyCode key) {
+    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    EventKeyboard pressed(key, true);
+    dispatcher->dispatchEvent(&pressed);
+    EventKeyboard released(key, false);
+    dispatcher->dispatchEvent(&released);
+}
+
+std::vector<Node*> Stage::collect(const std::function<bool(Node*)>& predicate) const {
+    std::vector<Node*> found;
+    if (Scene* running = scene())
+        walk(running, predicate, found);
+    return found;
+}
+
+Node* Stage::findByName(const std::string& name) const {
+    auto found = collect([&](Node* node) { return node->getName() == name; });
+    return found.empty() ? nullptr : found.front();
+}
+
+Node* Stage::findByTag(int tag) const {
+    auto found = collect([&](Node* node) { return node->getTag() == tag; });
+    return found.empty() ? nullptr : found.front();
+}
+
+Vec2 Stage::centreOf(const Node* node) {
+    const Size size = node->getContentSize();
+    return node->convertToWorldSpace(Vec2(size.width / 2, size.height / 2));
+}
