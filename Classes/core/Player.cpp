@@ -4,6 +4,7 @@
 #include <map>
 #include <vector>
 
+#include "core/VeyClass.h"
 #include "core/VeyUserDefault.h"
 #include "platform/base/Log.h"
 #include "platform/engine/FileUtils.h"
@@ -14,7 +15,6 @@ using qoru::ValueVector;
 
 namespace {
 
-constexpr const char* teammateTableFile = "data/teammate.plist";
 constexpr int clothOfANewGame = 27;
 constexpr int likeCeiling = 120;
 constexpr const char* displayMembers[] = {"name",         "normalAttackAni",   "critAttackAni",   "normalFly",
@@ -31,24 +31,6 @@ int addClamped(int value, long long delta) {
     if (sum < INT_MIN)
         return INT_MIN;
     return static_cast<int>(sum);
-}
-
-// Membership as the profile means it: lists hold integers before a save and texts after a load.
-bool containsAsText(const ValueVector& list, const Value& value) {
-    std::string text = value.asString();
-    for (const Value& element : list)
-        if (element.asString() == text)
-            return true;
-    return false;
-}
-
-std::vector<std::string> split(const std::string& text, const std::string& separator) {
-    std::vector<std::string> pieces;
-    size_t from = 0;
-    for (size_t at; (at = text.find(separator, from)) != std::string::npos; from = at + separator.size())
-        pieces.push_back(text.substr(from, at - from));
-    pieces.push_back(text.substr(from));
-    return pieces;
 }
 
 std::string worldKey(int chapter) { return "WorldMap" + std::to_string(chapter); }
@@ -309,7 +291,7 @@ void Player::loadPhotoFile() {
     loadArray(f.totalPriceVector, "totalPriceVector");
     f.rewardDailyRepeatNumber = Value(s->loadInt("rewardDailyRepeatNumber"));
     f.rewardDailyRepetTime = Value(s->loadInt("rewardDailyRepetTime"));
-    if (!containsAsText(f.clothesArray, Value(clothOfANewGame)))
+    if (!VeyClass::containsValueVector(f.clothesArray, Value(clothOfANewGame)))
         f.clothesArray.push_back(Value(clothOfANewGame));
     f.firstBuyDiamond = Value(s->loadInt("firstBuyDiamond"));
     loadArray(f.BuyDiamondIDVec, "BuyDiamondIDVec");
@@ -366,14 +348,14 @@ void Player::saveMapWithMap(ValueMap map, const std::string& key) {
 void Player::loadMapWithMap(ValueMap& map, const std::string& key) {
     map.clear();
     for (const std::string& composite : store()->loadVectorString(key + "keys")) {
-        std::vector<std::string> pieces = split(composite, "|");
+        qoru::ValueVector pieces = VeyClass::splitToValueVector(composite, "|");
         if (pieces.size() < 2) {
             qoru::log("Player: skipped the damaged entry \"%s\" of %skeys", composite.c_str(), key.c_str());
             continue;
         }
         ValueMap record;
         loadDict(record, composite);
-        map[pieces[1]] = Value(std::move(record));
+        map[pieces[1].asString()] = Value(std::move(record));
     }
 }
 
@@ -391,14 +373,14 @@ void Player::saveMapWithVector(ValueMap map, const std::string& key) {
 void Player::loadMapWithVector(ValueMap& map, const std::string& key) {
     map.clear();
     for (const std::string& composite : store()->loadVectorString(key + "keys")) {
-        std::vector<std::string> pieces = split(composite, "|");
+        qoru::ValueVector pieces = VeyClass::splitToValueVector(composite, "|");
         if (pieces.size() < 2) {
             qoru::log("Player: skipped the damaged entry \"%s\" of %skeys", composite.c_str(), key.c_str());
             continue;
         }
         ValueVector list;
         loadArray(list, composite);
-        map[pieces[1]] = Value(std::move(list));
+        map[pieces[1].asString()] = Value(std::move(list));
     }
 }
 
@@ -412,8 +394,8 @@ void Player::addGoods(int goodsId, int count) {
     default: break;
     }
     std::string id = std::to_string(goodsId);
-    if (tables_ && tables_->getClothesTable().count(id)) {
-        if (!containsAsText(forever.clothesArray, Value(goodsId)))
+    if (tables_ && VeyClass::isContainsKeyforMap(tables_->getClothesTable(), id)) {
+        if (!VeyClass::containsValueVector(forever.clothesArray, Value(goodsId)))
             forever.clothesArray.push_back(Value(goodsId));
         return;
     }
@@ -445,7 +427,8 @@ void Player::updateBuyIapNum(int productId) {
 const ValueMap& Player::teammateTable() {
     // The table never changes while the game runs; a missing one is looked for again next time.
     if (!teammateTable_) {
-        ValueMap table = qoru::FileUtils::getInstance()->getValueMapFromFile(teammateTableFile);
+        ValueMap table =
+            qoru::FileUtils::getInstance()->getValueMapFromFile(VeyClass::LocalCSVPath("data/teammate.plist"));
         if (table.empty())
             return qoru::Value::Null.asValueMap();
         teammateTable_ = std::move(table);
@@ -457,8 +440,8 @@ ValueMap Player::newTeammateWithId(const std::string& id) {
     if (player.teammatesMap.count(teammateKey(id)))
         return getteammateWithId(id);
     const Value& row = qoru::valueAt(teammateTable(), id);
-    QORU_FAIL_IF(row.getType() != Value::Type::MAP, ValueMap{}, "Player: companion %s is not in %s", id.c_str(),
-                 teammateTableFile);
+    QORU_FAIL_IF(row.getType() != Value::Type::MAP, ValueMap{}, "Player: companion %s is not in the companion table",
+                 id.c_str());
     const ValueMap& fields = row.asValueMap();
     ValueMap record;
     for (const char* member : {"ID", "hp", "attack", "defense", "crit", "level"})
@@ -588,7 +571,7 @@ void Player::addEventIDToChapter(int chapter, int section, int eventId) {
     if (entry.getType() != Value::Type::VECTOR)
         entry = Value(ValueVector{});
     ValueVector& events = entry.asValueVector();
-    if (!containsAsText(events, Value(eventId)))
+    if (!VeyClass::containsValueVector(events, Value(eventId)))
         events.push_back(Value(eventId));
 }
 

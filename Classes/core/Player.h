@@ -140,7 +140,7 @@ public:
     void removeGoods(int goodsId, int count);
     void updateBuyIapNum(int productId);
 
-    // Companion ids are the decimal keys of "data/teammate.plist". An id that is not in the table, or
+    // Companion ids are the decimal keys of "zh-tw/data/teammate.plist". An id that is not in the table, or
     // not owned where ownership is needed, leaves the profile unchanged, logs and gives an empty map.
     // Modifies: "teammatesMap" and its keys in the store's memory (not flushed).
     qoru::ValueMap newTeammateWithId(const std::string& id);

@@ -37,7 +37,7 @@ TEST_F(PlayerCompanions, JoiningAgainKeepsTheRecordAndUnknownIdsChangeNothing) {
     profile.teammateAttributeWithId("6", "hp", 5);
     EXPECT_TRUE(profile.getteammateWithId("6").empty());
     EXPECT_EQ(profile.player.teammatesMap, everything);
-    EXPECT_TRUE(log.contains("companion 99 is not in data/teammate.plist"));
+    EXPECT_TRUE(log.contains("companion 99 is not in the companion table"));
     EXPECT_TRUE(log.contains("cannot level up companion 6"));
     EXPECT_TRUE(log.contains("cannot change hp of companion 6"));
 }
@@ -103,4 +103,20 @@ TEST_F(PlayerCompanions, AfterAReloadRecordsAreTextsAndTheNextChangeWritesIntege
     ValueVector ids = again.getTeammatesIds();
     std::sort(ids.begin(), ids.end(), [](const Value& a, const Value& b) { return a.asInt() < b.asInt(); });
     EXPECT_EQ(ids, (ValueVector{Value("2"), Value("4")}));
+}
+
+TEST_F(PlayerCompanions, EverySampleCompanionHasTheMembersTheProfileReads) {
+    FileUtils::getInstance()->setAssetRoot(std::string(QORU_SOURCE_DIR) + "/assets");
+    Player& profile = start();
+    profile.newGameFile();
+    ValueMap table = FileUtils::getInstance()->getValueMapFromFile("zh-tw/data/teammate.plist");
+    EXPECT_GE(table.size(), 12u);
+    for (const auto& [id, row] : table) {
+        ValueMap shown = profile.newTeammateWithId(id);
+        for (const char* member :
+             {"ID", "hp", "attack", "defense", "crit", "level", "name", "normalAttackAni", "critAttackAni", "normalFly",
+              "critFly", "normalAttackmusic", "critAttackmusic", "normalFlymusic", "critFlymusic", "specialGift"})
+            EXPECT_FALSE(valueAt(shown, member).isNull()) << id << " " << member;
+        EXPECT_EQ(valueAt(shown, "ID").asString(), id);
+    }
 }

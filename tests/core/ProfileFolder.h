@@ -23,7 +23,7 @@ class ProfileFolder : public SaveFolder {
 protected:
     void SetUp() override {
         SaveFolder::SetUp();
-        folder.write("assets/data/teammate.plist", teammateTableFixture(14));
+        folder.write("assets/zh-tw/data/teammate.plist", teammateTableFixture(14));
     }
 
     void TearDown() override {
