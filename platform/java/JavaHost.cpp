@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/base/Log.h"
 #include "platform/base/Settings.h"
 #include "platform/base/Value.h"
+#include "platform/engine/FileUtils.h"
 #include "platform/java/JavaNatives.h"
 
 namespace qoru {
@@ -142,8 +144,17 @@ void JavaHost::install() {
     });
     define("c2d_sharepic", "(I)V", [this](JNIEnv* env, const JavaObjectPtr&, Args args) -> JavaValue {
         int picture = intArgument(args);
-        if (enter(env, "c2d_sharepic", picture))
-            log("Java: shared picture %d (screenShot.png)", picture);
+        if (!enter(env, "c2d_sharepic", picture))
+            return {};
+        // The album hands over the screenshot it wrote into the writable folder.
+        std::string path = FileUtils::getInstance()->getWritablePath() + "screenShot.png";
+        std::error_code error;
+        auto size = std::filesystem::file_size(path, error);
+        if (error)
+            log("Java: shared picture %d, but %s is missing", picture, path.c_str());
+        else
+            log("Java: shared picture %d: %s (%llu bytes)", picture, path.c_str(),
+                static_cast<unsigned long long>(size));
         return {};
     });
     define("c2d_shareLink", "()V", [this](JNIEnv* env, const JavaObjectPtr&, Args) -> JavaValue {

@@ -53,6 +53,8 @@ struct BadSignature {
     std::string body;
 };
 
+void PrintTo(const BadSignature& value, std::ostream* out) { *out << value.name; }
+
 class RejectedCommand : public GameServerProtocolTest, public ::testing::WithParamInterface<BadSignature> {};
 
 TEST_P(RejectedCommand, IsRefusedWithoutTouchingAnyAccount) {

@@ -5,6 +5,8 @@
 #include "platform/base/Settings.h"
 #include "platform/java/JavaHost.h"
 #include "platform/java/JniHelper.h"
+#include "platform/engine/FileUtils.h"
+#include "support/TestFolder.h"
 
 using namespace qoru;
 
@@ -140,12 +142,15 @@ TEST_F(JavaHostTest, RewardedVideoEndsAfterAShortTime) {
 
 TEST_F(JavaHostTest, SharingAndViewsAreWrittenToTheLog) {
     Settings::shared().set("java.share.link", "https://example.org/qoru");
+    TestFolder folder;
+    FileUtils::getInstance()->setWritablePath(folder.path());
+    folder.write("screenShot.png", "picture");
     LogCapture log;
     JniHelper::callStaticVoidMethod(host, "c2d_sharepic", "(I)V", 12);
     JniHelper::callStaticVoidMethod(host, "c2d_shareLink", "()V");
     JniHelper::callStaticVoidMethod(host, "c2d_showMailView", "()V");
     JniHelper::callStaticVoidMethod(host, "c2d_exitGame", "()V");
-    EXPECT_TRUE(log.contains("shared picture 12"));
+    EXPECT_TRUE(log.contains("shared picture 12: " + folder.path() + "/screenShot.png (7 bytes)"));
     EXPECT_TRUE(log.contains("shared link https://example.org/qoru"));
     EXPECT_TRUE(log.contains("opened the mail view"));
     EXPECT_TRUE(JavaHost::shared().exitRequested());

@@ -76,6 +76,10 @@ struct Missing {
     const char* signature;
 };
 
+void PrintTo(const Missing& value, std::ostream* out) {
+    *out << value.className << "." << value.method << value.signature;
+}
+
 class MissingMethod : public JniTest, public ::testing::WithParamInterface<Missing> {};
 
 TEST_P(MissingMethod, IsReportedAsMissingAndLeavesNothingBehind) {

@@ -179,6 +179,8 @@ struct FailingPeer {
     bool listens;
 };
 
+void PrintTo(const FailingPeer& value, std::ostream* out) { *out << value.name; }
+
 class FailedTransfer : public HttpClientTest, public ::testing::WithParamInterface<FailingPeer> {};
 
 TEST_P(FailedTransfer, CompletesWithSuccessFalseWithinTheTimeOut) {
