@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -88,7 +89,8 @@ struct _jmethodID {
     std::string name;
     std::string signature;
     bool isStatic = false;
-    bool present = true;
+    // Tests take methods away while other threads may look them up.
+    std::atomic<bool> present{true};
     JavaMethodBody body;
 };
 using jmethodID = _jmethodID*;

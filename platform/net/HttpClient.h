@@ -19,8 +19,8 @@ public:
 
     // Starts the transfer; the request is retained until its callback has run.
     void send(HttpRequest* request);
-    // Time-outs in whole seconds, taken by each request when it is sent. The read time-out bounds
-    // the whole transfer.
+    // Time-outs in whole seconds, taken by each request when it is sent; 0 sets no limit. The read
+    // time-out bounds the whole transfer.
     void setTimeoutForConnect(int seconds);
     int getTimeoutForConnect() const { return connectTimeout_; }
     void setTimeoutForRead(int seconds);
