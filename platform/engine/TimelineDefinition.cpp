@@ -107,6 +107,12 @@ struct Reader {
             return false;
         auto channel = [](float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 255.0f)); };
         out.color = Color3B(channel(triple[0]), channel(triple[1]), channel(triple[2]));
+        if (object.contains("fill")) {
+            triple[0] = triple[1] = triple[2] = 255;
+            if (!numbers(object, "fill", triple, 3))
+                return false;
+            out.fill = Color3B(channel(triple[0]), channel(triple[1]), channel(triple[2]));
+        }
         out.opacity = std::clamp(out.opacity, 0, 255);
         auto flip = object.find("flip");
         if (flip != object.end()) {

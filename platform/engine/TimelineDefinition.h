@@ -15,7 +15,8 @@ namespace qoru {
 //   "duration": 1200,                       frames in the timeline, frame 0 to frame 1200
 //   "node": {                               the root node; every field but "name" may be left out
 //     "name": "root", "tag": 1,
-//     "sprite": "bg/bg_100.jpg",            a picture file; "#name" for a sprite-sheet frame; no sprite:
+//     "sprite": "bg/bg_100.jpg",            a picture file; "#name" for a sprite-sheet frame; or
+//     "fill": [20, 16, 40],                 a rectangle of one colour, of the node's size; neither:
 //     "size": [640, 960],                   a plain node of this content size
 //     "position": [0, 0], "anchor": [0.5, 0.5], "scale": [1, 1], "rotation": 0,
 //     "opacity": 255, "color": [255, 255, 255], "visible": true, "z": 0, "flip": [false, false],
@@ -31,6 +32,7 @@ struct TimelineNodeDefinition {
     std::string name;
     int tag = -1;
     std::string sprite;
+    std::optional<Color3B> fill;
     Size size;
     Vec2 position;
     Vec2 anchor{0.5f, 0.5f};

@@ -1,3 +1,6 @@
+#include <fstream>
+#include <sstream>
+
 #include <gtest/gtest.h>
 
 #include "platform/engine/TimelineDefinition.h"
@@ -10,7 +13,8 @@ TEST(TimelineDefinition, ReadsTreeKeyFramesAndEventsInFrameOrder) {
         "node": {"name": "root", "size": [640, 960], "children": [
             {"name": "bg", "sprite": "bg/a.png", "position": [10, 20], "anchor": [0, 1], "scale": 2,
              "rotation": 45, "opacity": 128, "color": [255, 0, 0], "visible": false, "z": 3, "tag": 7,
-             "flip": [true, false]}]},
+             "flip": [true, false]},
+            {"name": "shade", "fill": [0, 0, 255], "size": [10, 20]}]},
         "keyFrames": [{"node": "bg", "property": "opacity", "frames": [[60, 255], [0, 0]]}],
         "events": [{"frame": 90, "name": "late"}, {"frame": 30, "name": "early"}]
     })");
@@ -18,7 +22,9 @@ TEST(TimelineDefinition, ReadsTreeKeyFramesAndEventsInFrameOrder) {
     const TimelineDefinition& definition = *result.definition;
     EXPECT_EQ(definition.duration, 120);
     EXPECT_EQ(definition.root.size, Size(640, 960));
-    ASSERT_EQ(definition.root.children.size(), 1u);
+    ASSERT_EQ(definition.root.children.size(), 2u);
+    EXPECT_FALSE(definition.root.children[0].fill);
+    EXPECT_EQ(definition.root.children[1].fill, Color3B::BLUE);
     const TimelineNodeDefinition& bg = definition.root.children[0];
     EXPECT_EQ(bg.sprite, "bg/a.png");
     EXPECT_EQ(bg.position, Vec2(10, 20));
@@ -70,3 +76,14 @@ INSTANTIATE_TEST_SUITE_P(
                     std::pair{R"({"duration": 10, "node": {"children": [{"position": [1]}]}})", "position"},
                     std::pair{R"({"duration": 10, "keyFrames": [{"node": "a", "property": "skew", "frames": []}]})",
                               "unknown key-frame property"}));
+
+TEST(TimelineDefinition, SampleMoviesAreReadable) {
+    for (const char* name : {"op.csb", "cg_1.csb", "18-new.csb", "awake.csb", "killKiling.csb", "sealKiling.csb",
+                             "23.csb", "24.csb", "25.csb"}) {
+        std::ifstream file(std::string(QORU_SOURCE_DIR) + "/assets/yingmodonghua/" + name);
+        std::stringstream text;
+        text << file.rdbuf();
+        TimelineParseResult result = parseTimelineDefinition(text.str());
+        EXPECT_TRUE(result.definition) << name << ": " << result.error;
+    }
+}
