@@ -1,29 +1,8 @@
 #include "server/HttpCommandBody.h"
 
-namespace {
+#include "platform/net/FormText.h"
 
-bool isUnreserved(unsigned char byte) {
-    return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
-           byte == '-' || byte == '.' || byte == '_' || byte == '~';
-}
-
-} // namespace
-
-std::string HttpCommandBody::encode(const std::string& text) {
-    static const char hex[] = "0123456789ABCDEF";
-    std::string encoded;
-    encoded.reserve(text.size());
-    for (unsigned char byte : text) {
-        if (isUnreserved(byte)) {
-            encoded += static_cast<char>(byte);
-        } else {
-            encoded += '%';
-            encoded += hex[byte >> 4];
-            encoded += hex[byte & 0x0F];
-        }
-    }
-    return encoded;
-}
+std::string HttpCommandBody::encode(const std::string& text) { return qoru::percentEncode(text); }
 
 std::string HttpCommandBody::request(const std::string& uid, int itemId) {
     return "cmd=request&uid=" + encode(uid) + "&item_id=" + std::to_string(itemId);

@@ -6,10 +6,13 @@
 #include <cstdlib>
 #include <optional>
 
-#include <openssl/evp.h>
-
 #include "platform/base/Log.h"
+#include "platform/base/Clock.h"
 #include "platform/base/Settings.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/HttpRequest.h"
+#include "platform/net/HttpResponse.h"
+#include "platform/net/Md5.h"
 #include "server/HttpMessageFactory.h"
 
 namespace {
@@ -50,19 +53,45 @@ HttpServer* HttpServer::getInstance() {
     return instance;
 }
 
-std::string HttpServer::signature(const std::string& packageId, int64_t timeStamp, const std::string& signingKey) {
-    std::string hashed = packageId + std::to_string(timeStamp) + signingKey;
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    QORU_FAIL_IF(EVP_Digest(hashed.data(), hashed.size(), digest, &length, EVP_md5(), nullptr) != 1, "",
-                 "HttpServer: MD5 digest failed");
-    static const char hex[] = "0123456789abcdef";
-    std::string text;
-    for (unsigned int index = 0; index < length; ++index) {
-        text += hex[digest[index] >> 4];
-        text += hex[digest[index] & 0x0F];
+void HttpServer::sendHttpRequestByPost(int msgNumber, std::string body, int unused) {
+    std::optional<Config> config = readConfig();
+    QORU_FAIL_IF_VOID(!config, "HttpServer: command %d not sent", msgNumber);
+    // The device clock signs, never the server clock; one reading serves the hash and the field.
+    int64_t timeStamp = qoru::deviceTime();
+    std::string post =
+        postData(body, config->packageId, signature(config->packageId, timeStamp, config->signingKey), timeStamp);
+    qoru::log("http url:%s, postData: %s", config->api.c_str(), post.c_str());
+
+    auto* request = new qoru::HttpRequest();
+    request->setUrl(config->api);
+    request->setRequestType(qoru::HttpRequest::Type::POST);
+    request->setTag(std::to_string(msgNumber));
+    request->setResponseCallback(
+        [this](qoru::HttpClient* client, qoru::HttpResponse* response) { onHttpReqFinished(client, response); });
+    request->setRequestData(post.data(), post.size());
+    qoru::HttpClient::getInstance()->setTimeoutForRead(5);
+    qoru::HttpClient::getInstance()->send(request);
+    request->release();
+}
+
+void HttpServer::onHttpReqFinished(qoru::HttpClient* client, qoru::HttpResponse* response) {
+    if (response == nullptr) {
+        return;
     }
-    return text;
+    if (!response->isSucceed()) {
+        qoru::log("HttpServer: %s", response->getErrorBuffer());
+    }
+    commandFinished(response->getHttpRequest()->getTag(), succeeded(response), response->getResponseCode(),
+                    *response->getResponseData());
+}
+
+bool HttpServer::succeeded(qoru::HttpResponse* response) {
+    long code = response->getResponseCode();
+    return response->isSucceed() && code >= 200 && code < 300;
+}
+
+std::string HttpServer::signature(const std::string& packageId, int64_t timeStamp, const std::string& signingKey) {
+    return qoru::md5Hex(packageId + std::to_string(timeStamp) + signingKey);
 }
 
 std::string HttpServer::postData(const std::string& body, const std::string& packageId, const std::string& hash,

@@ -5,6 +5,11 @@
 #include <string>
 #include <vector>
 
+namespace qoru {
+class HttpClient;
+class HttpResponse;
+} // namespace qoru
+
 // The game's client of the game server: signs commands and posts them, handing each reply to
 // HttpMessageFactory under its message number, and reads the server clock from the time-stamp service.
 // Holds no state; made on first use and never destroyed.
@@ -24,12 +29,21 @@ public:
 
     static HttpServer* getInstance();
 
+    // Signs the body and posts it to the command endpoint; the reply goes to HttpMessageFactory under
+    // `msgNumber`. The third argument is not used. Nothing is sent while a setting is missing.
+    void sendHttpRequestByPost(int msgNumber, std::string body, int unused);
+    // Completion of a command request.
+    void onHttpReqFinished(qoru::HttpClient* client, qoru::HttpResponse* response);
+
     // The hash: MD5 of the package id, the time stamp in decimal and the signing key, nothing between,
     // in lower-case hex. The body is not hashed.
     static std::string signature(const std::string& packageId, int64_t timeStamp, const std::string& signingKey);
     // "<body>&bid=<package id>&hash=<hash>&ts=<time stamp>"; the body goes as the caller built it.
     static std::string postData(const std::string& body, const std::string& packageId, const std::string& hash,
                                 int64_t timeStamp);
+
+    // A transfer succeeded when it ended with an answer whose code is 2xx: an error page is a failure.
+    static bool succeeded(qoru::HttpResponse* response);
 
     // A command's completion taken apart: the request's tag, the success flag, the response code and the
     // body bytes. A failed transfer goes on as number -1 with its code as status; a successful one with

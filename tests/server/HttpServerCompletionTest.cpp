@@ -1,9 +1,13 @@
+#include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/base/Log.h"
+#include "platform/net/HttpRequest.h"
+#include "platform/net/HttpResponse.h"
 #include "server/HttpMessageFactory.h"
 #include "server/HttpRequestGiftResponse.h"
 #include "server/HttpResponseCallBackInterface.h"
@@ -23,39 +27,65 @@ public:
     int requestCd = -1;
 };
 
-TEST(HttpServerCompletion, SuccessIsDispatchedWithStatusZeroWhateverItsCodeAndCutAtZeroByte) {
+struct CompletionCase {
+    const char* name;
+    bool transferred; // the transfer ended with an HTTP answer
+    long code;
+    const char* body;
+    int calls;          // how often the screen of 100002 hears of it
+    const char* logged; // the dispatcher's first line
+};
+
+void PrintTo(const CompletionCase& completion, std::ostream* out) { *out << completion.name; }
+
+class CommandCompletion : public testing::TestWithParam<CompletionCase> {};
+
+TEST_P(CommandCompletion, ReachesTheScreensOnlyWhenTheTransferSucceeded) {
+    const CompletionCase& completion = GetParam();
     RequestListener screen;
     HttpMessageFactory::getInstance()->regiseterHttpResponse(100002, &screen);
+    auto* request = new qoru::HttpRequest();
+    request->setTag("100002");
+    auto* response = new qoru::HttpResponse(request);
+    request->release();
+    response->setSucceed(completion.transferred);
+    response->setResponseCode(completion.code);
+    response->setResponseData(bytes(std::string(completion.body, std::strlen(completion.body) + 1) + "after zero"));
     qoru::LogCapture log;
 
-    std::string body("{\"request_cd\":3600}\0garbage", 27);
-    HttpServer::getInstance()->commandFinished("100002", true, 500, bytes(body));
+    HttpServer::getInstance()->onHttpReqFinished(nullptr, response);
+    response->release();
 
-    EXPECT_EQ(screen.calls, 1);
-    EXPECT_EQ(screen.requestCd, 3600);
-    EXPECT_TRUE(log.contains("tag = 100002,statusCode:500"));
-    EXPECT_TRUE(log.contains(R"(key = 100002, data = {"request_cd":3600})"));
-    EXPECT_FALSE(log.contains("garbage"));
+    EXPECT_EQ(screen.calls, completion.calls);
+    EXPECT_TRUE(log.contains(completion.logged)) << completion.logged;
+    EXPECT_FALSE(log.contains("after zero"));
+    if (completion.calls > 0) {
+        EXPECT_EQ(screen.requestCd, 3600);
+    } else {
+        EXPECT_TRUE(log.contains("http response error!!!!!!"));
+    }
 }
 
-TEST(HttpServerCompletion, FailureGoesOnAsMinusOneWithItsCodeAndReachesNoScreen) {
-    RequestListener screen;
-    HttpMessageFactory::getInstance()->regiseterHttpResponse(100002, &screen);
-    qoru::LogCapture log;
+INSTANTIATE_TEST_SUITE_P(
+    Transfers, CommandCompletion,
+    testing::Values(
+        CompletionCase{"Ok", true, 200, R"({"request_cd":3600})", 1, R"(key = 100002, data = {"request_cd":3600})"},
+        CompletionCase{"OkWithAnother2xxCode", true, 201, R"({"request_cd":3600})", 1, "key = 100002, data = {"},
+        CompletionCase{"ErrorPage", true, 500, R"({"request_cd":3600})", 0, "key = -1, data = {"},
+        CompletionCase{"RefusedSignature", true, 403, R"({"success":false})", 0, "key = -1, data = {"},
+        CompletionCase{"NoAnswer", false, 0, "", 0, "key = -1, data = "}),
+    [](const testing::TestParamInfo<CompletionCase>& info) { return std::string(info.param.name); });
 
-    HttpServer::getInstance()->commandFinished("100002", false, 404, bytes(R"({"request_cd":1})"));
-    EXPECT_TRUE(log.contains("http response error!!!!!!"));
-    EXPECT_TRUE(log.contains(R"(key = -1, data = {"request_cd":1})"));
-    EXPECT_EQ(screen.calls, 0);
+TEST(HttpServerCompletion, TagAndCodeAreLogged) {
+    qoru::LogCapture log;
+    HttpServer::getInstance()->commandFinished("100005", true, 200, bytes(R"({"success":true})"));
+    EXPECT_TRUE(log.contains("tag = 100005,statusCode:200"));
 }
 
-TEST(HttpServerCompletion, FailureWithoutCodeReachesNoScreen) {
-    RequestListener screen;
-    HttpMessageFactory::getInstance()->regiseterHttpResponse(100002, &screen);
+TEST(HttpServerCompletion, NoResponseDoesNothing) {
     qoru::LogCapture log;
-    HttpServer::getInstance()->commandFinished("100002", false, 0, {});
-    EXPECT_TRUE(log.contains("key = -1, data = "));
-    EXPECT_EQ(screen.calls, 0);
+    HttpServer::getInstance()->onHttpReqFinished(nullptr, nullptr);
+    EXPECT_TRUE(log.lines().empty());
 }
 
 struct TimeCase {

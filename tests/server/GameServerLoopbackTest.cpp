@@ -1,0 +1,248 @@
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/base/Clock.h"
+#include "platform/base/FrameHooks.h"
+#include "platform/base/Log.h"
+#include "platform/base/Settings.h"
+#include "platform/gameserver/GameServer.h"
+#include "platform/net/HttpClient.h"
+#include "server/HttpCommandBody.h"
+#include "server/HttpFriendsListResponse.h"
+#include "server/HttpMessageFactory.h"
+#include "server/HttpRequestGiftResponse.h"
+#include "server/HttpResponseCallBackInterface.h"
+#include "server/HttpServer.h"
+#include "server/HttpStartResponse.h"
+
+namespace {
+
+constexpr int64_t kNow = 1700000000;
+const char* const kKey = "Tq3vB8nYc5Hd1W";
+const char* const kPackage = "com.example.game";
+
+// What a screen keeps of the replies it heard; records live only during the call.
+struct Heard {
+    int msgNumber = 0;
+    bool success = false;
+    std::string msg;
+    std::string uid;
+    std::string nickname;
+    int requestCd = 0;
+    std::vector<FriendsInfo> friends;
+    std::vector<GiftInfo> gifts;
+};
+
+class Screen : public HttpResponseCallBackInterface {
+public:
+    Screen(std::string name, std::vector<std::string>* order = nullptr) : name_(std::move(name)), order_(order) {
+        // As in the game, nobody listens for the referer reply 100007.
+        for (int number : {100001, 100002, 100003, 100004, 100005, 100006, 100008, 100009}) {
+            HttpMessageFactory::getInstance()->regiseterHttpResponse(number, this);
+        }
+    }
+
+    void httpResponseCallBack(int msgNumber, HttpResponseObject* response) override {
+        if (order_ != nullptr) {
+            order_->push_back(name_);
+        }
+        Heard& entry = heard.emplace_back();
+        entry.msgNumber = msgNumber;
+        entry.success = response->success;
+        entry.msg = response->msg;
+        if (auto* start = dynamic_cast<HttpStartResponse*>(response)) {
+            entry.uid = start->uid;
+            entry.nickname = start->nickname;
+            entry.requestCd = start->request_cd;
+        } else if (auto* request = dynamic_cast<HttpRequestGiftResponse*>(response)) {
+            entry.requestCd = request->request_cd;
+        } else if (auto* list = dynamic_cast<HttpFriendsListResponse*>(response)) {
+            entry.friends = list->friends;
+            entry.gifts = list->gifts;
+        }
+    }
+
+    std::vector<Heard> heard;
+
+private:
+    std::string name_;
+    std::vector<std::string>* order_;
+};
+
+class GameServerLoopback : public testing::Test {
+protected:
+    void SetUp() override {
+        qoru::setDeviceTime(kNow);
+        qoru::GameServerOptions options;
+        options.signingKey = kKey;
+        options.packageId = kPackage;
+        options.clock = [] { return kNow; };
+        server_ = std::make_unique<qoru::GameServer>(options);
+        ASSERT_TRUE(server_->start(0));
+        qoru::Settings& settings = qoru::Settings::shared();
+        settings.set("server.api", server_->apiUrl());
+        settings.set("server.time", server_->timeUrl());
+        settings.set("server.package", kPackage);
+        settings.set("server.signing_key", kKey);
+    }
+
+    void TearDown() override {
+        server_->stop();
+        qoru::Settings::shared().clear();
+        qoru::useRealDeviceTime();
+    }
+
+    // Runs frames until the client has delivered everything sent (a few seconds at most).
+    static void settle() {
+        for (int frame = 0; frame < 500 && qoru::HttpClient::getInstance()->pendingCount() > 0; ++frame) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            qoru::FrameHooks::runAll();
+        }
+        ASSERT_EQ(qoru::HttpClient::getInstance()->pendingCount(), 0u);
+    }
+
+    // Sends one command and waits for its reply.
+    static void send(int msgNumber, const std::string& body) {
+        HttpServer::getInstance()->sendHttpRequestByPost(msgNumber, body, 60);
+        settle();
+    }
+
+    // Registers a device and gives its account's uid.
+    static std::string startAccount(const std::string& device) {
+        Screen screen("start");
+        send(100001, "device=" + device);
+        return screen.heard.empty() ? "" : screen.heard.back().uid;
+    }
+
+    std::unique_ptr<qoru::GameServer> server_;
+};
+
+TEST_F(GameServerLoopback, StartRegistersAnAccountAndTheReplyReachesEveryScreenLastRegisteredFirst) {
+    std::vector<std::string> order;
+    Screen title("title", &order);
+    Screen hub("hub", &order);
+
+    send(100001, "device=phone-1&model=test");
+
+    EXPECT_EQ(order, (std::vector<std::string>{"hub", "title"}));
+    ASSERT_EQ(hub.heard.size(), 1u);
+    EXPECT_EQ(hub.heard[0].msgNumber, 100001);
+    EXPECT_FALSE(hub.heard[0].uid.empty());
+    EXPECT_NE(hub.heard[0].uid, "888888");
+    EXPECT_EQ(title.heard[0].uid, hub.heard[0].uid);
+
+    // The same device keeps its account.
+    std::string uid = hub.heard[0].uid;
+    EXPECT_EQ(startAccount("phone-1"), uid);
+    EXPECT_NE(startAccount("phone-2"), uid);
+}
+
+TEST_F(GameServerLoopback, FriendIsAddedListedAndDeleted) {
+    std::string ann = startAccount("ann");
+    std::string bob = startAccount("bob");
+    Screen friends("friends");
+
+    send(100004, HttpCommandBody::addFriend(ann, bob));
+    send(100003, HttpCommandBody::friends(ann));
+    send(100004, HttpCommandBody::addFriend(ann, bob));
+    send(100005, HttpCommandBody::delFriend(ann, bob));
+    send(100003, HttpCommandBody::friends(ann));
+
+    ASSERT_EQ(friends.heard.size(), 5u);
+    EXPECT_TRUE(friends.heard[0].success);
+    ASSERT_EQ(friends.heard[1].friends.size(), 1u);
+    EXPECT_EQ(friends.heard[1].friends[0].uid, bob);
+    EXPECT_TRUE(friends.heard[1].gifts.empty());
+    EXPECT_FALSE(friends.heard[2].success) << "already friends";
+    EXPECT_FALSE(friends.heard[2].msg.empty());
+    EXPECT_TRUE(friends.heard[3].success);
+    EXPECT_TRUE(friends.heard[4].success);
+    EXPECT_TRUE(friends.heard[4].friends.empty());
+}
+
+TEST_F(GameServerLoopback, GiftIsAskedForAndSent) {
+    std::string ann = startAccount("ann");
+    std::string bob = startAccount("bob");
+    Screen screen("friends");
+
+    send(100004, HttpCommandBody::addFriend(ann, bob));
+    send(100002, HttpCommandBody::request(bob, 12));
+    send(100003, HttpCommandBody::friends(ann));
+    send(100006, HttpCommandBody::sendGift(ann, bob, 12));
+    send(100003, HttpCommandBody::friends(bob));
+
+    ASSERT_EQ(screen.heard.size(), 5u);
+    EXPECT_TRUE(screen.heard[1].success);
+    EXPECT_GT(screen.heard[1].requestCd, 0);
+    ASSERT_EQ(screen.heard[2].friends.size(), 1u);
+    EXPECT_EQ(screen.heard[2].friends[0].request_item, 12);
+    EXPECT_TRUE(screen.heard[3].success);
+    ASSERT_EQ(screen.heard[4].gifts.size(), 1u);
+    EXPECT_EQ(screen.heard[4].gifts[0].uid, ann);
+    EXPECT_EQ(screen.heard[4].gifts[0].item_id, 12);
+}
+
+TEST_F(GameServerLoopback, NicknameWithAmpersandAndEqualsArrivesAsOneField) {
+    std::string ann = startAccount("ann");
+    Screen screen("friends");
+    send(100009, HttpCommandBody::modifyNickname(ann, "A&uid=1 公主"));
+    ASSERT_EQ(screen.heard.size(), 1u);
+    EXPECT_TRUE(screen.heard[0].success);
+
+    send(100001, "device=ann");
+    ASSERT_EQ(screen.heard.size(), 2u);
+    EXPECT_EQ(screen.heard[1].uid, ann);
+    EXPECT_EQ(screen.heard[1].nickname, "A&uid=1 公主");
+}
+
+TEST_F(GameServerLoopback, CommandsOfOneSecondCarryOneHashAndTheKeyIsNeverLogged) {
+    qoru::LogCapture log;
+    HttpServer::getInstance()->sendHttpRequestByPost(100001, "device=ann", 60);
+    HttpServer::getInstance()->sendHttpRequestByPost(100003, "cmd=friends&uid=1", 60);
+    settle();
+
+    std::string hash = HttpServer::signature(kPackage, kNow, kKey);
+    std::vector<std::string> posts;
+    for (const std::string& line : log.lines()) {
+        EXPECT_EQ(line.find(kKey), std::string::npos) << line;
+        if (line.find("postData: ") != std::string::npos) {
+            posts.push_back(line);
+        }
+    }
+    ASSERT_EQ(posts.size(), 2u);
+    EXPECT_EQ(posts[0], "http url:" + server_->apiUrl() + ", postData: device=ann&bid=" + kPackage + "&hash=" + hash +
+                            "&ts=" + std::to_string(kNow));
+    EXPECT_NE(posts[1].find("&hash=" + hash + "&"), std::string::npos);
+}
+
+TEST_F(GameServerLoopback, CommandTheServerRefusesReachesNoScreen) {
+    Screen screen("title");
+    qoru::Settings::shared().set("server.signing_key", "WrongKey000000");
+    send(100001, "device=ann");
+    EXPECT_TRUE(screen.heard.empty());
+}
+
+TEST_F(GameServerLoopback, CommandToNoServerReachesNoScreen) {
+    Screen screen("title");
+    server_->stop();
+    qoru::LogCapture log;
+    send(100001, "device=ann");
+    EXPECT_TRUE(screen.heard.empty());
+    EXPECT_TRUE(log.contains("http response error!!!!!!"));
+}
+
+TEST_F(GameServerLoopback, NothingIsSentWithoutTheSettings) {
+    Screen screen("title");
+    qoru::Settings::shared().set("server.api", "");
+    qoru::LogCapture log;
+    send(100001, "device=ann");
+    EXPECT_TRUE(screen.heard.empty());
+    EXPECT_TRUE(log.contains("\"server.api\" is not set"));
+}
+
+} // namespace
