@@ -1,0 +1,71 @@
+#include "core/GameAudio.h"
+
+#include <cstdio>
+
+#include "core/VeyUserDefault.h"
+#include "platform/engine/SimpleAudioEngine.h"
+
+using namespace qoru;
+
+namespace {
+
+bool soundOn() { return VeyUserDefault::shared()->loadBool("ismusic"); }
+
+} // namespace
+
+GameAudio::GameAudio() {
+    for (int number : {16, 17, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 39, 42})
+        musicList_.push_back(Value(number));
+    // Only the numbers meant as music are preloaded as music; playing never depends on it.
+    SimpleAudioEngine* audio = SimpleAudioEngine::getInstance();
+    for (const Value& number : musicList_)
+        audio->preloadBackgroundMusic(pathOf(number.asInt()));
+    currentMusic_ = 0;
+}
+
+GameAudio::~GameAudio() = default;
+
+std::string GameAudio::pathOf(int number) {
+    char path[32];
+    std::snprintf(path, sizeof path, "music/music_%d.mp3", number);
+    return path;
+}
+
+void GameAudio::playMusci(int number) {
+    if (!soundOn() || number == currentMusic_)
+        return;
+    SimpleAudioEngine* audio = SimpleAudioEngine::getInstance();
+    audio->stopBackgroundMusic();
+    audio->playBackgroundMusic(pathOf(number), true);
+    currentMusic_ = number;
+}
+
+void GameAudio::playEffect(int number) {
+    if (!soundOn())
+        return;
+    SimpleAudioEngine::getInstance()->playEffect(pathOf(number), false, 1.0f, 0.0f, 1.0f);
+}
+
+void GameAudio::stopBackMusic() {
+    currentMusic_ = 0;
+    SimpleAudioEngine::getInstance()->stopBackgroundMusic();
+}
+
+void GameAudio::stopMusic() {
+    currentMusic_ = 0;
+    SimpleAudioEngine* audio = SimpleAudioEngine::getInstance();
+    audio->stopBackgroundMusic();
+    audio->stopAllEffects();
+}
+
+void GameAudio::pauseMusic() {
+    SimpleAudioEngine* audio = SimpleAudioEngine::getInstance();
+    audio->pauseBackgroundMusic();
+    audio->pauseAllEffects();
+}
+
+void GameAudio::resumeMusic() {
+    SimpleAudioEngine* audio = SimpleAudioEngine::getInstance();
+    audio->resumeBackgroundMusic();
+    audio->resumeAllEffects();
+}
