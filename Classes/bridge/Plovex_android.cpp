@@ -1,0 +1,1 @@
+#include "bridge/Plovex_android.h"
