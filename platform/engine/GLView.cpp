@@ -83,6 +83,7 @@ Vec2 GLView::convertToFrameSpace(const Vec2& designPoint) const {
 }
 
 void GLView::handleTouchesBegin(const TouchPoints& touches) {
+    RefGuard<GLView> self(this);
     std::vector<Touch*> began;
     for (const auto& [id, point] : touches) {
         if (activeTouches_.count(id)) {
@@ -103,6 +104,7 @@ void GLView::handleTouchesBegin(const TouchPoints& touches) {
 }
 
 void GLView::handleTouchesMove(const TouchPoints& touches) {
+    RefGuard<GLView> self(this);
     std::vector<Touch*> moved;
     for (const auto& [id, point] : touches) {
         auto it = activeTouches_.find(id);
@@ -121,6 +123,7 @@ void GLView::handleTouchesMove(const TouchPoints& touches) {
 }
 
 void GLView::handleTouchesEndOrCancel(const TouchPoints& touches, bool cancelled) {
+    RefGuard<GLView> self(this);
     std::vector<RefPtr<Touch>> ending;
     std::vector<Touch*> raw;
     for (const auto& [id, point] : touches) {
