@@ -1,0 +1,224 @@
+#include "platform/engine/EditBox.h"
+
+#include "platform/base/Log.h"
+#include "platform/engine/EventDispatcher.h"
+#include "platform/engine/EventListener.h"
+#include "platform/engine/Touch.h"
+
+namespace qoru {
+
+EditBox* EditBox::focused_ = nullptr;
+
+namespace {
+
+bool isContinuationByte(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// The length of the UTF-8 character that starts at text[at]; a malformed lead byte is one byte long.
+size_t characterLength(const std::string& text, size_t at) {
+    auto lead = static_cast<unsigned char>(text[at]);
+    size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
+    if (at + length > text.size())
+        return 1;
+    for (size_t i = 1; i < length; ++i) {
+        if (!isContinuationByte(static_cast<unsigned char>(text[at + i])))
+            return 1;
+    }
+    return length;
+}
+
+size_t characterCount(const std::string& text) {
+    size_t count = 0;
+    for (size_t at = 0; at < text.size(); at += characterLength(text, at))
+        ++count;
+    return count;
+}
+
+std::string firstCharacters(const std::string& text, size_t count) {
+    size_t at = 0;
+    for (size_t taken = 0; taken < count && at < text.size(); ++taken)
+        at += characterLength(text, at);
+    return text.substr(0, at);
+}
+
+} // namespace
+
+EditBox* EditBox::create(const Size& size, Node* background) {
+    auto* box = new EditBox();
+    if (!box->initWithSizeAndBackground(size, background)) {
+        delete box;
+        return nullptr;
+    }
+    box->autorelease();
+    return box;
+}
+
+bool EditBox::initWithSizeAndBackground(const Size& size, Node* background) {
+    if (!Node::init())
+        return false;
+    ignoreAnchorPointForPosition(false);
+    setAnchorPoint(Vec2::ANCHOR_MIDDLE);
+    if (background) {
+        background_ = background;
+        background_->ignoreAnchorPointForPosition(false);
+        background_->setAnchorPoint(Vec2::ANCHOR_MIDDLE);
+        addChild(background_, -1);
+    }
+    setContentSize(size);
+
+    touchListener_ = EventListenerTouchOneByOne::create();
+    touchListener_->retain();
+    touchListener_->setSwallowTouches(true);
+    touchListener_->onTouchBegan = [this](Touch* touch, Event* event) { return onTouchBegan(touch, event); };
+    touchListener_->onTouchEnded = [this](Touch* touch, Event* event) { onTouchEnded(touch, event); };
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(touchListener_, this);
+    return true;
+}
+
+EditBox::~EditBox() {
+    if (focused_ == this)
+        focused_ = nullptr;
+    if (touchListener_) {
+        getEventDispatcher()->removeEventListener(touchListener_);
+        touchListener_->release();
+    }
+}
+
+void EditBox::setContentSize(const Size& size) {
+    Node::setContentSize(size);
+    if (background_) {
+        background_->setContentSize(size);
+        background_->setPosition(Vec2(size.width / 2, size.height / 2));
+    }
+}
+
+void EditBox::setText(const std::string& text) { text_ = text; }
+
+std::string EditBox::getDisplayedText() const {
+    if (text_.empty())
+        return placeholder_;
+    if (inputFlag_ != InputFlag::PASSWORD)
+        return text_;
+    std::string dots;
+    for (size_t i = characterCount(text_); i > 0; --i)
+        dots += "\u25CF";
+    return dots;
+}
+
+void EditBox::setFont(const std::string& name, float size) {
+    fontName_ = name;
+    fontSize_ = size;
+}
+
+void EditBox::setPlaceholderFont(const std::string& name, float size) {
+    placeholderFontName_ = name;
+    placeholderFontSize_ = size;
+}
+
+void EditBox::openKeyboard() {
+    if (focused_ == this)
+        return;
+    RefGuard<EditBox> alive(this);
+    if (focused_)
+        focused_->closeKeyboard();
+    focused_ = this;
+    if (delegate_)
+        delegate_->editBoxEditingDidBegin(this);
+}
+
+void EditBox::touchDownAction(Ref* sender, TouchEventType type) {
+    if (type == TouchEventType::ENDED)
+        openKeyboard();
+}
+
+void EditBox::closeKeyboard() {
+    if (focused_ != this)
+        return;
+    RefGuard<EditBox> alive(this);
+    focused_ = nullptr;
+    if (delegate_)
+        delegate_->editBoxEditingDidEnd(this);
+    if (delegate_)
+        delegate_->editBoxReturn(this);
+}
+
+bool EditBox::typeText(const std::string& text) {
+    QORU_FAIL_IF(!isEditing(), false, "EditBox: typing into a box whose keyboard is closed");
+    std::string typed = text;
+    if (maxLength_ > 0) {
+        // A full box takes nothing more; what it already holds stays, even beyond the limit.
+        size_t held = characterCount(text_);
+        size_t room = held < static_cast<size_t>(maxLength_) ? static_cast<size_t>(maxLength_) - held : 0;
+        typed = firstCharacters(typed, room);
+    }
+    keyboardText(text_ + typed);
+    return true;
+}
+
+bool EditBox::deleteBackward() {
+    QORU_FAIL_IF(!isEditing(), false, "EditBox: deleting in a box whose keyboard is closed");
+    if (text_.empty())
+        return true;
+    // The last character is the one whose bytes end the text.
+    size_t at = 0;
+    for (size_t start = 0, length; start < text_.size(); start += length) {
+        length = characterLength(text_, start);
+        at = start;
+    }
+    keyboardText(text_.substr(0, at));
+    return true;
+}
+
+bool EditBox::replaceText(const std::string& text) {
+    QORU_FAIL_IF(!isEditing(), false, "EditBox: replacing the text of a box whose keyboard is closed");
+    keyboardText(maxLength_ > 0 ? firstCharacters(text, static_cast<size_t>(maxLength_)) : text);
+    return true;
+}
+
+bool EditBox::pressReturn() {
+    QORU_FAIL_IF(!isEditing(), false, "EditBox: return pressed on a box whose keyboard is closed");
+    closeKeyboard();
+    return true;
+}
+
+void EditBox::keyboardText(std::string text) {
+    if (text == text_)
+        return;
+    text_ = text;
+    if (delegate_) {
+        RefGuard<EditBox> alive(this);
+        delegate_->editBoxTextChanged(this, text);
+    }
+}
+
+bool EditBox::containsTouch(const Touch* touch) const {
+    Vec2 point = convertTouchToNodeSpace(touch);
+    return Rect(Vec2::ZERO, getContentSize()).containsPoint(point);
+}
+
+bool EditBox::onTouchBegan(Touch* touch, Event* event) {
+    if (!enabled_)
+        return false;
+    for (const Node* node = this; node; node = node->getParent()) {
+        if (!node->isVisible())
+            return false;
+    }
+    return containsTouch(touch);
+}
+
+void EditBox::onTouchEnded(Touch* touch, Event* event) {
+    if (containsTouch(touch))
+        openKeyboard();
+}
+
+void EditBox::onExit() {
+    // The keyboard goes away with the box, without callbacks: the delegate may be leaving too.
+    if (focused_ == this)
+        focused_ = nullptr;
+    Node::onExit();
+}
+
+std::string EditBox::getDescription() const {
+    return "<EditBox | text = \"" + text_ + "\" | placeholder = \"" + placeholder_ + "\">";
+}
+
+} // namespace qoru

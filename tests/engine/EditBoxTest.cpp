@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/engine/EditBox.h"
+#include "platform/engine/Layer.h"
+#include "platform/engine/Scene.h"
+#include "support/Stage.h"
+
+using namespace qoru;
+
+namespace {
+
+struct RecordingBoxDelegate : EditBoxDelegate {
+    void editBoxEditingDidBegin(EditBox*) override { calls.push_back("began"); }
+    void editBoxEditingDidEnd(EditBox* box) override { calls.push_back(std::string("ended ") + box->getText()); }
+    void editBoxTextChanged(EditBox* box, const std::string& text) override {
+        calls.push_back("changed " + text);
+        if (onChanged)
+            onChanged(box, text);
+    }
+    void editBoxReturn(EditBox*) override { calls.push_back("return"); }
+
+    std::vector<std::string> calls;
+    std::function<void(EditBox*, const std::string&)> onChanged;
+};
+
+// A box of 200 x 40 centred on (320, 480).
+class EditBoxTest : public testing::Test {
+protected:
+    void SetUp() override {
+        scene = Scene::create();
+        stage.run(scene);
+        box = makeBox(Vec2(320, 480), &delegate);
+    }
+
+    EditBox* makeBox(const Vec2& position, EditBoxDelegate* boxDelegate) {
+        EditBox* made = EditBox::create(Size(200, 40), Layer::create());
+        made->setPosition(position);
+        made->setDelegate(boxDelegate);
+        scene->addChild(made);
+        return made;
+    }
+
+    static EditBox* keyboard() { return EditBox::getFocusedEditBox(); }
+
+    Stage stage;
+    Scene* scene = nullptr;
+    EditBox* box = nullptr;
+    RecordingBoxDelegate delegate;
+};
+
+TEST_F(EditBoxTest, TapOpensTheKeyboardAndTypingThenReturnTellTheDelegateInOrder) {
+    stage.tap(Vec2(100, 100));
+    EXPECT_EQ(keyboard(), nullptr) << "a tap beside the box opens nothing";
+    stage.tap(Vec2(410, 495));
+    ASSERT_EQ(keyboard(), box);
+    keyboard()->typeText("Li");
+    keyboard()->typeText("An");
+    keyboard()->pressReturn();
+    EXPECT_EQ(delegate.calls,
+              (std::vector<std::string>{"began", "changed Li", "changed LiAn", "ended LiAn", "return"}));
+    EXPECT_STREQ(box->getText(), "LiAn");
+    EXPECT_EQ(keyboard(), nullptr);
+    EXPECT_FALSE(box->typeText("x")) << "a closed keyboard types nothing";
+}
+
+struct LengthCase {
+    const char* name;
+    int maxLength;
+    std::vector<std::string> typed;
+    std::string expected;
+};
+
+class MaxLength : public EditBoxTest, public testing::WithParamInterface<LengthCase> {};
+
+TEST_P(MaxLength, TypingHoldsTheLimitInCharacters) {
+    box->setMaxLength(GetParam().maxLength);
+    box->openKeyboard();
+    for (const std::string& text : GetParam().typed)
+        keyboard()->typeText(text);
+    EXPECT_EQ(std::string(box->getText()), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MaxLength,
+    testing::Values(LengthCase{"ChineseCutAtTwelve", 12, {"春眠不觉晓处处闻啼鸟夜来风雨"}, "春眠不觉晓处处闻啼鸟夜来"},
+                    LengthCase{
+                        "FullBoxTakesNoMore", 12, {"春眠不觉晓处处闻啼鸟", "夜来风雨声"}, "春眠不觉晓处处闻啼鸟夜来"},
+                    LengthCase{"MixedText", 3, {"ab殿下"}, "ab殿"},
+                    LengthCase{"NoLimit", 0, {"春眠不觉晓处处闻啼鸟夜来风雨"}, "春眠不觉晓处处闻啼鸟夜来风雨"}),
+    [](const testing::TestParamInfo<LengthCase>& info) { return info.param.name; });
+
+TEST_F(EditBoxTest, SetTextIsKeptAsItIsAndNotReported) {
+    box->setMaxLength(2);
+    box->setText("殿下万福");
+    EXPECT_STREQ(box->getText(), "殿下万福");
+    EXPECT_TRUE(delegate.calls.empty());
+    box->openKeyboard();
+    keyboard()->typeText("金");
+    EXPECT_STREQ(box->getText(), "殿下万福") << "a box already beyond its limit takes nothing more";
+}
+
+TEST_F(EditBoxTest, DelegateRewritingTheTextWhileItChangesIsWhereTypingGoesOn) {
+    delegate.onChanged = [](EditBox* changed, const std::string& text) {
+        if (!text.empty() && text.back() == ' ')
+            changed->setText(text.substr(0, text.size() - 1));
+    };
+    box->openKeyboard();
+    keyboard()->typeText("雪 ");
+    EXPECT_STREQ(box->getText(), "雪");
+    keyboard()->typeText("儿");
+    EXPECT_STREQ(box->getText(), "雪儿");
+    keyboard()->deleteBackward();
+    EXPECT_STREQ(box->getText(), "雪") << "deleting takes a whole character";
+}
+
+TEST_F(EditBoxTest, OpeningAnotherBoxClosesTheFirstAndAnEmptyTextShowsThePlaceholder) {
+    RecordingBoxDelegate other;
+    EditBox* second = makeBox(Vec2(320, 200), &other);
+    second->setPlaceHolder("输入邀请码添加好友");
+    EXPECT_EQ(second->getDisplayedText(), "输入邀请码添加好友");
+    box->openKeyboard();
+    second->touchDownAction(second, EditBox::TouchEventType::ENDED);
+    EXPECT_EQ(delegate.calls, (std::vector<std::string>{"began", "ended ", "return"}));
+    EXPECT_EQ(other.calls, (std::vector<std::string>{"began"}));
+    EXPECT_EQ(keyboard(), second);
+}
+
+TEST_F(EditBoxTest, BoxLeavingTheStageTakesItsKeyboardWithoutCallbacks) {
+    box->openKeyboard();
+    box->removeFromParent();
+    EXPECT_EQ(keyboard(), nullptr);
+    EXPECT_EQ(delegate.calls, (std::vector<std::string>{"began"}));
+    stage.frames(1);
+}
+
+TEST_F(EditBoxTest, DisabledOrHiddenBoxIgnoresTaps) {
+    box->setEnabled(false);
+    stage.tap(Vec2(320, 480));
+    EXPECT_EQ(keyboard(), nullptr);
+    box->setEnabled(true);
+    box->setVisible(false);
+    stage.tap(Vec2(320, 480));
+    EXPECT_EQ(keyboard(), nullptr);
+}
+
+} // namespace
