@@ -5,6 +5,9 @@
 #include <cstdio>
 
 #include "platform/base/Log.h"
+#include "platform/engine/Device.h"
+#include "platform/engine/Director.h"
+#include "platform/engine/GLView.h"
 #include "platform/engine/EventDispatcher.h"
 #include "platform/engine/EventListener.h"
 #include "platform/engine/Touch.h"
@@ -132,6 +135,12 @@ void ScrollView::updateInset() {
     Vec2 bounce(viewSize_.width * BOUNCE_PART, viewSize_.height * BOUNCE_PART);
     maxInset_ = maxContainerOffset() + bounce;
     minInset_ = minContainerOffset() - bounce;
+}
+
+float ScrollView::convertDistanceFromPointToInch(float points) {
+    GLView* view = Director::getInstance()->getOpenGLView();
+    float scale = view ? (view->getScaleX() + view->getScaleY()) / 2 : 1;
+    return points * scale / static_cast<float>(Device::getDPI());
 }
 
 Vec2 ScrollView::clampedOffset(const Vec2& offset, const Vec2& low, const Vec2& high) const {
@@ -323,7 +332,7 @@ void ScrollView::onTouchMoved(Touch* touch, Event* event) {
         float distance = direction_ == Direction::VERTICAL     ? move.y
                          : direction_ == Direction::HORIZONTAL ? move.x
                                                                : move.length();
-        if (!touchMoved_ && std::fabs(distance) < MOVE_THRESHOLD)
+        if (!touchMoved_ && std::fabs(convertDistanceFromPointToInch(distance)) < MOVE_INCH)
             return;
         // The move that tells a drag from a tap does not scroll: the content never jumps by the threshold.
         if (!touchMoved_)

@@ -27,7 +27,7 @@ public:
 // setContentSize on a ScrollView speak of the container.
 //
 // Touches: a one-by-one listener that does not swallow, so the nodes behind hear the same touch. One finger
-// drags the container once it has moved more than MOVE_THRESHOLD points; on release the container glides on by
+// drags the container once it has moved more than MOVE_INCH; on release the container glides on by
 // its last step, DECELERATION_RATE times less each frame, and comes back within its offsets when it stops. A
 // bouncing view may be dragged and glide up to a fifth of the view beyond its ends and springs back; a view
 // that does not bounce is held at its ends. Two fingers zoom between the minimum and maximum scale.
@@ -35,8 +35,9 @@ class ScrollView : public Layer {
 public:
     enum class Direction { NONE = -1, HORIZONTAL = 0, VERTICAL = 1, BOTH = 2 };
 
-    // Below this distance a finger has not moved; the move that crosses it does not scroll either.
-    static constexpr float MOVE_THRESHOLD = 7.0f;
+    // Below this distance (in inches on the screen) a finger has not moved; the move that crosses it does not
+    // scroll either. At the headless 160 dpi and a design size equal to the frame it is 7 points.
+    static constexpr float MOVE_INCH = 7.0f / 160;
     static constexpr float DECELERATION_RATE = 0.95f;
     // A glide whose step is at most this long on both axes has stopped.
     static constexpr float DECELERATION_STOP = 1.0f;
@@ -138,6 +139,8 @@ protected:
     virtual void stoppedAnimatedScroll();
     void stopAnimatedScroll();
     void updateInset();
+    // Points of design space as inches on the screen: through the view's mean scale and the device's density.
+    static float convertDistanceFromPointToInch(float points);
     // The offset moved: the delegate hears of it.
     void notifyScrolled();
     Vec2 clampedOffset(const Vec2& offset, const Vec2& low, const Vec2& high) const;

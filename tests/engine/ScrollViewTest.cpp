@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/engine/Device.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/EventDispatcher.h"
 #include "platform/engine/Layer.h"
@@ -69,6 +70,17 @@ TEST_F(ScrollViewTest, FingerScrollsOnlyAfterTheThresholdAndTheCrossingMoveDoesN
     EXPECT_FLOAT_EQ(view->getContentOffset().x, 0) << "a vertical view keeps its x";
     stage.touchEnded(Vec2(215, 280));
     EXPECT_FALSE(view->isDragging());
+}
+
+TEST_F(ScrollViewTest, ThresholdIsADistanceOnTheScreenSoItFollowsTheDensity) {
+    Device::setDPI(320);
+    stage.touchBegan(Vec2(200, 250));
+    stage.touchMoved(Vec2(200, 262));
+    EXPECT_FALSE(view->isTouchMoved()) << "12 points are under 7/160 inch at 320 dpi";
+    stage.touchMoved(Vec2(200, 265));
+    EXPECT_TRUE(view->isTouchMoved());
+    stage.touchEnded(Vec2(200, 265));
+    Device::setDPI(Device::DEFAULT_DPI);
 }
 
 TEST_F(ScrollViewTest, TouchOutsideTheViewIsNotTakenAndTouchesInsideReachTheNodesBehind) {
