@@ -66,11 +66,13 @@ void Canvas::fillQuad(const Rect& quad, const AffineTransform& toCanvas, const C
 }
 
 void Canvas::drawPicture(const Bitmap& picture, const PictureRegion& region, const Rect& quad,
-                         const AffineTransform& toCanvas, const Paint& paint) {
+                         const AffineTransform& toCanvas, const Paint& paint, const QuadClip& clip) {
     if (picture.empty())
         return;
     const Rect& r = region.rect;
     paintQuad(quad, toCanvas, [&](float s, float t) {
+        if (clip && !clip(s, t))
+            return Color4B();
         if (region.flippedX)
             s = 1 - s;
         if (region.flippedY)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/base/Geometry.h"
@@ -26,6 +27,9 @@ struct Paint {
     bool gray = false;
 };
 
+// Which points (s, t) of a quad's unit square, s from the left and t from the bottom, are drawn.
+using QuadClip = std::function<bool(float s, float t)>;
+
 // A software render target in engine space: x to the right, y up, the origin at the bottom-left corner,
 // one unit one pixel. Every draw takes a quad in its node's local space and the transform from there to
 // the canvas, samples the nearest texel at each covered pixel's centre and blends it over what is there.
@@ -40,7 +44,7 @@ public:
 
     void fillQuad(const Rect& quad, const AffineTransform& toCanvas, const Color4B& color);
     void drawPicture(const Bitmap& picture, const PictureRegion& region, const Rect& quad,
-                     const AffineTransform& toCanvas, const Paint& paint);
+                     const AffineTransform& toCanvas, const Paint& paint, const QuadClip& clip = {});
     // A coverage mask (one byte a pixel, rows from the top, as text is rendered) in one colour.
     void drawMask(const std::vector<uint8_t>& coverage, int maskWidth, int maskHeight, const Rect& quad,
                   const AffineTransform& toCanvas, const Color3B& color, uint8_t opacity);
