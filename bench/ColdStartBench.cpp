@@ -1,0 +1,63 @@
+// A cold start: the game manager built with every table of the packed sample set, as the title does
+// while it is being shown for the first time.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+
+#include "core/GameManager.h"
+#include "core/ResourcesDecode.h"
+#include "core/VeyUserDefault.h"
+#include "platform/base/Settings.h"
+#include "platform/engine/Director.h"
+#include "platform/engine/FileUtils.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// range(0): 0 for the very first start (a new account is made and written), 1 for a returning player
+// (the saved account is read).
+void coldStart(benchmark::State& state) {
+    // The benchmark programs run from the build tree of the bench preset, beside the packed assets.
+    std::string assets = (fs::path(QORU_SOURCE_DIR) / "build" / "bench" / "assets").string();
+    fs::path writable = fs::temp_directory_path() / "qoru-bench-cold-start";
+    fs::create_directories(writable);
+    qoru::Settings::shared().load(assets + "/qoru.conf");
+    qoru::FileUtils* files = qoru::FileUtils::getInstance();
+    files->setAssetRoot(assets);
+    files->setWritablePath(writable.string());
+    std::string key = qoru::Settings::shared().getString("resource.key");
+    ResourcesDecode::sharedDecode()->setXXTeaKey(key.c_str(), static_cast<int>(key.size()), resourceSign, 10);
+    ResourcesDecode::installReadHook();
+    if (files->getValueMapFromFile("zh-cn/data/hotSpringsLevel.plist").empty()) {
+        state.SkipWithError("the packed sample assets are missing: build the bench preset first");
+        return;
+    }
+    bool returning = state.range(0) == 1;
+    fs::remove_all(writable / VeyUserDefault::defaultCategory);
+    if (returning) {
+        Player* profile = GameManager::shareGameManager()->getPlayer();
+        profile->newGameFile();
+        profile->saveProfile();
+        GameManager::purgeGameManager();
+        VeyUserDefault::purgeShared();
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!returning)
+            fs::remove_all(writable / VeyUserDefault::defaultCategory);
+        state.ResumeTiming();
+        GameManager* manager = GameManager::shareGameManager();
+        benchmark::DoNotOptimize(manager);
+        state.PauseTiming();
+        GameManager::purgeGameManager();
+        VeyUserDefault::purgeShared();
+        state.ResumeTiming();
+    }
+    fs::remove_all(writable);
+}
+
+} // namespace
+
+BENCHMARK(coldStart)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
