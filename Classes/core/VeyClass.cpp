@@ -1,5 +1,6 @@
 #include "core/VeyClass.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -7,6 +8,7 @@
 #include <regex.h>
 
 #include "platform/base/Clock.h"
+#include "platform/engine/Director.h"
 
 using namespace qoru;
 
@@ -42,6 +44,18 @@ std::tm localFields(int64_t seconds) {
 VeyClass* VeyClass::shared() {
     static VeyClass* instance = new VeyClass();
     return instance;
+}
+
+Vec2 VeyClass::getOriginPoint() {
+    if (origin_.x == -1 && origin_.y == -1) {
+        Size visible = Director::getInstance()->getVisibleSize();
+        // Under a fixed width the visible width is worked out in floats and may miss 640 by a hair.
+        if (std::fabs(visible.width - 640) < 0.5f)
+            origin_ = Vec2(0, (visible.height - 960) * 0.5f);
+        else
+            origin_ = Vec2((visible.width - 640) * 0.5f, 0);
+    }
+    return origin_;
 }
 
 std::string VeyClass::LocalLanguages(const std::string& name) { return "zh-cn/" + name; }

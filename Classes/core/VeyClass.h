@@ -13,6 +13,12 @@ class VeyClass {
 public:
     static VeyClass* shared();
 
+    // The bottom-left corner of the centred 640x960 design area inside the visible area, worked out on
+    // the first call (after launch has set the design resolution) and kept.
+    qoru::Vec2 getOriginPoint();
+    // Forgets the kept origin (tests).
+    void forgetOriginPoint() { origin_ = qoru::Vec2(-1, -1); }
+
     // Asset paths: "zh-cn/" for the general data and pictures, "zh-tw/" for the CSV tables and some data.
     static std::string LocalLanguages(const std::string& name);
     static std::string LocalCSVPath(const std::string& name);

@@ -5,6 +5,8 @@
 
 #include "core/VeyClass.h"
 #include "platform/base/Clock.h"
+#include "platform/engine/GLView.h"
+#include "support/Stage.h"
 
 using namespace qoru;
 
@@ -148,4 +150,46 @@ TEST_F(VeyClassTime, TodayIsTheLocalMidnightThatBeganIt) {
 TEST_F(VeyClassTime, TimestampIsTheLocalDate) {
     EXPECT_EQ(VeyClass::getTimestamp(localMidnight), "2026年3月14日");
     EXPECT_EQ(VeyClass::getTimestamp(localMidnight - 1), "2026年3月13日");
+}
+
+struct OriginCase {
+    const char* name;
+    Size frame;
+    Size design;
+    ResolutionPolicy policy;
+    Vec2 origin;
+};
+
+class VeyClassOrigin : public ::testing::TestWithParam<OriginCase> {
+protected:
+    void TearDown() override { VeyClass::shared()->forgetOriginPoint(); }
+};
+
+TEST_P(VeyClassOrigin, CentresTheDesignAreaInTheVisibleArea) {
+    VeyClass::shared()->forgetOriginPoint();
+    Stage stage(GetParam().frame, GetParam().design, GetParam().policy);
+    Vec2 origin = VeyClass::shared()->getOriginPoint();
+    EXPECT_NEAR(origin.x, GetParam().origin.x, 0.01);
+    EXPECT_NEAR(origin.y, GetParam().origin.y, 0.01);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, VeyClassOrigin,
+    ::testing::Values(OriginCase{"tall", Size(1080, 1920), Size(640, 960), ResolutionPolicy::FIXED_WIDTH, Vec2(0, 89)},
+                      OriginCase{"wide", Size(1536, 2048), Size(640, 960), ResolutionPolicy::FIXED_HEIGHT, Vec2(40, 0)},
+                      OriginCase{"exact", Size(640, 960), Size(640, 960), ResolutionPolicy::FIXED_HEIGHT, Vec2(0, 0)},
+                      // A visible width a hair off 640 is still the whole width.
+                      OriginCase{"almostExact", Size(640.3f, 1136), Size(640.3f, 1136), ResolutionPolicy::SHOW_ALL,
+                                 Vec2(0, 88)}),
+    [](const ::testing::TestParamInfo<OriginCase>& info) { return std::string(info.param.name); });
+
+TEST(VeyClassOriginKept, ALaterChangeOfTheVisibleSizeKeepsTheFirstOrigin) {
+    VeyClass::shared()->forgetOriginPoint();
+    Stage stage(Size(1080, 1920), Size(640, 960), ResolutionPolicy::FIXED_WIDTH);
+    Vec2 first = VeyClass::shared()->getOriginPoint();
+    stage.view()->setDesignResolutionSize(640, 960, ResolutionPolicy::FIXED_HEIGHT);
+    Vec2 second = VeyClass::shared()->getOriginPoint();
+    EXPECT_EQ(first.x, second.x);
+    EXPECT_EQ(first.y, second.y);
+    VeyClass::shared()->forgetOriginPoint();
 }
