@@ -169,7 +169,6 @@ void ScrollView::setContentOffsetInDuration(const Vec2& offset, float duration) 
     animationTarget_ = offset;
     animationDuration_ = duration;
     animationElapsed_ = 0;
-    animatingScroll_ = true;
     schedule([this](float dt) { performedAnimatedScroll(dt); }, ANIMATED_SCROLL_KEY);
 }
 
@@ -192,10 +191,8 @@ void ScrollView::performedAnimatedScroll(float dt) {
 void ScrollView::stoppedAnimatedScroll() { notifyScrolled(); }
 
 void ScrollView::stopAnimatedScroll() {
-    if (!animatingScroll_)
-        return;
-    animatingScroll_ = false;
-    unschedule(ANIMATED_SCROLL_KEY);
+    if (isScheduled(ANIMATED_SCROLL_KEY))
+        unschedule(ANIMATED_SCROLL_KEY);
 }
 
 Vec2 ScrollView::getContentOffset() const { return container_ ? container_->getPosition() : Vec2::ZERO; }

@@ -70,7 +70,7 @@ public:
     Vec2 maxContainerOffset() const;
     // Brings the container back within its offsets. Content smaller than the view rests at its top-left.
     void relocateContainer(bool animated);
-    bool isAnimatingScroll() const { return animatingScroll_; }
+    bool isAnimatingScroll() const { return isScheduled(ANIMATED_SCROLL_KEY); }
 
     // Zoom scales the container about the view's centre, within the minimum and maximum scale (both 1 unless
     // set).
@@ -170,7 +170,6 @@ protected:
     float minScale_ = 1, maxScale_ = 1;
     Vec2 minInset_, maxInset_;
 
-    bool animatingScroll_ = false;
     Vec2 animationStart_, animationTarget_;
     float animationDuration_ = 0, animationElapsed_ = 0;
 };

@@ -232,6 +232,14 @@ TEST_F(TableViewTest, UpdateAndRemoveRebuildOnlyWhatChanged) {
     for (TableViewCell* cell : table->getCellsInUse())
         EXPECT_FLOAT_EQ(cell->getPositionY(), 50.0f * static_cast<float>(cell->getIdx()));
     EXPECT_EQ(table->cellAtIndex(19), nullptr);
+
+    list.count = 20;
+    list.calls.clear();
+    table->insertCellAtIndex(16);
+    EXPECT_TRUE(list.heard("cell 16"));
+    EXPECT_FALSE(list.heard("cell 17")) << "the cells after it only move";
+    for (TableViewCell* cell : table->getCellsInUse())
+        EXPECT_FLOAT_EQ(cell->getPositionY(), 50.0f * static_cast<float>(cell->getIdx()));
 }
 
 } // namespace
