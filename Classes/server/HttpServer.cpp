@@ -7,12 +7,15 @@
 #include <optional>
 
 #include "platform/base/Log.h"
-#include "platform/base/Clock.h"
 #include "platform/base/Settings.h"
+#include "platform/engine/Director.h"
+#include "platform/engine/EventDispatcher.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/net/HttpResponse.h"
 #include "platform/net/Md5.h"
+#include "core/GameManager.h"
+#include "core/VeyClass.h"
 #include "server/HttpMessageFactory.h"
 
 namespace {
@@ -57,7 +60,7 @@ void HttpServer::sendHttpRequestByPost(int msgNumber, std::string body, int unus
     std::optional<Config> config = readConfig();
     QORU_FAIL_IF_VOID(!config, "HttpServer: command %d not sent", msgNumber);
     // The device clock signs, never the server clock; one reading serves the hash and the field.
-    int64_t timeStamp = qoru::deviceTime();
+    int64_t timeStamp = VeyClass::getNowTime();
     std::string post =
         postData(body, config->packageId, signature(config->packageId, timeStamp, config->signingKey), timeStamp);
     qoru::log("http url:%s, postData: %s", config->api.c_str(), post.c_str());
@@ -83,6 +86,35 @@ void HttpServer::onHttpReqFinished(qoru::HttpClient* client, qoru::HttpResponse*
     }
     commandFinished(response->getHttpRequest()->getTag(), succeeded(response), response->getResponseCode(),
                     *response->getResponseData());
+}
+
+void HttpServer::sendTimeRequest() {
+    std::optional<Config> config = readConfig();
+    QORU_FAIL_IF_VOID(!config, "HttpServer: time request not sent");
+    auto* request = new qoru::HttpRequest();
+    request->setUrl(config->time);
+    request->setRequestType(qoru::HttpRequest::Type::GET);
+    request->setResponseCallback(
+        [this](qoru::HttpClient* client, qoru::HttpResponse* response) { timeRequestFinished(client, response); });
+    qoru::HttpClient::getInstance()->setTimeoutForRead(5);
+    qoru::HttpClient::getInstance()->send(request);
+    request->release();
+}
+
+void HttpServer::timeRequestFinished(qoru::HttpClient* client, qoru::HttpResponse* response) {
+    if (response == nullptr) {
+        return;
+    }
+    qoru::log("statusCode:%ld", response->getResponseCode());
+    bool ok = succeeded(response);
+    if (!ok) {
+        qoru::log("http response error!!!!!! %s", response->getErrorBuffer());
+    }
+    const std::vector<char>& data = *response->getResponseData();
+    qoru::log(">>>>>result = %s", bodyText(data).c_str());
+    GameManager::shareGameManager()->setNowTimeFromServer(readServerTime(ok, data));
+    // Posted also after a failure: the listeners see the clock at 0 and wait.
+    qoru::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent("getTimeFromServerSuccess");
 }
 
 bool HttpServer::succeeded(qoru::HttpResponse* response) {

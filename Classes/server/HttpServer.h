@@ -35,6 +35,13 @@ public:
     // Completion of a command request.
     void onHttpReqFinished(qoru::HttpClient* client, qoru::HttpResponse* response);
 
+    // Asks the time-stamp service for the server clock.
+    void sendTimeRequest();
+    // Stores the server clock, 0 when the request failed, and posts "getTimeFromServerSuccess" either way;
+    // without a response nothing happens.
+    // Modifies: GameManager's server clock (NowTimeFromServer).
+    void timeRequestFinished(qoru::HttpClient* client, qoru::HttpResponse* response);
+
     // The hash: MD5 of the package id, the time stamp in decimal and the signing key, nothing between,
     // in lower-case hex. The body is not hashed.
     static std::string signature(const std::string& packageId, int64_t timeStamp, const std::string& signingKey);

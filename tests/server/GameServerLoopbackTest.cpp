@@ -6,11 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include "core/ELayer.h"
+#include "core/GameStart.h"
+#include "core/gameObject.h"
 #include "platform/base/Clock.h"
 #include "platform/base/FrameHooks.h"
 #include "platform/base/Log.h"
 #include "platform/base/Settings.h"
 #include "platform/gameserver/GameServer.h"
+#include "platform/engine/Director.h"
+#include "platform/engine/EventDispatcher.h"
+#include "platform/engine/Scene.h"
 #include "platform/net/HttpClient.h"
 #include "server/HttpCommandBody.h"
 #include "server/HttpFriendsListResponse.h"
@@ -22,7 +28,6 @@
 
 namespace {
 
-constexpr int64_t kNow = 1700000000;
 const char* const kKey = "Tq3vB8nYc5Hd1W";
 const char* const kPackage = "com.example.game";
 
@@ -74,10 +79,35 @@ private:
     std::vector<std::string>* order_;
 };
 
-class GameServerLoopback : public testing::Test {
+// A screen on the two bases that notes when it hears the start reply.
+class TitleScreen : public ELayer, public gameObject {
+public:
+    static TitleScreen* create(std::string name, std::vector<std::string>& order) {
+        auto* screen = new TitleScreen(std::move(name), order);
+        if (!screen->init()) {
+            delete screen;
+            return nullptr;
+        }
+        screen->autorelease();
+        return screen;
+    }
+    void httpResponseCallBack(int msgNumber, HttpResponseObject* response) override {
+        order_.push_back(name_);
+        ELayer::httpResponseCallBack(msgNumber, response);
+    }
+
+private:
+    TitleScreen(std::string name, std::vector<std::string>& order) : name_(std::move(name)), order_(order) {}
+    std::string name_;
+    std::vector<std::string>& order_;
+};
+
+class GameServerLoopback : public GameStart {
 protected:
+    static constexpr int64_t kNow = GameStart::now;
+
     void SetUp() override {
-        qoru::setDeviceTime(kNow);
+        GameStart::SetUp();
         qoru::GameServerOptions options;
         options.signingKey = kKey;
         options.packageId = kPackage;
@@ -93,27 +123,26 @@ protected:
 
     void TearDown() override {
         server_->stop();
-        qoru::Settings::shared().clear();
-        qoru::useRealDeviceTime();
+        GameStart::TearDown();
     }
 
     // Runs frames until the client has delivered everything sent (a few seconds at most).
-    static void settle() {
+    void settle() {
         for (int frame = 0; frame < 500 && qoru::HttpClient::getInstance()->pendingCount() > 0; ++frame) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            qoru::FrameHooks::runAll();
+            stage.frames(1);
         }
         ASSERT_EQ(qoru::HttpClient::getInstance()->pendingCount(), 0u);
     }
 
     // Sends one command and waits for its reply.
-    static void send(int msgNumber, const std::string& body) {
+    void send(int msgNumber, const std::string& body) {
         HttpServer::getInstance()->sendHttpRequestByPost(msgNumber, body, 60);
         settle();
     }
 
     // Registers a device and gives its account's uid.
-    static std::string startAccount(const std::string& device) {
+    std::string startAccount(const std::string& device) {
         Screen screen("start");
         send(100001, "device=" + device);
         return screen.heard.empty() ? "" : screen.heard.back().uid;
@@ -124,22 +153,42 @@ protected:
 
 TEST_F(GameServerLoopback, StartRegistersAnAccountAndTheReplyReachesEveryScreenLastRegisteredFirst) {
     std::vector<std::string> order;
-    Screen title("title", &order);
-    Screen hub("hub", &order);
+    qoru::Scene* scene = qoru::Scene::create();
+    scene->addChild(TitleScreen::create("title", order));
+    scene->addChild(TitleScreen::create("hub", order));
+    stage.run(scene);
+    ASSERT_EQ(manager()->uid, "888888");
 
     send(100001, "device=phone-1&model=test");
 
     EXPECT_EQ(order, (std::vector<std::string>{"hub", "title"}));
-    ASSERT_EQ(hub.heard.size(), 1u);
-    EXPECT_EQ(hub.heard[0].msgNumber, 100001);
-    EXPECT_FALSE(hub.heard[0].uid.empty());
-    EXPECT_NE(hub.heard[0].uid, "888888");
-    EXPECT_EQ(title.heard[0].uid, hub.heard[0].uid);
+    std::string uid = manager()->uid;
+    EXPECT_NE(uid, "888888");
+    EXPECT_FALSE(uid.empty());
+    EXPECT_EQ(manager()->nickname, "玩家" + uid);
+    EXPECT_EQ(manager()->avatar, 27);
+    EXPECT_EQ(manager()->referer, "");
+    EXPECT_EQ(manager()->request_cd, 0);
 
     // The same device keeps its account.
-    std::string uid = hub.heard[0].uid;
     EXPECT_EQ(startAccount("phone-1"), uid);
     EXPECT_NE(startAccount("phone-2"), uid);
+}
+
+TEST_F(GameServerLoopback, ServerClockComesFromTheTimeStampService) {
+    int posted = 0;
+    qoru::Director::getInstance()->getEventDispatcher()->addCustomEventListener("getTimeFromServerSuccess",
+                                                                                [&](qoru::EventCustom*) { ++posted; });
+    HttpServer::getInstance()->sendTimeRequest();
+    settle();
+    EXPECT_EQ(manager()->getNowTimeFromServer(), kNow);
+    EXPECT_EQ(posted, 1);
+
+    server_->stop();
+    HttpServer::getInstance()->sendTimeRequest();
+    settle();
+    EXPECT_EQ(manager()->getNowTimeFromServer(), 0) << "no answer is no server time";
+    EXPECT_EQ(posted, 2);
 }
 
 TEST_F(GameServerLoopback, FriendIsAddedListedAndDeleted) {
