@@ -20,8 +20,8 @@ class Node;
 // - update(t): set the target's state for t (0 at the start, 1 at the end; easings may overshoot);
 // - clone() and reverse(): both return new autoreleased actions (reverse may log and return a clone when
 //   the action has no meaningful reverse).
-// Containers (Sequence, Spawn, Repeat, easings) drive their children through startWithTarget, update and stop,
-// never through step, so an action's work belongs in update.
+// Sequence, Spawn, Repeat and the easings drive their children through startWithTarget, update and stop, never
+// through step (RepeatForever and Speed do step theirs), so an action's work belongs in update.
 class Action : public Ref {
 public:
     static const int INVALID_TAG = -1;

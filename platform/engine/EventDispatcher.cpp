@@ -113,36 +113,41 @@ void EventDispatcher::removeEventListener(EventListener* listener) {
 }
 
 void EventDispatcher::removeEventListenersForType(EventListener::Type type) {
-    std::vector<EventListener*> removing;
+    std::vector<RefPtr<EventListener>> removing;
     for (EventListener* listener : listeners_)
         if (listener->type_ == type)
-            removing.push_back(listener);
-    for (EventListener* listener : removing)
-        removeEventListener(listener);
+            removing.emplace_back(listener);
+    for (const auto& listener : removing)
+        removeEventListener(listener.get());
 }
 
 void EventDispatcher::removeEventListenersForTarget(Node* target, bool recursive) {
     if (!target)
         return;
-    std::vector<EventListener*> removing;
+    // Freeing a listener can free its node (this is also called from the node's destructor), so the node is
+    // not touched after its listeners go, and they are held until then.
+    std::vector<RefPtr<Node>> children;
+    if (recursive)
+        children.assign(target->getChildren().begin(), target->getChildren().end());
+    std::vector<RefPtr<EventListener>> removing;
     for (EventListener* listener : listeners_)
         if (listener->node_ == target)
-            removing.push_back(listener);
-    for (EventListener* listener : removing)
-        removeEventListener(listener);
-    if (recursive)
-        for (Node* child : target->getChildren())
-            removeEventListenersForTarget(child, true);
+            removing.emplace_back(listener);
+    for (const auto& listener : removing)
+        removeEventListener(listener.get());
+    removing.clear();
+    for (const auto& child : children)
+        removeEventListenersForTarget(child.get(), true);
 }
 
 void EventDispatcher::removeCustomEventListeners(const std::string& customEventName) {
-    std::vector<EventListener*> removing;
+    std::vector<RefPtr<EventListener>> removing;
     for (EventListener* listener : listeners_)
         if (listener->type_ == EventListener::Type::CUSTOM &&
             static_cast<EventListenerCustom*>(listener)->eventName_ == customEventName)
-            removing.push_back(listener);
-    for (EventListener* listener : removing)
-        removeEventListener(listener);
+            removing.emplace_back(listener);
+    for (const auto& listener : removing)
+        removeEventListener(listener.get());
 }
 
 void EventDispatcher::removeAllEventListeners() {

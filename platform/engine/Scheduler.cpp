@@ -129,10 +129,9 @@ void Scheduler::schedule(SEL_SCHEDULE selector, Ref* target, float interval, boo
 }
 
 void Scheduler::removeTimerAt(size_t index) {
-    if (updating_)
-        timers_[index]->removed = true;
-    else
-        timers_.erase(timers_.begin() + static_cast<std::ptrdiff_t>(index));
+    timers_[index]->removed = true;
+    if (!updating_)
+        compact();
 }
 
 void Scheduler::unschedule(const std::string& key, void* target) {
@@ -171,10 +170,7 @@ void Scheduler::scheduleUpdateFunction(SchedulerFunc function, void* target, Ref
         if (entry.priority == priority)
             return;
         // A new priority moves the entry: drop the old one, add it again below.
-        if (updating_)
-            entry.removed = true;
-        else
-            updates_.erase(updates_.begin() + static_cast<std::ptrdiff_t>(i));
+        entry.removed = true;
         break;
     }
     if (paused)
@@ -186,6 +182,8 @@ void Scheduler::scheduleUpdateFunction(SchedulerFunc function, void* target, Ref
     entry->retained = retained;
     entry->function = std::move(function);
     entry->priority = priority;
+    if (!updating_)
+        compact();
     auto position = std::upper_bound(updates_.begin(), updates_.end(), priority,
                                      [](int value, const auto& other) { return value < other->priority; });
     updates_.insert(position, std::move(entry));
@@ -194,10 +192,9 @@ void Scheduler::scheduleUpdateFunction(SchedulerFunc function, void* target, Ref
 void Scheduler::unscheduleUpdate(void* target) {
     for (size_t i = 0; i < updates_.size(); ++i) {
         if (!updates_[i]->removed && updates_[i]->target == target) {
-            if (updating_)
-                updates_[i]->removed = true;
-            else
-                updates_.erase(updates_.begin() + static_cast<std::ptrdiff_t>(i));
+            updates_[i]->removed = true;
+            if (!updating_)
+                compact();
             return;
         }
     }
@@ -266,10 +263,20 @@ size_t Scheduler::timerCount() const {
 }
 
 void Scheduler::compact() {
-    timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [](const auto& timer) { return timer->removed; }),
-                  timers_.end());
-    updates_.erase(std::remove_if(updates_.begin(), updates_.end(), [](const auto& entry) { return entry->removed; }),
-                   updates_.end());
+    // Freeing a callback can free its target, whose destructor comes back here: the lists are put in order
+    // first and the dead entries freed last.
+    std::vector<std::unique_ptr<Timer>> deadTimers;
+    std::vector<std::unique_ptr<Timer>> liveTimers;
+    liveTimers.reserve(timers_.size());
+    for (auto& timer : timers_)
+        (timer->removed ? deadTimers : liveTimers).push_back(std::move(timer));
+    timers_.swap(liveTimers);
+    std::vector<std::unique_ptr<UpdateEntry>> deadUpdates;
+    std::vector<std::unique_ptr<UpdateEntry>> liveUpdates;
+    liveUpdates.reserve(updates_.size());
+    for (auto& entry : updates_)
+        (entry->removed ? deadUpdates : liveUpdates).push_back(std::move(entry));
+    updates_.swap(liveUpdates);
 }
 
 void Scheduler::update(float dt) {

@@ -129,6 +129,26 @@ TEST(ActionManagerTest, ActionsRemovedOrAddedDuringAnUpdateAreSafe) {
     EXPECT_EQ(node->getPositionX(), 100);
 }
 
+TEST(ActionManagerTest, ActionThatOwnsItsTargetCanBeStoppedSafely) {
+    Stage stage;
+    long before = Ref::liveCount();
+    Node* node = Node::create();
+    // Holds its node through a copy of the handle, as a call-back that captures its node would.
+    class Keeper : public Slide {
+    public:
+        RefPtr<Node> kept;
+    };
+    auto* keeper = new Keeper();
+    keeper->initWithDuration(1);
+    keeper->autorelease();
+    keeper->kept.reset(node);
+    node->runAction(keeper);
+    node->runAction(Slide::create(1));
+    stage.frames(1); // the pool lets go: the action is the node's only owner
+    node->stopAllActions();
+    EXPECT_EQ(Ref::liveCount(), before);
+}
+
 TEST(ActionManagerTest, ByTagLookupAndRemoval) {
     Stage stage;
     Scene* scene = Scene::create();

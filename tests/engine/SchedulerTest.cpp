@@ -107,6 +107,39 @@ TEST(SchedulerTest, SelectorOnAPlainRefTargetIsNotDuplicatedAndStops) {
     EXPECT_EQ(clock->ticks, 3);
 }
 
+class Ticker : public Layer {
+public:
+    static Ticker* create() {
+        auto* ticker = new Ticker();
+        ticker->init();
+        ticker->autorelease();
+        return ticker;
+    }
+    void tick(float) { ++ticks; }
+    void once(float) { ++onces; }
+    int ticks = 0;
+    int onces = 0;
+};
+
+TEST(SchedulerTest, NodeSelectorsRunAsTimedAndEndWithTheNode) {
+    Stage stage;
+    Scene* scene = Scene::create();
+    stage.run(scene);
+    Ticker* ticker = Ticker::create();
+    scene->addChild(ticker);
+    ticker->schedule(QORU_SCHEDULE_SELECTOR(Ticker::tick), 1.0f);
+    ticker->schedule(QORU_SCHEDULE_SELECTOR(Ticker::tick), 1.0f);
+    ticker->scheduleOnce(QORU_SCHEDULE_SELECTOR(Ticker::once), 0.5f);
+    stage.advance(3);
+    EXPECT_EQ(ticker->ticks, 3);
+    EXPECT_EQ(ticker->onces, 1);
+    EXPECT_TRUE(ticker->isScheduled(QORU_SCHEDULE_SELECTOR(Ticker::tick)));
+    EXPECT_FALSE(ticker->isScheduled(QORU_SCHEDULE_SELECTOR(Ticker::once)));
+    RefPtr<Ticker> keep(ticker);
+    ticker->removeFromParent();
+    EXPECT_FALSE(ticker->isScheduled(QORU_SCHEDULE_SELECTOR(Ticker::tick)));
+}
+
 TEST(SchedulerTest, CallbackCanUnscheduleItselfAndOthers) {
     Stage stage;
     Scene* scene = Scene::create();
@@ -217,6 +250,17 @@ TEST(SchedulerTest, NodeRemovedInsideItsOwnScheduledLambdaStaysAliveUntilItRetur
     stage.advance(1);
     EXPECT_TRUE(ranToTheEnd);
     EXPECT_EQ(Ref::liveCount(), before - 1);
+}
+
+TEST(SchedulerTest, CallbackThatOwnsItsTargetCanBeDroppedSafely) {
+    Stage stage;
+    long before = Ref::liveCount();
+    Node* node = Node::create();
+    node->schedule([keep = RefPtr<Node>(node)](float) {}, "self");
+    node->schedule([](float) {}, "other");
+    stage.frames(1); // the pool lets go: the callback is the node's only owner
+    node->unscheduleAllCallbacks();
+    EXPECT_EQ(Ref::liveCount(), before);
 }
 
 TEST(SchedulerTest, StoppedLoopRunsNothing) {
