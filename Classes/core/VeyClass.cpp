@@ -7,6 +7,7 @@
 
 #include <regex.h>
 
+#include "bridge/Plovex_android.h"
 #include "platform/base/Clock.h"
 #include "platform/engine/Director.h"
 
@@ -184,6 +185,8 @@ void VeyClass::quickSort(ValueVector& list) {
     for (size_t i = 0; i < numbers.size(); ++i)
         list[i] = Value(numbers[i]);
 }
+
+int VeyClass::getLanguageType() { return Plovex_android().getLanguage(); }
 
 void VeyClass::mergeDic(ValueMap& into, const ValueMap& from) {
     for (const auto& [key, value] : from) {

@@ -53,6 +53,9 @@ public:
     // Elements read as integers and written back as integer values.
     static void quickSort(qoru::ValueVector& list);
 
+    // The Java side's language code; -1 when the host cannot tell.
+    static int getLanguageType();
+
     // Adds, key by key, the integer values of from to those of into, written back as decimal text.
     // Modifies: into.
     static void mergeDic(qoru::ValueMap& into, const qoru::ValueMap& from);

@@ -6,6 +6,7 @@
 #include "core/VeyClass.h"
 #include "platform/base/Clock.h"
 #include "platform/engine/GLView.h"
+#include "platform/java/JavaHost.h"
 #include "support/Stage.h"
 
 using namespace qoru;
@@ -192,4 +193,13 @@ TEST(VeyClassOriginKept, ALaterChangeOfTheVisibleSizeKeepsTheFirstOrigin) {
     EXPECT_EQ(first.x, second.x);
     EXPECT_EQ(first.y, second.y);
     VeyClass::shared()->forgetOriginPoint();
+}
+
+TEST(VeyClassLanguage, IsTheJavaSidesCode) {
+    JavaHost::shared().reset();
+    JavaHost::shared().set("getLanguage", "2");
+    EXPECT_EQ(VeyClass::getLanguageType(), 2);
+    JavaHost::shared().removeMethod("getLanguage");
+    EXPECT_EQ(VeyClass::getLanguageType(), -1);
+    JavaHost::shared().reset();
 }
