@@ -13,23 +13,20 @@ using nlohmann::json;
 
 namespace {
 
-// Leading white space, an optional sign, the digits up to the first other character; no digits give 0.
-// A value beyond 32 bits is no value.
-std::optional<int> leadingInt(const std::string& text) {
-    errno = 0;
-    char* end = nullptr;
-    long long value = std::strtoll(text.c_str(), &end, 10);
-    if (errno == ERANGE || value < INT_MIN || value > INT_MAX) {
-        return std::nullopt;
-    }
-    return static_cast<int>(value);
-}
-
 void logUnexpected(const char* name, const json& member) {
     qoru::log("reply member \"%s\" cannot be read as its field (%s), kept the default", name, member.type_name());
 }
 
 } // namespace
+
+std::optional<int> HttpResponseObject::leadingInt(const std::string& text) {
+    errno = 0;
+    long long value = std::strtoll(text.c_str(), nullptr, 10);
+    if (errno == ERANGE || value < INT_MIN || value > INT_MAX) {
+        return std::nullopt;
+    }
+    return static_cast<int>(value);
+}
 
 std::optional<json> HttpResponseObject::readObject(const std::string& text) {
     if (text.empty()) {

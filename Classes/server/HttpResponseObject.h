@@ -21,6 +21,11 @@ public:
     bool success = true;
     std::string msg;
 
+    // A text's leading decimal integer as the game reads numbers from the server: leading white space, an
+    // optional sign, the digits up to the first other character; no digits give 0, a value beyond 32 bits
+    // gives nothing.
+    static std::optional<int> leadingInt(const std::string& text);
+
 protected:
     // The reply as one JSON object, or nothing when the text is empty, unreadable or not an object.
     // An unreadable text logs the reader's error code.

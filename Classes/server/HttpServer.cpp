@@ -1,9 +1,7 @@
 #include "server/HttpServer.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <optional>
 
 #include "platform/base/Log.h"
@@ -17,22 +15,13 @@
 #include "core/GameManager.h"
 #include "core/VeyClass.h"
 #include "server/HttpMessageFactory.h"
+#include "server/HttpResponseObject.h"
 
 namespace {
 
 std::string bodyText(const std::vector<char>& data) {
     auto end = std::find(data.begin(), data.end(), '\0');
     return std::string(data.begin(), end);
-}
-
-// Leading white space, an optional sign and the digits up to the first other character.
-std::optional<int> leadingInt(const std::string& text) {
-    errno = 0;
-    long long value = std::strtoll(text.c_str(), nullptr, 10);
-    if (errno == ERANGE || value < INT_MIN || value > INT_MAX) {
-        return std::nullopt;
-    }
-    return static_cast<int>(value);
 }
 
 } // namespace
@@ -89,10 +78,11 @@ void HttpServer::onHttpReqFinished(qoru::HttpClient* client, qoru::HttpResponse*
 }
 
 void HttpServer::sendTimeRequest() {
-    std::optional<Config> config = readConfig();
-    QORU_FAIL_IF_VOID(!config, "HttpServer: time request not sent");
+    // The time-stamp service takes no signature, so its address is all it needs.
+    std::string url = qoru::Settings::shared().getString("server.time");
+    QORU_FAIL_IF_VOID(url.empty(), "HttpServer: setting \"server.time\" is not set, time request not sent");
     auto* request = new qoru::HttpRequest();
-    request->setUrl(config->time);
+    request->setUrl(url);
     request->setRequestType(qoru::HttpRequest::Type::GET);
     request->setResponseCallback(
         [this](qoru::HttpClient* client, qoru::HttpResponse* response) { timeRequestFinished(client, response); });
@@ -133,7 +123,7 @@ std::string HttpServer::postData(const std::string& body, const std::string& pac
 
 void HttpServer::commandFinished(const std::string& tag, bool succeeded, long responseCode,
                                  const std::vector<char>& data) {
-    int msgNumber = leadingInt(tag).value_or(0);
+    int msgNumber = HttpResponseObject::leadingInt(tag).value_or(0);
     qoru::log("tag = %d,statusCode:%ld", msgNumber, responseCode);
     int status = 0;
     if (!succeeded) {
@@ -149,7 +139,7 @@ int HttpServer::readServerTime(bool succeeded, const std::vector<char>& data) {
         return 0;
     }
     std::string body = bodyText(data);
-    std::optional<int> time = leadingInt(body);
+    std::optional<int> time = HttpResponseObject::leadingInt(body);
     if (!time) {
         qoru::log("time-stamp reply \"%s\" is beyond 32 bits: no server time", body.c_str());
         return 0;

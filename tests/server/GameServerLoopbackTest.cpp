@@ -189,6 +189,12 @@ TEST_F(GameServerLoopback, ServerClockComesFromTheTimeStampService) {
     settle();
     EXPECT_EQ(manager()->getNowTimeFromServer(), 0) << "no answer is no server time";
     EXPECT_EQ(posted, 2);
+
+    qoru::Settings::shared().set("server.time", "");
+    qoru::LogCapture log;
+    HttpServer::getInstance()->sendTimeRequest();
+    EXPECT_EQ(qoru::HttpClient::getInstance()->pendingCount(), 0u);
+    EXPECT_TRUE(log.contains("\"server.time\" is not set"));
 }
 
 TEST_F(GameServerLoopback, FriendIsAddedListedAndDeleted) {
