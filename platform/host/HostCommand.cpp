@@ -1,0 +1,127 @@
+#include "platform/host/HostCommand.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace qoru::host {
+
+namespace {
+
+std::string trimmed(const std::string& text) {
+    size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return "";
+    size_t last = text.find_last_not_of(" \t\r\n");
+    return text.substr(first, last - first + 1);
+}
+
+std::optional<double> numberFrom(const std::string& text) {
+    if (text.empty())
+        return std::nullopt;
+    char* end = nullptr;
+    double value = std::strtod(text.c_str(), &end);
+    if (*end || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+bool isWholeNumber(const std::string& text) {
+    if (text.empty() || text.size() > 9)
+        return false;
+    for (char c : text)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+} // namespace
+
+std::string hostCommandHelp() {
+    return "commands:\n"
+           "  tap N          taps item N of the list\n"
+           "  tap NAME       taps the item or node of that name, text or picture\n"
+           "  tap X Y        taps the point (x right, y up, from the bottom-left corner)\n"
+           "  back           presses the back key\n"
+           "  wait SECONDS   lets time pass in frames of 1/60 s\n"
+           "  screen         prints the scene, its texts and its items\n"
+           "  tree           prints the scene tree\n"
+           "  expect TEXT    fails the script unless TEXT is on screen\n"
+           "  quit           leaves\n";
+}
+
+std::optional<HostCommand> parseHostCommand(const std::string& line, std::string& error) {
+    HostCommand command;
+    std::string text = trimmed(line);
+    if (text.empty() || text[0] == '#')
+        return command;
+    size_t space = text.find_first_of(" \t");
+    std::string verb = text.substr(0, space);
+    std::string rest = space == std::string::npos ? "" : trimmed(text.substr(space));
+
+    auto noArguments = [&](HostCommand::Kind kind) -> std::optional<HostCommand> {
+        if (!rest.empty()) {
+            error = verb + " takes no argument";
+            return std::nullopt;
+        }
+        command.kind = kind;
+        return command;
+    };
+    if (verb == "back")
+        return noArguments(HostCommand::Kind::BACK);
+    if (verb == "tree")
+        return noArguments(HostCommand::Kind::TREE);
+    if (verb == "screen")
+        return noArguments(HostCommand::Kind::SCREEN);
+    if (verb == "help")
+        return noArguments(HostCommand::Kind::HELP);
+    if (verb == "quit" || verb == "exit")
+        return noArguments(HostCommand::Kind::QUIT);
+    if (verb == "wait") {
+        std::optional<double> seconds = numberFrom(rest);
+        if (!seconds || *seconds < 0 || *seconds > 24 * 3600) {
+            error = "wait needs a number of seconds";
+            return std::nullopt;
+        }
+        command.kind = HostCommand::Kind::WAIT;
+        command.seconds = static_cast<float>(*seconds);
+        return command;
+    }
+    if (verb == "expect") {
+        if (rest.empty()) {
+            error = "expect needs a text";
+            return std::nullopt;
+        }
+        command.kind = HostCommand::Kind::EXPECT;
+        command.text = rest;
+        return command;
+    }
+    if (verb == "tap") {
+        if (rest.empty()) {
+            error = "tap needs a number, a name or a point";
+            return std::nullopt;
+        }
+        size_t gap = rest.find_first_of(" \t");
+        if (gap != std::string::npos) {
+            std::optional<double> x = numberFrom(rest.substr(0, gap));
+            std::optional<double> y = numberFrom(trimmed(rest.substr(gap)));
+            if (x && y) {
+                command.kind = HostCommand::Kind::TAP_POINT;
+                command.x = static_cast<float>(*x);
+                command.y = static_cast<float>(*y);
+                return command;
+            }
+        }
+        if (isWholeNumber(rest)) {
+            command.kind = HostCommand::Kind::TAP_NUMBER;
+            command.number = std::atoi(rest.c_str());
+            return command;
+        }
+        command.kind = HostCommand::Kind::TAP_NAME;
+        command.text = rest;
+        return command;
+    }
+    error = "unknown command " + verb + " (try help)";
+    return std::nullopt;
+}
+
+} // namespace qoru::host

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace qoru::host {
+
+// One line of the terminal front end or of a script.
+struct HostCommand {
+    enum class Kind { NOTHING, TAP_NUMBER, TAP_NAME, TAP_POINT, BACK, WAIT, TREE, SCREEN, EXPECT, HELP, QUIT };
+    Kind kind = Kind::NOTHING;
+    int number = 0;
+    std::string text;
+    float x = 0, y = 0;
+    float seconds = 0;
+};
+
+// Blank lines and lines starting with '#' are NOTHING; nothing, with the reason in `error`, when the
+// line is not a command.
+std::optional<HostCommand> parseHostCommand(const std::string& line, std::string& error);
+std::string hostCommandHelp();
+
+} // namespace qoru::host

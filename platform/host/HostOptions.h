@@ -1,0 +1,33 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/base/Geometry.h"
+
+namespace qoru::host {
+
+// What the command line asks of the host program.
+struct HostOptions {
+    Size frameSize{640, 960};
+    // Empty: found by defaultAssetFolder / defaultDataFolder.
+    std::string assetFolder;
+    std::string dataFolder;
+    std::string scriptFile;
+    // "--set key=value", in order; they win over the settings file.
+    std::vector<std::pair<std::string, std::string>> settings;
+    bool help = false;
+};
+
+// Nothing, after printing the reason to standard error, when the command line is malformed.
+std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& arguments);
+std::string hostUsage();
+
+// The packed assets in the build tree when the build made them, else the source tree's assets.
+std::string defaultAssetFolder();
+// $XDG_DATA_HOME/qoru, else ~/.local/share/qoru.
+std::string defaultDataFolder();
+
+} // namespace qoru::host
