@@ -105,6 +105,6 @@ void Label::disableEffect() {
     outlineSize_ = 0;
 }
 
-std::string Label::getDescription() const { return "Label \"" + text_ + "\""; }
+std::string Label::getDescription() const { return "<Label | \"" + text_ + "\">"; }
 
 } // namespace qoru

@@ -57,6 +57,6 @@ std::vector<int> LabelAtlas::getGlyphIndices() const {
     return indices;
 }
 
-std::string LabelAtlas::getDescription() const { return "LabelAtlas \"" + text_ + "\" " + charMapFile_; }
+std::string LabelAtlas::getDescription() const { return "<LabelAtlas | \"" + text_ + "\" " + charMapFile_ + ">"; }
 
 } // namespace qoru

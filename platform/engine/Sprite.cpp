@@ -221,7 +221,7 @@ std::string Sprite::getPictureName() const {
 
 std::string Sprite::getDescription() const {
     std::string picture = getPictureName();
-    return "Sprite" + (picture.empty() ? std::string() : " \"" + picture + "\"");
+    return picture.empty() ? "<Sprite>" : "<Sprite | \"" + picture + "\">";
 }
 
 } // namespace qoru
