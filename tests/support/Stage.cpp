@@ -6,6 +6,7 @@
 #include "platform/engine/EventDispatcher.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/Scene.h"
+#include "platform/engine/SceneQuery.h"
 
 using namespace qoru;
 
@@ -115,3 +116,38 @@ Vec2 Stage::centreOf(const Node* node) {
     const Size size = node->getContentSize();
     return node->convertToWorldSpace(Vec2(size.width / 2, size.height / 2));
 }
+
+Node* Stage::findByText(const std::string& text) const {
+    std::vector<Node*> found = findNodesByText(scene(), text);
+    return found.empty() ? nullptr : found.back();
+}
+
+Node* Stage::findByPicture(const std::string& picture) const {
+    std::vector<Node*> found = findNodesByPicture(scene(), picture);
+    return found.empty() ? nullptr : found.back();
+}
+
+std::vector<std::string> Stage::texts() const {
+    std::vector<std::string> out;
+    for (const ShownText& shown : textsOnScreen(scene()))
+        out.push_back(shown.text);
+    return out;
+}
+
+bool Stage::showsText(const std::string& fragment) const {
+    for (const std::string& text : texts())
+        if (text.find(fragment) != std::string::npos)
+            return true;
+    return false;
+}
+
+std::vector<std::string> Stage::tappables() const {
+    std::vector<std::string> out;
+    for (const TappableNode& item : tappablesOnScreen(scene()))
+        out.push_back(item.caption);
+    return out;
+}
+
+bool Stage::tapText(const std::string& text, int touchId) { return tap(findByText(text), touchId); }
+
+bool Stage::tapPicture(const std::string& picture, int touchId) { return tap(findByPicture(picture), touchId); }

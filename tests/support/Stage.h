@@ -58,7 +58,19 @@ public:
     // The centre of the node's box in design space.
     static qoru::Vec2 centreOf(const qoru::Node* node);
 
-    // Finding by picture and by text (sprites, labels) goes here, beside the searches above.
+    // Shown nodes (visible with their ancestors), the front-most one: a label whose text is the text; a sprite
+    // showing the picture, named by its frame or its file, whole or by its last path parts ("b.png" finds
+    // "ui/b.png"). Null when none.
+    qoru::Node* findByText(const std::string& text) const;
+    qoru::Node* findByPicture(const std::string& picture) const;
+    // Every text on screen, in drawing order; and whether one contains the fragment.
+    std::vector<std::string> texts() const;
+    bool showsText(const std::string& fragment) const;
+    // What a finger can press (menu items and nodes with touch listeners), by caption, in drawing order.
+    std::vector<std::string> tappables() const;
+    // Taps the centre of the front-most node found so; false (and no touch) when there is none.
+    bool tapText(const std::string& text, int touchId = 0);
+    bool tapPicture(const std::string& picture, int touchId = 0);
 
 private:
     qoru::GLView* view_ = nullptr;
