@@ -1,6 +1,220 @@
-#include <cstdio>
+#include <poll.h>
+#include <unistd.h>
 
-int main() {
-    std::puts("qoru: the frame loop is not built yet");
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/base/Log.h"
+#include "platform/base/Settings.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/Director.h"
+#include "platform/engine/FileUtils.h"
+#include "platform/engine/GLView.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/SimpleAudioEngine.h"
+#include "platform/host/FrontEnd.h"
+#include "platform/host/GameStart.h"
+#include "platform/host/HostCommand.h"
+#include "platform/host/HostOptions.h"
+
+using namespace qoru;
+using namespace qoru::host;
+
+namespace {
+
+constexpr int EXIT_SCRIPT_FAILED = 1;
+constexpr int EXIT_BAD_USAGE = 2;
+
+void prepareFolders(const HostOptions& options) {
+    std::string assets = options.assetFolder.empty() ? defaultAssetFolder() : options.assetFolder;
+    std::string data = options.dataFolder.empty() ? defaultDataFolder() : options.dataFolder;
+    std::error_code error;
+    std::filesystem::create_directories(data, error);
+    if (error)
+        log("qoru: writable folder %s cannot be made: %s", data.c_str(), error.message().c_str());
+    FileUtils* files = FileUtils::getInstance();
+    files->setAssetRoot(assets);
+    files->setWritablePath(data);
+    log("qoru: assets %s, writable folder %s", assets.c_str(), files->getWritablePath().c_str());
+
+    Settings& settings = Settings::shared();
+    for (const auto& [key, value] : options.settings)
+        settings.override(key, value);
+    std::string conf = assets + "/qoru.conf";
+    if (!settings.load(conf))
+        log("qoru: no settings file %s; using the built-in defaults and --set values", conf.c_str());
+}
+
+void reportAudio() {
+    SimpleAudioEngine::getInstance()->setObserver([](const SimpleAudioEngine::Call& call) {
+        std::string line = "audio: " + call.name;
+        if (!call.path.empty())
+            line += " " + call.path;
+        if (call.loop)
+            line += " (loop)";
+        log("%s", line.c_str());
+    });
+}
+
+// Start hook, then the delegate's launch, as on the phone; false when the launch fails.
+bool launch(const HostOptions& options) {
+    Application* delegate = callGameStart();
+    if (delegate)
+        delegate->initGLContextAttrs();
+    Director* director = Director::getInstance();
+    GLView* view = GLView::create("qoru");
+    view->setFrameSize(options.frameSize.width, options.frameSize.height);
+    director->setOpenGLView(view);
+    if (!delegate) {
+        view->setDesignResolutionSize(options.frameSize.width, options.frameSize.height, ResolutionPolicy::SHOW_ALL);
+        director->runWithScene(Scene::create());
+        return true;
+    }
+    if (!delegate->applicationDidFinishLaunching()) {
+        log("qoru: the game's launch failed");
+        return false;
+    }
+    return true;
+}
+
+// Lines from a file descriptor, read as they come; the frame loop runs between them.
+class LineReader {
+public:
+    explicit LineReader(int fd) : fd_(fd) {}
+
+    // A whole line when one is ready within the timeout (negative: wait for ever).
+    std::optional<std::string> next(int timeoutMilliseconds) {
+        while (true) {
+            size_t newline = buffer_.find('\n');
+            if (newline != std::string::npos) {
+                std::string line = buffer_.substr(0, newline);
+                buffer_.erase(0, newline + 1);
+                return line;
+            }
+            if (ended_) {
+                if (buffer_.empty())
+                    return std::nullopt;
+                std::string line;
+                line.swap(buffer_);
+                return line;
+            }
+            pollfd ready{fd_, POLLIN, 0};
+            int polled = poll(&ready, 1, timeoutMilliseconds);
+            if (polled == 0)
+                return std::nullopt;
+            char chunk[4096];
+            ssize_t got = read(fd_, chunk, sizeof chunk);
+            if (got <= 0)
+                ended_ = true;
+            else
+                buffer_.append(chunk, static_cast<size_t>(got));
+        }
+    }
+    bool ended() const { return ended_ && buffer_.empty(); }
+
+private:
+    int fd_;
+    std::string buffer_;
+    bool ended_ = false;
+};
+
+// One command line; FAILED for a line that is not a command.
+FrontEnd::Outcome play(FrontEnd& frontEnd, const std::string& line) {
+    std::string error;
+    std::optional<HostCommand> command = parseHostCommand(line, error);
+    if (!command) {
+        frontEnd.print("error: " + error);
+        return FrontEnd::Outcome::FAILED;
+    }
+    if (command->kind != HostCommand::Kind::NOTHING)
+        frontEnd.print("> " + line);
+    return frontEnd.run(*command);
+}
+
+// A script file, or commands piped in: played as fast as the frames run. Any failure ends the run.
+int playLines(FrontEnd& frontEnd, const std::function<std::optional<std::string>()>& nextLine) {
+    frontEnd.printScreen();
+    while (!Director::getInstance()->hasEnded()) {
+        std::optional<std::string> line = nextLine();
+        if (!line)
+            break;
+        FrontEnd::Outcome outcome = play(frontEnd, *line);
+        if (outcome == FrontEnd::Outcome::FAILED)
+            return EXIT_SCRIPT_FAILED;
+        if (outcome == FrontEnd::Outcome::QUIT)
+            break;
+    }
     return 0;
+}
+
+// A person at the terminal: frames run in real time while the host waits for the next command.
+int playInteractively(FrontEnd& frontEnd) {
+    LineReader input(STDIN_FILENO);
+    frontEnd.printScreen();
+    frontEnd.print("(type help for the commands)");
+    float interval = Director::getInstance()->getAnimationInterval();
+    auto last = std::chrono::steady_clock::now();
+    while (!Director::getInstance()->hasEnded()) {
+        std::optional<std::string> line = input.next(static_cast<int>(interval * 1000));
+        auto now = std::chrono::steady_clock::now();
+        float dt = std::chrono::duration<float>(now - last).count();
+        if (dt >= interval) {
+            frontEnd.frame(std::min(dt, 0.25f));
+            last = now;
+        }
+        if (line) {
+            if (play(frontEnd, *line) == FrontEnd::Outcome::QUIT)
+                break;
+            last = std::chrono::steady_clock::now();
+        } else if (input.ended()) {
+            break;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::optional<HostOptions> options = parseHostOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (!options)
+        return EXIT_BAD_USAGE;
+    if (options->help) {
+        std::fputs(hostUsage().c_str(), stdout);
+        std::fputs(hostCommandHelp().c_str(), stdout);
+        return 0;
+    }
+    prepareFolders(*options);
+    reportAudio();
+    if (!launch(*options))
+        return EXIT_SCRIPT_FAILED;
+
+    int status = 0;
+    if (!options->scriptFile.empty()) {
+        std::ifstream script(options->scriptFile);
+        if (!script) {
+            std::fprintf(stderr, "qoru: script %s cannot be read\n", options->scriptFile.c_str());
+            return EXIT_BAD_USAGE;
+        }
+        FrontEnd frontEnd(stdout, true);
+        status = playLines(frontEnd, [&]() -> std::optional<std::string> {
+            std::string line;
+            if (!std::getline(script, line))
+                return std::nullopt;
+            return line;
+        });
+    } else if (isatty(STDIN_FILENO)) {
+        FrontEnd frontEnd(stdout, false);
+        status = playInteractively(frontEnd);
+    } else {
+        FrontEnd frontEnd(stdout, true);
+        LineReader input(STDIN_FILENO);
+        status = playLines(frontEnd, [&] { return input.next(-1); });
+    }
+    SimpleAudioEngine::getInstance()->setObserver(nullptr);
+    return status;
 }
