@@ -231,6 +231,7 @@ void Director::reset() {
     purgePending_ = false;
     displayStats_ = false;
     animationInterval_ = 1.0f / 60;
+    contentScaleFactor_ = 1;
     deltaTime_ = 0;
     totalFrames_ = 0;
 }

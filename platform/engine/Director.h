@@ -68,6 +68,10 @@ public:
     void setActionManager(ActionManager* manager);
     EventDispatcher* getEventDispatcher() const { return eventDispatcher_; }
 
+    // Picture pixels per design point; 1, as the assets are made for the design size.
+    void setContentScaleFactor(float factor) { contentScaleFactor_ = factor > 0 ? factor : 1; }
+    float getContentScaleFactor() const { return contentScaleFactor_; }
+
     unsigned int getTotalFrames() const { return totalFrames_; }
     // The dt of the frame being run (or of the last one).
     float getDeltaTime() const { return deltaTime_; }
@@ -99,6 +103,7 @@ private:
     bool purgePending_ = false;
     bool displayStats_ = false;
     float animationInterval_ = 1.0f / 60;
+    float contentScaleFactor_ = 1;
     float deltaTime_ = 0;
     unsigned int totalFrames_ = 0;
 };

@@ -41,6 +41,9 @@ public:
     virtual void removeFromParentAndCleanup(bool cleanup);
     Node* getChildByTag(int tag) const;
     Node* getChildByName(const std::string& name) const;
+    // The child cast to the type the caller knows it has: getChildByTag<Sprite*>(3).
+    template <class T> T getChildByTag(int tag) const { return static_cast<T>(getChildByTag(tag)); }
+    template <class T> T getChildByName(const std::string& name) const { return static_cast<T>(getChildByName(name)); }
     const std::vector<Node*>& getChildren() const { return children_; }
     size_t getChildrenCount() const { return children_.size(); }
     Node* getParent() const { return parent_; }
