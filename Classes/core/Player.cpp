@@ -165,15 +165,15 @@ void Player::saveGameRecord() {
     };
     for (const auto& [key, field] : integers)
         s->saveInt(key, field->asInt());
-    saveArray(p.teammatesList, "teammatesList");
-    saveMapWithMap(p.rewardSpecialMap, "rewardSpecialMap");
-    saveArray(p.EventArray, "EventArray");
-    saveArray(p.attackVector, "attackVector");
-    saveMapWithMap(p.teammatesMap, "teammatesMap");
+    writeArray(p.teammatesList, "teammatesList");
+    writeMapWithMap(p.rewardSpecialMap, "rewardSpecialMap");
+    writeArray(p.EventArray, "EventArray");
+    writeArray(p.attackVector, "attackVector");
+    writeMapWithMap(p.teammatesMap, "teammatesMap");
     for (int chapter = 1; chapter <= 10; ++chapter)
-        saveMapWithMap(*worldMap(chapter), worldKey(chapter));
-    saveMapWithVector(p.EventMap, "EventMap");
-    saveDict(p.ChooseIDMap, "ChooseIDMap");
+        writeMapWithMap(*worldMap(chapter), worldKey(chapter));
+    writeMapWithVector(p.EventMap, "EventMap");
+    writeDict(p.ChooseIDMap, "ChooseIDMap");
 }
 
 bool Player::saveProfile() {
@@ -189,35 +189,35 @@ bool Player::saveWorldProfile() {
     const boForever& f = forever;
     s->saveInt("rewardDailyNumber", f.rewardDailyNumber.asInt());
     s->saveInt("rewardDailylTime", f.rewardDailylTime.asInt());
-    saveArray(f.haveSevenGiftVector, "haveSevenGiftVector");
-    saveDict(f.bagMap, "bagMap");
+    writeArray(f.haveSevenGiftVector, "haveSevenGiftVector");
+    writeDict(f.bagMap, "bagMap");
     s->saveInt("gold", f.gold.asInt());
     s->saveInt("limitPower", f.limitPower.asInt());
     s->saveInt("diamond", f.diamond.asInt());
     s->saveInt("hotSpringLevel", f.hotSpringLevel.asInt());
     s->saveInt("hotSpringHours", f.hotSpringHours.asInt());
     s->saveInt("priceNumber", f.priceNumber.asInt());
-    saveArray(f.photoEventArray, "photoEventArray");
-    saveArray(f.clothesArray, "clothesArray");
-    saveArray(f.smallGamesTime, "smallGamesTime");
-    saveArray(f.smallGamesEvents, "smallGamesEvents");
-    saveArray(f.smallGamesUnlock, "smallGamesUnlock");
-    saveArray(f.completeTask, "completeTask");
-    saveArray(f.IAPValueVector, "IAPValueVector");
-    saveDict(f.IAPValueMap, "IAPValueMap");
-    saveArray(f.totalPriceVector, "totalPriceVector");
+    writeArray(f.photoEventArray, "photoEventArray");
+    writeArray(f.clothesArray, "clothesArray");
+    writeArray(f.smallGamesTime, "smallGamesTime");
+    writeArray(f.smallGamesEvents, "smallGamesEvents");
+    writeArray(f.smallGamesUnlock, "smallGamesUnlock");
+    writeArray(f.completeTask, "completeTask");
+    writeArray(f.IAPValueVector, "IAPValueVector");
+    writeDict(f.IAPValueMap, "IAPValueMap");
+    writeArray(f.totalPriceVector, "totalPriceVector");
     s->saveInt("rewardDailyRepeatNumber", f.rewardDailyRepeatNumber.asInt());
     s->saveInt("rewardDailyRepetTime", f.rewardDailyRepetTime.asInt());
     s->saveInt("firstBuyDiamond", f.firstBuyDiamond.asInt());
-    saveArray(f.BuyDiamondIDVec, "BuyDiamondIDVec");
+    writeArray(f.BuyDiamondIDVec, "BuyDiamondIDVec");
     s->saveInt("hotSpringTimeLine", f.hotSpringTimeLine.asInt());
     s->saveInt("hotSpringPersonID", f.hotSpringPersonID.asInt());
     s->saveInt("hotSpringTimeHour", f.hotSpringTimeHour.asInt());
-    saveDict(f.highestScoreOfSmallGameMap, "highestScoreOfSmallGameMap");
+    writeDict(f.highestScoreOfSmallGameMap, "highestScoreOfSmallGameMap");
     s->saveInt("newRewardDailyNumber", f.newRewardDailyNumber.asInt());
     s->saveInt("newRewardDailyTime", f.newRewardDailyTime.asInt());
     s->saveInt("newRewardDailyTotalNumber", f.newRewardDailyTotalNumber.asInt());
-    saveArray(f.sharedCGIDVec, "sharedCGIDVec");
+    writeArray(f.sharedCGIDVec, "sharedCGIDVec");
     s->saveInt("lastOpenJinNangTime", f.lastOpenJinNangTime.asInt());
     s->saveInt("lastOpenLiHeTime", f.lastOpenLiHeTime.asInt());
     return s->flush();
@@ -307,7 +307,9 @@ void Player::loadPhotoFile() {
     f.lastOpenLiHeTime = Value(s->loadInt("lastOpenLiHeTime"));
 }
 
-void Player::saveArray(ValueVector list, const std::string& key) {
+void Player::saveArray(ValueVector list, const std::string& key) { writeArray(list, key); }
+
+void Player::writeArray(const ValueVector& list, const std::string& key) {
     std::vector<std::string> texts;
     texts.reserve(list.size());
     for (const Value& element : list)
@@ -321,7 +323,9 @@ void Player::loadArray(ValueVector& list, const std::string& key) {
         list.emplace_back(std::move(text));
 }
 
-void Player::saveDict(ValueMap map, const std::string& key) {
+void Player::saveDict(ValueMap map, const std::string& key) { writeDict(map, key); }
+
+void Player::writeDict(const ValueMap& map, const std::string& key) {
     std::map<std::string, std::string> texts;
     for (const auto& [name, value] : map)
         texts.emplace(name, value.asString());
@@ -334,12 +338,14 @@ void Player::loadDict(ValueMap& map, const std::string& key) {
         map[name] = Value(std::move(text));
 }
 
-void Player::saveMapWithMap(ValueMap map, const std::string& key) {
+void Player::saveMapWithMap(ValueMap map, const std::string& key) { writeMapWithMap(map, key); }
+
+void Player::writeMapWithMap(const ValueMap& map, const std::string& key) {
     std::vector<std::string> keys;
     keys.reserve(map.size());
     for (const auto& [entry, record] : map) {
         std::string composite = key + "|" + entry;
-        saveDict(record.asValueMap(), composite);
+        writeDict(record.asValueMap(), composite);
         keys.push_back(std::move(composite));
     }
     store()->saveVectorString(key + "keys", std::move(keys));
@@ -359,12 +365,14 @@ void Player::loadMapWithMap(ValueMap& map, const std::string& key) {
     }
 }
 
-void Player::saveMapWithVector(ValueMap map, const std::string& key) {
+void Player::saveMapWithVector(ValueMap map, const std::string& key) { writeMapWithVector(map, key); }
+
+void Player::writeMapWithVector(const ValueMap& map, const std::string& key) {
     std::vector<std::string> keys;
     keys.reserve(map.size());
     for (const auto& [entry, list] : map) {
         std::string composite = key + "|" + entry;
-        saveArray(list.asValueVector(), composite);
+        writeArray(list.asValueVector(), composite);
         keys.push_back(std::move(composite));
     }
     store()->saveVectorString(key + "keys", std::move(keys));
@@ -453,7 +461,7 @@ ValueMap Player::newTeammateWithId(const std::string& id) {
     for (const char* member : displayMembers)
         display[member] = qoru::valueAt(fields, member);
     player.teammatesMap[teammateKey(id)] = Value(std::move(record));
-    saveMapWithMap(player.teammatesMap, "teammatesMap");
+    writeMapWithMap(player.teammatesMap, "teammatesMap");
     return display;
 }
 
@@ -489,7 +497,7 @@ ValueMap Player::levelUpTeammate(const std::string& id) {
     record["defense"] = Value(addClamped(qoru::valueAt(record, "defense").asInt(), 3LL * level));
     record["crit"] = Value(addClamped(qoru::valueAt(record, "crit").asInt(), 1));
     owned->second = Value(record);
-    saveMapWithMap(player.teammatesMap, "teammatesMap");
+    writeMapWithMap(player.teammatesMap, "teammatesMap");
     return record;
 }
 
@@ -515,7 +523,7 @@ void Player::teammateAttributeWithId(const std::string& id, const std::string& a
     if (attribute == "like" && record["like"].asInt() > likeCeiling)
         record["like"] = Value(likeCeiling);
     owned->second = Value(std::move(record));
-    saveMapWithMap(player.teammatesMap, "teammatesMap");
+    writeMapWithMap(player.teammatesMap, "teammatesMap");
 }
 
 // ---- world maps and seen events

@@ -167,6 +167,11 @@ public:
     boForever forever;
 
 private:
+    // The converters over the profile's own fields, without the copies the public forms take.
+    void writeArray(const qoru::ValueVector& list, const std::string& key);
+    void writeDict(const qoru::ValueMap& map, const std::string& key);
+    void writeMapWithMap(const qoru::ValueMap& map, const std::string& key);
+    void writeMapWithVector(const qoru::ValueMap& map, const std::string& key);
     qoru::ValueMap* worldMap(int chapter);
     const qoru::ValueMap& teammateTable();
     void saveGameRecord();

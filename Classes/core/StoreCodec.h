@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,11 +10,12 @@
 // characters, each ended by "\n". The line layout and the lenient decoding are part of those file
 // formats, so no library's base64 is used. No function keeps state, logs or throws on bad input.
 
-// One cipher state per text: prepared from the key, used once, then dropped.
+// One cipher state per text: prepared from the key, used once, then dropped. The permutation of the
+// 256 byte values is held in words, which the generator reads faster than bytes.
 struct rc4_state {
-    unsigned char permutation[256];
-    unsigned char i;
-    unsigned char j;
+    uint32_t permutation[256];
+    uint32_t i;
+    uint32_t j;
 };
 
 // Base64 of the bytes; a "\n" after every 72 characters and after a last shorter line. Empty for no bytes.

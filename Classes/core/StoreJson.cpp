@@ -13,10 +13,21 @@ constexpr size_t indexFrom = 16;
 // Deep enough for any store document; bounds the reader's recursion on hostile text.
 constexpr int maxDepth = 256;
 
+bool needsEscape(unsigned char byte, bool keepHighBytes) {
+    if (byte == '"' || byte == '\\' || byte == '/')
+        return true;
+    return byte < 0x20 || (byte > 0x7E && !(keepHighBytes && byte >= 0x80));
+}
+
 void writeEscaped(std::string& out, std::string_view text, bool keepHighBytes) {
     out += '"';
-    for (char c : text) {
-        auto byte = static_cast<unsigned char>(c);
+    size_t plainFrom = 0;
+    for (size_t at = 0; at < text.size(); ++at) {
+        auto byte = static_cast<unsigned char>(text[at]);
+        if (!needsEscape(byte, keepHighBytes))
+            continue;
+        out.append(text.data() + plainFrom, at - plainFrom);
+        plainFrom = at + 1;
         switch (byte) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;
@@ -26,15 +37,13 @@ void writeEscaped(std::string& out, std::string_view text, bool keepHighBytes) {
         case '\n': out += "\\n"; break;
         case '\r': out += "\\r"; break;
         case '\t': out += "\\t"; break;
-        default:
-            if ((byte >= 0x20 && byte <= 0x7E) || (keepHighBytes && byte >= 0x80)) {
-                out += c;
-            } else {
-                char escape[6] = {'\\', 'u', '0', '0', hexDigits[byte >> 4], hexDigits[byte & 15]};
-                out.append(escape, sizeof escape);
-            }
+        default: {
+            char escape[6] = {'\\', 'u', '0', '0', hexDigits[byte >> 4], hexDigits[byte & 15]};
+            out.append(escape, sizeof escape);
+        }
         }
     }
+    out.append(text.data() + plainFrom, text.size() - plainFrom);
     out += '"';
 }
 
@@ -268,6 +277,18 @@ private:
 
 } // namespace
 
+StoreJson::StoreJson(const StoreJson& other)
+    : type_(other.type_), boolValue_(other.boolValue_), integerValue_(other.integerValue_), text_(other.text_),
+      name_(other.name_), children_(other.children_) {}
+
+StoreJson& StoreJson::operator=(const StoreJson& other) {
+    if (this != &other)
+        *this = StoreJson(other);
+    return *this;
+}
+
+StoreJson::~StoreJson() = default;
+
 StoreJson StoreJson::boolean(bool value) {
     StoreJson node;
     node.type_ = Type::Boolean;
@@ -377,10 +398,12 @@ const StoreJson* StoreJson::find(std::string_view name) const {
                 return &child;
         return nullptr;
     }
-    for (; indexed_ < children_.size(); ++indexed_)
-        index_.try_emplace(children_[indexed_].name_, indexed_);
-    auto found = index_.find(std::string(name));
-    return found == index_.end() ? nullptr : &children_[found->second];
+    if (!index_)
+        index_ = std::make_unique<Index>();
+    for (; index_->covered < children_.size(); ++index_->covered)
+        index_->first.try_emplace(children_[index_->covered].name_, index_->covered);
+    auto found = index_->first.find(std::string(name));
+    return found == index_->first.end() ? nullptr : &children_[found->second];
 }
 
 StoreJson* StoreJson::find(std::string_view name) {

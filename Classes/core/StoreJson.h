@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,11 @@ public:
     enum class Type { Null, Boolean, Integer, String, Array, Object };
 
     StoreJson() = default;
+    StoreJson(const StoreJson& other);
+    StoreJson& operator=(const StoreJson& other);
+    StoreJson(StoreJson&& other) noexcept = default;
+    StoreJson& operator=(StoreJson&& other) noexcept = default;
+    ~StoreJson();
     static StoreJson boolean(bool value);
     static StoreJson integer(int64_t value);
     static StoreJson string(std::string value);
@@ -51,6 +57,7 @@ public:
     // Appends to an array (the name is ignored there) or an object.
     StoreJson& append(std::string name, StoreJson value);
     StoreJson& append(StoreJson value) { return append(std::string(), std::move(value)); }
+    void reserve(size_t count) { children_.reserve(count); }
     // Replaces this node's value and kind, keeping its name and so its place among its siblings.
     void assign(StoreJson value);
 
@@ -63,7 +70,10 @@ private:
     std::string text_;
     std::string name_;
     std::vector<StoreJson> children_;
-    // First index of each name among children_[0, indexed_), built on demand for large objects.
-    mutable std::unordered_map<std::string, size_t> index_;
-    mutable size_t indexed_ = 0;
+    // First index of each name among the first `covered` children, built on demand for large objects.
+    struct Index {
+        std::unordered_map<std::string, size_t> first;
+        size_t covered = 0;
+    };
+    mutable std::unique_ptr<Index> index_;
 };

@@ -177,7 +177,10 @@ bool VeyUserDefault::flush() { return flush(category_); }
 bool VeyUserDefault::flush(const std::string& category) {
     StoreJson* document = getCategoryNode(category);
     QORU_FAIL_IF(!hasValidKey_, false, "VeyUserDefault: %s not written: no valid store key", category.c_str());
-    std::string text = document->write();
+    std::string text;
+    text.reserve(lastSize_ + lastSize_ / 8);
+    document->write(text);
+    lastSize_ = text.size();
     std::string path = getLocalFile(category);
     bool written = writeFileSafely(path, rc4_base64_encrypt(key_, text));
     written = writeFileSafely(path + ".bac", text) && written;
@@ -336,6 +339,7 @@ void VeyUserDefault::saveVectorString(const std::string& key, std::vector<std::s
 void VeyUserDefault::saveVectorString(const std::string& key, std::vector<std::string> value,
                                       const std::string& category) {
     StoreJson list = StoreJson::array();
+    list.reserve(value.size());
     for (std::string& element : value)
         list.append(StoreJson::string(std::move(element)));
     put(key, std::move(list), category);
@@ -346,6 +350,7 @@ void VeyUserDefault::saveVectorInt(const std::string& key, std::vector<int> valu
 }
 void VeyUserDefault::saveVectorInt(const std::string& key, std::vector<int> value, const std::string& category) {
     StoreJson list = StoreJson::array();
+    list.reserve(value.size());
     for (int element : value)
         list.append(StoreJson::integer(element));
     put(key, std::move(list), category);
@@ -357,6 +362,7 @@ void VeyUserDefault::saveMapSS(const std::string& key, std::map<std::string, std
 void VeyUserDefault::saveMapSS(const std::string& key, std::map<std::string, std::string> value,
                                const std::string& category) {
     StoreJson map = StoreJson::object();
+    map.reserve(value.size());
     for (auto& [name, text] : value)
         map.append(name, StoreJson::string(std::move(text)));
     put(key, std::move(map), category);
@@ -367,6 +373,7 @@ void VeyUserDefault::saveMapSI(const std::string& key, std::map<std::string, int
 }
 void VeyUserDefault::saveMapSI(const std::string& key, std::map<std::string, int> value, const std::string& category) {
     StoreJson map = StoreJson::object();
+    map.reserve(value.size());
     for (auto& [name, number] : value)
         map.append(name, StoreJson::integer(number));
     put(key, std::move(map), category);

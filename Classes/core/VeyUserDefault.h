@@ -106,4 +106,5 @@ private:
     std::string category_ = defaultCategory;
     std::string key_;
     bool hasValidKey_ = false;
+    size_t lastSize_ = 0;
 };
