@@ -16,10 +16,7 @@ bool soundOn() { return VeyUserDefault::shared()->loadBool("ismusic"); }
 GameAudio::GameAudio() {
     for (int number : {16, 17, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 39, 42})
         musicList_.push_back(Value(number));
-    // Only the numbers meant as music are preloaded as music; playing never depends on it.
-    SimpleAudioEngine* audio = SimpleAudioEngine::getInstance();
-    for (const Value& number : musicList_)
-        audio->preloadBackgroundMusic(pathOf(number.asInt()));
+    // Nothing is preloaded: playing never depends on it, and the recorded audio has no load time.
     currentMusic_ = 0;
 }
 

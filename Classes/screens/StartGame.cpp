@@ -3,6 +3,8 @@
 #include "core/GameAudio.h"
 #include "core/GameManager.h"
 #include "core/VeyUserDefault.h"
+#include "platform/engine/Director.h"
+#include "platform/engine/Label.h"
 #include "platform/engine/Scene.h"
 
 using namespace qoru;
@@ -29,6 +31,10 @@ bool StartGame::init(bool animated) {
         return false;
     animated_ = animated;
     setName("StartGame");
+    Size visible = Director::getInstance()->getVisibleSize();
+    Label* title = Label::createWithSystemFont("开始游戏", "Arial", 40);
+    title->setPosition(Vec2(visible.width / 2, visible.height / 2));
+    addChild(title);
     VeyUserDefault::shared()->saveBool("ismusic", true);
     getGameManager()->getGameAudio()->playMusci(titleMusic);
     return true;
