@@ -200,3 +200,16 @@ TEST_F(VeyUserDefaultTest, ABadFileMovedAsideNeverReplacesAnEarlierOne) {
     EXPECT_EQ(read(mainFile() + ".bad"), "first");
     EXPECT_EQ(read(mainFile() + ".bad1"), "second");
 }
+
+TEST_F(VeyUserDefaultTest, PathsLongerThan511BytesWork) {
+    std::string deep = savePath();
+    while (deep.size() < 700)
+        deep += std::string(60, 'd') + "/";
+    std::filesystem::create_directories(deep);
+    FileUtils::getInstance()->setWritablePath(deep);
+    VeyUserDefault::shared()->saveString("name", "long");
+    ASSERT_TRUE(VeyUserDefault::shared()->flush());
+    restart();
+    EXPECT_EQ(VeyUserDefault::shared()->loadString("name"), "long");
+    EXPECT_TRUE(exists(deep + "VUD_Default.bin.bac"));
+}
