@@ -3,6 +3,7 @@
 #include "platform/base/Log.h"
 #include "platform/engine/EventDispatcher.h"
 #include "platform/engine/EventListener.h"
+#include "platform/engine/Label.h"
 #include "platform/engine/Touch.h"
 
 namespace qoru {
@@ -63,7 +64,12 @@ bool EditBox::initWithSizeAndBackground(const Size& size, Node* background) {
         background_->setAnchorPoint(Vec2::ANCHOR_MIDDLE);
         addChild(background_, -1);
     }
+    label_ = Label::createWithSystemFont("", fontName_, fontSize_);
+    label_->ignoreAnchorPointForPosition(false);
+    label_->setAnchorPoint(Vec2::ANCHOR_MIDDLE_LEFT);
+    addChild(label_, 1);
     setContentSize(size);
+    updateLabel();
 
     touchListener_ = EventListenerTouchOneByOne::create();
     touchListener_->retain();
@@ -89,9 +95,64 @@ void EditBox::setContentSize(const Size& size) {
         background_->setContentSize(size);
         background_->setPosition(Vec2(size.width / 2, size.height / 2));
     }
+    if (label_)
+        label_->setPosition(Vec2(0, size.height / 2));
 }
 
-void EditBox::setText(const std::string& text) { text_ = text; }
+void EditBox::updateLabel() {
+    if (!label_)
+        return;
+    bool placeholder = isShowingPlaceholder();
+    label_->setString(getDisplayedText());
+    label_->setSystemFontName(placeholder ? placeholderFontName_ : fontName_);
+    label_->setSystemFontSize(placeholder ? placeholderFontSize_ : fontSize_);
+    label_->setTextColor(placeholder ? placeholderFontColor_ : fontColor_);
+}
+
+void EditBox::setPlaceHolder(const std::string& placeholder) {
+    placeholder_ = placeholder;
+    updateLabel();
+}
+
+void EditBox::setFontName(const std::string& name) {
+    fontName_ = name;
+    updateLabel();
+}
+
+void EditBox::setFontSize(float size) {
+    fontSize_ = size;
+    updateLabel();
+}
+
+void EditBox::setFontColor(const Color4B& color) {
+    fontColor_ = color;
+    updateLabel();
+}
+
+void EditBox::setPlaceholderFontName(const std::string& name) {
+    placeholderFontName_ = name;
+    updateLabel();
+}
+
+void EditBox::setPlaceholderFontSize(float size) {
+    placeholderFontSize_ = size;
+    updateLabel();
+}
+
+void EditBox::setPlaceholderFontColor(const Color4B& color) {
+    placeholderFontColor_ = color;
+    updateLabel();
+}
+
+void EditBox::setInputFlag(InputFlag flag) {
+    inputFlag_ = flag;
+    updateLabel();
+}
+
+void EditBox::setText(const std::string& text) {
+    text_ = text;
+    updateLabel();
+}
 
 std::string EditBox::getDisplayedText() const {
     if (text_.empty())
@@ -107,11 +168,13 @@ std::string EditBox::getDisplayedText() const {
 void EditBox::setFont(const std::string& name, float size) {
     fontName_ = name;
     fontSize_ = size;
+    updateLabel();
 }
 
 void EditBox::setPlaceholderFont(const std::string& name, float size) {
     placeholderFontName_ = name;
     placeholderFontSize_ = size;
+    updateLabel();
 }
 
 void EditBox::openKeyboard() {
@@ -184,6 +247,7 @@ void EditBox::keyboardText(std::string text) {
     if (text == text_)
         return;
     text_ = text;
+    updateLabel();
     if (delegate_) {
         RefGuard<EditBox> alive(this);
         delegate_->editBoxTextChanged(this, text);

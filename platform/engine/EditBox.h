@@ -10,6 +10,7 @@ namespace qoru {
 class EditBox;
 class Event;
 class EventListenerTouchOneByOne;
+class Label;
 class Touch;
 
 class EditBoxDelegate {
@@ -24,8 +25,8 @@ public:
     virtual void editBoxReturn(EditBox* editBox) {}
 };
 
-// A text-entry box: a background stretched to the box's size, the text (or the placeholder while the text is
-// empty), and a keyboard that a tap on the box opens.
+// A text-entry box: a background stretched to the box's size, a label with the text (or the placeholder while
+// the text is empty) at its left edge, and a keyboard that a tap on the box opens.
 //
 // The phone's keyboard is headless here. One box at a time has the keyboard (getFocusedEditBox); tests and the
 // host's terminal type into it:
@@ -57,25 +58,25 @@ public:
 
     void setText(const std::string& text);
     const char* getText() const { return text_.c_str(); }
-    void setPlaceHolder(const std::string& placeholder) { placeholder_ = placeholder; }
+    void setPlaceHolder(const std::string& placeholder);
     const char* getPlaceHolder() const { return placeholder_.c_str(); }
     // What the box shows: the text (dots for a password), or the placeholder while the text is empty.
     std::string getDisplayedText() const;
     bool isShowingPlaceholder() const { return text_.empty(); }
 
     void setFont(const std::string& name, float size);
-    void setFontName(const std::string& name) { fontName_ = name; }
-    void setFontSize(float size) { fontSize_ = size; }
-    void setFontColor(const Color3B& color) { fontColor_ = Color4B(color, 255); }
-    void setFontColor(const Color4B& color) { fontColor_ = color; }
+    void setFontName(const std::string& name);
+    void setFontSize(float size);
+    void setFontColor(const Color3B& color) { setFontColor(Color4B(color, 255)); }
+    void setFontColor(const Color4B& color);
     const std::string& getFontName() const { return fontName_; }
     float getFontSize() const { return fontSize_; }
     const Color4B& getFontColor() const { return fontColor_; }
     void setPlaceholderFont(const std::string& name, float size);
-    void setPlaceholderFontName(const std::string& name) { placeholderFontName_ = name; }
-    void setPlaceholderFontSize(float size) { placeholderFontSize_ = size; }
-    void setPlaceholderFontColor(const Color3B& color) { placeholderFontColor_ = Color4B(color, 255); }
-    void setPlaceholderFontColor(const Color4B& color) { placeholderFontColor_ = color; }
+    void setPlaceholderFontName(const std::string& name);
+    void setPlaceholderFontSize(float size);
+    void setPlaceholderFontColor(const Color3B& color) { setPlaceholderFontColor(Color4B(color, 255)); }
+    void setPlaceholderFontColor(const Color4B& color);
     const Color4B& getPlaceholderFontColor() const { return placeholderFontColor_; }
 
     // In characters; 0 or less is no limit.
@@ -83,7 +84,7 @@ public:
     int getMaxLength() const { return maxLength_; }
     void setInputMode(InputMode mode) { inputMode_ = mode; }
     InputMode getInputMode() const { return inputMode_; }
-    void setInputFlag(InputFlag flag) { inputFlag_ = flag; }
+    void setInputFlag(InputFlag flag);
     InputFlag getInputFlag() const { return inputFlag_; }
     void setReturnType(KeyboardReturnType type) { returnType_ = type; }
     KeyboardReturnType getReturnType() const { return returnType_; }
@@ -93,6 +94,8 @@ public:
     void setEnabled(bool enabled) { enabled_ = enabled; }
     bool isEnabled() const { return enabled_; }
     Node* getBackground() const { return background_; }
+    // The label that shows getDisplayedText in the font and colour of the text or of the placeholder.
+    Label* getTextLabel() const { return label_; }
 
     // The keyboard, from code: as if the box had been tapped.
     void openKeyboard();
@@ -123,6 +126,7 @@ protected:
     bool containsTouch(const Touch* touch) const;
     // Applies a text from the keyboard and tells the delegate when it changed.
     void keyboardText(std::string text);
+    void updateLabel();
 
     std::string text_;
     std::string placeholder_;
@@ -139,6 +143,7 @@ protected:
     EditBoxDelegate* delegate_ = nullptr;
     bool enabled_ = true;
     Node* background_ = nullptr;
+    Label* label_ = nullptr;
     EventListenerTouchOneByOne* touchListener_ = nullptr;
 
     static EditBox* focused_;

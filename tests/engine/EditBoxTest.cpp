@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/engine/EditBox.h"
+#include "platform/engine/Label.h"
 #include "platform/engine/Layer.h"
 #include "platform/engine/Scene.h"
 #include "support/Stage.h"
@@ -134,6 +135,21 @@ TEST_F(EditBoxTest, BoxLeavingTheStageTakesItsKeyboardWithoutCallbacks) {
     EXPECT_EQ(keyboard(), nullptr);
     EXPECT_EQ(delegate.calls, (std::vector<std::string>{"began"}));
     stage.frames(1);
+}
+
+TEST_F(EditBoxTest, ThePlaceholderAndThenTheTypedTextShowOnScreenInTheirColours) {
+    box->setPlaceHolder("输入昵称");
+    box->setPlaceholderFontColor(Color3B(108, 4, 4));
+    box->setFontColor(Color3B::WHITE);
+    ASSERT_TRUE(stage.tapText("输入昵称"));
+    ASSERT_EQ(keyboard(), box);
+    EXPECT_EQ(box->getTextLabel()->getTextColor(), Color4B(108, 4, 4, 255));
+    keyboard()->typeText("雪儿");
+    EXPECT_TRUE(stage.showsText("雪儿"));
+    EXPECT_FALSE(stage.showsText("输入昵称"));
+    EXPECT_EQ(box->getTextLabel()->getTextColor(), Color4B::WHITE);
+    box->setInputFlag(EditBox::InputFlag::PASSWORD);
+    EXPECT_TRUE(stage.showsText("\u25CF\u25CF"));
 }
 
 TEST_F(EditBoxTest, DisabledOrHiddenBoxIgnoresTaps) {
