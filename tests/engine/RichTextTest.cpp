@@ -6,10 +6,17 @@
 #include "platform/engine/Label.h"
 #include "platform/engine/RichText.h"
 #include "platform/engine/TextLayout.h"
+#include "support/Stage.h"
 
 using namespace qoru;
 
 namespace {
+
+// Every test runs on a stage, whose end frees what the tests made.
+class RichTextTest : public testing::Test {
+protected:
+    Stage stage;
+};
 
 RichText* confirmation(float width) {
     RichText* text = RichText::create();
@@ -32,7 +39,7 @@ std::vector<std::string> lineTexts(const RichText* text) {
     return lines;
 }
 
-TEST(RichTextTest, PiecesThatFitShareOneLineFromTheTopLeftEachAsALabelInItsColour) {
+TEST_F(RichTextTest, PiecesThatFitShareOneLineFromTheTopLeftEachAsALabelInItsColour) {
     RichText* text = confirmation(460);
     ASSERT_EQ(text->getLines().size(), 1u);
     const auto& line = text->getLines()[0];
@@ -46,7 +53,7 @@ TEST(RichTextTest, PiecesThatFitShareOneLineFromTheTopLeftEachAsALabelInItsColou
     EXPECT_EQ(text->getContentSize(), Size(460, 200));
 }
 
-TEST(RichTextTest, NarrowBoxBreaksPiecesIntoLinesNoWiderThanIt) {
+TEST_F(RichTextTest, NarrowBoxBreaksPiecesIntoLinesNoWiderThanIt) {
     float width = measureTextWidth("确定要向好友", 26);
     RichText* text = confirmation(width);
     std::vector<std::string> lines = lineTexts(text);
@@ -67,7 +74,7 @@ TEST(RichTextTest, NarrowBoxBreaksPiecesIntoLinesNoWiderThanIt) {
     }
 }
 
-TEST(RichTextTest, LatinWordsMoveWholeToTheNextLine) {
+TEST_F(RichTextTest, LatinWordsMoveWholeToTheNextLine) {
     RichText* text = RichText::create();
     text->ignoreContentAdaptWithSize(false);
     text->setContentSize(Size(measureTextWidth("hello wor", 20), 100));
@@ -75,7 +82,7 @@ TEST(RichTextTest, LatinWordsMoveWholeToTheNextLine) {
     EXPECT_EQ(lineTexts(text), (std::vector<std::string>{"hello ", "world"}));
 }
 
-TEST(RichTextTest, AdaptingTextTakesTheSizeOfItsLinesAndBreaksOnlyAtNewlines) {
+TEST_F(RichTextTest, AdaptingTextTakesTheSizeOfItsLinesAndBreaksOnlyAtNewlines) {
     RichText* text = RichText::create();
     text->pushBackElement(RichElementText::create(0, Color3B::WHITE, 255, "第一行\n第二", "Arial", 20));
     text->pushBackElement(RichElementText::create(0, Color3B::GREEN, 128, "行", "Arial", 30));
@@ -86,7 +93,7 @@ TEST(RichTextTest, AdaptingTextTakesTheSizeOfItsLinesAndBreaksOnlyAtNewlines) {
     EXPECT_EQ(text->getLines()[1][1]->getOpacity(), 128);
 }
 
-TEST(RichTextTest, InsertAndRemoveChangeTheTextInPlace) {
+TEST_F(RichTextTest, InsertAndRemoveChangeTheTextInPlace) {
     RichText* text = confirmation(460);
     text->removeElement(1);
     text->insertElement(RichElementText::create(4, Color3B::RED, 255, "钻石", "Arial", 26), 1);
