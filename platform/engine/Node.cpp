@@ -10,6 +10,7 @@
 #include "platform/engine/ActionManager.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/EventDispatcher.h"
+#include "platform/engine/RenderTexture.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Touch.h"
 
@@ -501,6 +502,9 @@ EventDispatcher* Node::getEventDispatcher() const { return Director::getInstance
 
 void Node::visit() {
     if (!visible_)
+        return;
+    // Between a render target's begin and end, visiting draws the tree into its picture.
+    if (RenderTexture::drawIntoActiveTarget(this))
         return;
     size_t i = 0;
     for (; i < children_.size() && children_[i]->localZOrder_ < 0; ++i)

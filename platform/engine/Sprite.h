@@ -61,6 +61,11 @@ public:
     bool isFlippedX() const { return flippedX_; }
     bool isFlippedY() const { return flippedY_; }
 
+    // Gray mode: drawn as the luminance of its picture with the picture's alpha, whatever its colour and
+    // opacity, as the game's gray shader draws.
+    void setGray(bool gray) { gray_ = gray; }
+    bool isGray() const { return gray_; }
+
     // The picture shown: the frame's name when shown from a named frame, else the picture file relative
     // to the asset folder; "" for an empty sprite.
     std::string getPictureName() const;
@@ -85,6 +90,7 @@ protected:
     Vec2 offsetPosition_;
     bool flippedX_ = false;
     bool flippedY_ = false;
+    bool gray_ = false;
 };
 
 } // namespace qoru

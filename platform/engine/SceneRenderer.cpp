@@ -1,0 +1,256 @@
+#include "platform/engine/SceneRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
+
+#include "platform/base/Log.h"
+#include "platform/engine/FileUtils.h"
+#include "platform/engine/Label.h"
+#include "platform/engine/LabelAtlas.h"
+#include "platform/engine/LayerColor.h"
+#include "platform/engine/Node.h"
+#include "platform/engine/ProgressTimer.h"
+#include "platform/engine/Scale9Sprite.h"
+#include "platform/engine/Sprite.h"
+#include "platform/engine/TextRaster.h"
+#include "platform/engine/Texture2D.h"
+
+namespace qoru {
+
+namespace {
+
+std::map<std::string, std::optional<Bitmap>>& pictures() {
+    static std::map<std::string, std::optional<Bitmap>> cache;
+    return cache;
+}
+
+Paint paintOf(const Node* node) {
+    Paint paint;
+    paint.color = node->getDisplayedColor();
+    paint.opacity = node->getDisplayedOpacity();
+    return paint;
+}
+
+// The sprite's picture region and the quad it fills in the sprite's content box.
+struct SpritePicture {
+    const Bitmap* picture = nullptr;
+    PictureRegion region;
+    Rect quad;
+};
+
+SpritePicture pictureOf(const Sprite* sprite) {
+    SpritePicture out;
+    std::string path = sprite->getPicturePath();
+    if (path.empty())
+        return out;
+    out.picture = pictureForPath(path);
+    out.region.rect = sprite->getTextureRect();
+    out.region.rotated = sprite->isTextureRectRotated();
+    out.region.flippedX = sprite->isFlippedX();
+    out.region.flippedY = sprite->isFlippedY();
+    out.quad = Rect(sprite->getOffsetPosition(), sprite->getTextureRect().size);
+    return out;
+}
+
+void drawSprite(Canvas& canvas, const Sprite* sprite, const AffineTransform& transform) {
+    SpritePicture shown = pictureOf(sprite);
+    if (!shown.picture)
+        return;
+    Paint paint = paintOf(sprite);
+    paint.gray = sprite->isGray();
+    canvas.drawPicture(*shown.picture, shown.region, shown.quad, transform, paint);
+}
+
+void drawProgressTimer(Canvas& canvas, const ProgressTimer* timer, const AffineTransform& transform) {
+    const Sprite* sprite = timer->getSprite();
+    if (!sprite)
+        return;
+    SpritePicture shown = pictureOf(sprite);
+    if (!shown.picture)
+        return;
+    Size box = sprite->getContentSize();
+    if (box.width <= 0 || box.height <= 0)
+        return;
+    Paint paint = paintOf(timer);
+    paint.gray = sprite->isGray();
+    // The timer measures its sweep in the sprite's content box; the quad may sit inside it.
+    QuadClip clip = [&](float s, float t) {
+        return timer->showsPoint((shown.quad.origin.x + s * shown.quad.size.width) / box.width,
+                                 (shown.quad.origin.y + t * shown.quad.size.height) / box.height);
+    };
+    canvas.drawPicture(*shown.picture, shown.region, shown.quad, transform, paint, clip);
+}
+
+// A part of a region given in the unrotated picture's space, from its top-left corner.
+PictureRegion subRegion(const PictureRegion& whole, const Rect& part) {
+    PictureRegion out = whole;
+    const Rect& r = whole.rect;
+    if (whole.rotated)
+        out.rect = Rect(r.origin.x + r.size.height - part.origin.y - part.size.height, r.origin.y + part.origin.x,
+                        part.size.width, part.size.height);
+    else
+        out.rect = Rect(r.origin.x + part.origin.x, r.origin.y + part.origin.y, part.size.width, part.size.height);
+    return out;
+}
+
+void drawScale9Sprite(Canvas& canvas, const Scale9Sprite* nine, const AffineTransform& transform) {
+    const Sprite* sprite = nine->getSprite();
+    if (!sprite)
+        return;
+    SpritePicture shown = pictureOf(sprite);
+    if (!shown.picture)
+        return;
+    shown.region.flippedX = shown.region.flippedY = false;
+    Size original = nine->getOriginalSize();
+    Rect insets = nine->getEffectiveCapInsets();
+    Size target = nine->getContentSize();
+    // Source slices across (left, centre, right) and down (top, centre, bottom).
+    float sourceX[3] = {insets.origin.x, insets.size.width, original.width - insets.getMaxX()};
+    float sourceY[3] = {insets.origin.y, insets.size.height, original.height - insets.getMaxY()};
+    // Caps keep their size; when the target is smaller than both caps they shrink together.
+    auto spans = [](const float source[3], float length, float out[3]) {
+        float caps = source[0] + source[2];
+        float factor = caps > length && caps > 0 ? length / caps : 1;
+        out[0] = source[0] * factor;
+        out[2] = source[2] * factor;
+        out[1] = std::max(0.0f, length - out[0] - out[2]);
+    };
+    float targetX[3], targetY[3];
+    spans(sourceX, target.width, targetX);
+    spans(sourceY, target.height, targetY);
+    Paint paint = paintOf(nine);
+    paint.gray = sprite->isGray();
+    float sx = 0;
+    float tx = 0;
+    for (int column = 0; column < 3; ++column) {
+        float sy = 0;
+        // Rows run down the picture but up the node.
+        float ty = target.height;
+        for (int row = 0; row < 3; ++row) {
+            ty -= targetY[row];
+            if (sourceX[column] > 0 && sourceY[row] > 0 && targetX[column] > 0 && targetY[row] > 0)
+                canvas.drawPicture(*shown.picture, subRegion(shown.region, Rect(sx, sy, sourceX[column], sourceY[row])),
+                                   Rect(tx, ty, targetX[column], targetY[row]), transform, paint);
+            sy += sourceY[row];
+        }
+        sx += sourceX[column];
+        tx += targetX[column];
+    }
+}
+
+void drawLabel(Canvas& canvas, const Label* label, const AffineTransform& transform) {
+    const TextLayout& layout = label->getLayout();
+    Size box = label->getContentSize();
+    int width = static_cast<int>(std::ceil(box.width));
+    int height = static_cast<int>(std::ceil(box.height));
+    if (layout.lines.empty() || width <= 0 || height <= 0)
+        return;
+    float top = 0;
+    if (label->getVerticalAlignment() == TextVAlignment::CENTER)
+        top = (box.height - layout.height) / 2;
+    else if (label->getVerticalAlignment() == TextVAlignment::BOTTOM)
+        top = box.height - layout.height;
+    std::vector<PlacedLine> lines;
+    for (size_t i = 0; i < layout.lines.size(); ++i) {
+        float lineWidth = i < layout.lineWidths.size() ? layout.lineWidths[i] : 0;
+        float x = 0;
+        if (label->getHorizontalAlignment() == TextHAlignment::CENTER)
+            x = (box.width - lineWidth) / 2;
+        else if (label->getHorizontalAlignment() == TextHAlignment::RIGHT)
+            x = box.width - lineWidth;
+        lines.push_back({layout.lines[i], x, top + static_cast<float>(i) * layout.lineHeight});
+    }
+    std::optional<TextMask> mask = renderTextMask(lines, label->getSystemFontSize(), width, height);
+    if (!mask)
+        return;
+    const Color4B& text = label->getTextColor();
+    const Color3B& tint = label->getDisplayedColor();
+    auto mix = [](uint8_t a, uint8_t b) { return static_cast<uint8_t>((a * b + 127) / 255); };
+    canvas.drawMask(mask->coverage, mask->width, mask->height,
+                    Rect(0, 0, static_cast<float>(width), static_cast<float>(height)), transform,
+                    Color3B(mix(text.r, tint.r), mix(text.g, tint.g), mix(text.b, tint.b)),
+                    mix(text.a, label->getDisplayedOpacity()));
+}
+
+void drawLabelAtlas(Canvas& canvas, const LabelAtlas* label, const AffineTransform& transform) {
+    const Texture2D* texture = label->getTexture();
+    int itemWidth = label->getItemWidth();
+    int itemHeight = label->getItemHeight();
+    if (!texture || itemWidth <= 0 || itemHeight <= 0)
+        return;
+    const Bitmap* sheet = pictureForPath(texture->getPath());
+    if (!sheet)
+        return;
+    int columns = sheet->width / itemWidth;
+    int rows = sheet->height / itemHeight;
+    if (columns <= 0 || rows <= 0)
+        return;
+    Paint paint = paintOf(label);
+    std::vector<int> glyphs = label->getGlyphIndices();
+    for (size_t k = 0; k < glyphs.size(); ++k) {
+        int glyph = glyphs[k];
+        if (glyph < 0 || glyph >= columns * rows)
+            continue;
+        PictureRegion region;
+        region.rect =
+            Rect(static_cast<float>(glyph % columns * itemWidth), static_cast<float>(glyph / columns * itemHeight),
+                 static_cast<float>(itemWidth), static_cast<float>(itemHeight));
+        canvas.drawPicture(*sheet, region,
+                           Rect(static_cast<float>(k) * static_cast<float>(itemWidth), 0, static_cast<float>(itemWidth),
+                                static_cast<float>(itemHeight)),
+                           transform, paint);
+    }
+}
+
+void drawContent(Canvas& canvas, Node* node, const AffineTransform& transform) {
+    if (auto* timer = dynamic_cast<ProgressTimer*>(node))
+        drawProgressTimer(canvas, timer, transform);
+    else if (auto* nine = dynamic_cast<Scale9Sprite*>(node))
+        drawScale9Sprite(canvas, nine, transform);
+    else if (auto* sprite = dynamic_cast<Sprite*>(node))
+        drawSprite(canvas, sprite, transform);
+    else if (auto* label = dynamic_cast<Label*>(node))
+        drawLabel(canvas, label, transform);
+    else if (auto* atlas = dynamic_cast<LabelAtlas*>(node))
+        drawLabelAtlas(canvas, atlas, transform);
+    else if (auto* layer = dynamic_cast<LayerColor*>(node)) {
+        Color4B color(layer->getDisplayedColor(), layer->getDisplayedOpacity());
+        canvas.fillQuad(Rect(Vec2::ZERO, layer->getContentSize()), transform, color);
+    }
+}
+
+} // namespace
+
+void drawNodeTree(Canvas& canvas, Node* node, const AffineTransform& parentToCanvas) {
+    if (!node || !node->isVisible())
+        return;
+    AffineTransform transform = parentToCanvas.concat(node->getNodeToParentTransform());
+    node->sortAllChildren();
+    // Drawing may not change the tree, but a copy keeps the walk safe whatever a node does.
+    std::vector<Node*> children = node->getChildren();
+    size_t i = 0;
+    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i)
+        drawNodeTree(canvas, children[i], transform);
+    drawContent(canvas, node, transform);
+    for (; i < children.size(); ++i)
+        drawNodeTree(canvas, children[i], transform);
+}
+
+const Bitmap* pictureForPath(const std::string& fullPath) {
+    auto& cache = pictures();
+    auto found = cache.find(fullPath);
+    if (found == cache.end()) {
+        std::optional<std::string> bytes = FileUtils::getInstance()->readData(fullPath);
+        std::optional<Bitmap> picture = bytes ? decodePng(*bytes) : std::nullopt;
+        if (!picture)
+            log("SceneRenderer: picture %s is missing or not a PNG picture; it is not drawn", fullPath.c_str());
+        found = cache.emplace(fullPath, std::move(picture)).first;
+    }
+    return found->second ? &*found->second : nullptr;
+}
+
+void clearPictureCache() { pictures().clear(); }
+
+} // namespace qoru
