@@ -10,6 +10,11 @@
 #include "bridge/Plovex_android.h"
 #include "platform/base/Clock.h"
 #include "platform/engine/Director.h"
+#include "platform/engine/Sprite.h"
+#include "platform/engine/SpriteFrame.h"
+#include "platform/engine/Texture2D.h"
+#include "platform/engine/TextureCache.h"
+#include "platform/base/Log.h"
 
 using namespace qoru;
 
@@ -184,6 +189,25 @@ void VeyClass::quickSort(ValueVector& list) {
     quickSort(numbers);
     for (size_t i = 0; i < numbers.size(); ++i)
         list[i] = Value(numbers[i]);
+}
+
+void VeyClass::setDisplayFrame(Sprite* sprite, const std::string& file) {
+    QORU_FAIL_IF_VOID(!sprite, "VeyClass: setDisplayFrame of %s without a sprite", file.c_str());
+    Texture2D* texture = TextureCache::getInstance()->addImage(file);
+    if (!texture)
+        return; // the cache has said why
+    Size size = texture->getContentSize();
+    sprite->setSpriteFrame(SpriteFrame::createWithTexture(texture, Rect(0, 0, size.width, size.height)));
+}
+
+Sprite* VeyClass::addSprite(const std::string& file, const Vec2& position, Node* parent, int z) {
+    QORU_FAIL_IF(!parent, nullptr, "VeyClass: addSprite of %s without a parent", file.c_str());
+    Sprite* sprite = Sprite::create(file);
+    if (!sprite)
+        return nullptr;
+    sprite->setPosition(position);
+    parent->addChild(sprite, z);
+    return sprite;
 }
 
 int VeyClass::getLanguageType() { return Plovex_android().getLanguage(); }

@@ -7,6 +7,11 @@
 #include "platform/base/Geometry.h"
 #include "platform/base/Value.h"
 
+namespace qoru {
+class Node;
+class Sprite;
+} // namespace qoru
+
 // The small helpers every screen uses. All are static except the origin of the design area, which is
 // worked out once and kept in the one instance.
 class VeyClass {
@@ -52,6 +57,11 @@ public:
     static void quickSort(std::vector<int>& list);
     // Elements read as integers and written back as integer values.
     static void quickSort(qoru::ValueVector& list);
+
+    // Shows the whole picture file on the sprite, loading it into the texture cache when absent.
+    static void setDisplayFrame(qoru::Sprite* sprite, const std::string& file);
+    // A sprite of the picture at a position, added to the parent at the z order; null when no parent.
+    static qoru::Sprite* addSprite(const std::string& file, const qoru::Vec2& position, qoru::Node* parent, int z);
 
     // The Java side's language code; -1 when the host cannot tell.
     static int getLanguageType();
