@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "platform/base/Clock.h"
@@ -10,6 +12,7 @@
 #include "platform/engine/EventDispatcher.h"
 #include "platform/engine/GLView.h"
 #include "platform/engine/Node.h"
+#include "platform/engine/SceneRenderer.h"
 #include "platform/engine/Scene.h"
 
 namespace qoru::host {
@@ -91,6 +94,7 @@ FrontEnd::Outcome FrontEnd::run(const HostCommand& command) {
     case HostCommand::Kind::TREE: printTree(); return Outcome::CONTINUE;
     case HostCommand::Kind::SCREEN: printScreen(); return Outcome::CONTINUE;
     case HostCommand::Kind::EXPECT: return expect(command.text);
+    case HostCommand::Kind::SHOT: return shot(command.text);
     case HostCommand::Kind::HELP: std::fputs(hostCommandHelp().c_str(), out_); return Outcome::CONTINUE;
     case HostCommand::Kind::QUIT: return Outcome::QUIT;
     }
@@ -174,6 +178,37 @@ FrontEnd::Outcome FrontEnd::expect(const std::string& text) {
     print("expect failed: \"" + text + "\" is not on screen");
     printScreen();
     return Outcome::FAILED;
+}
+
+// The screen as the phone shows it: the running scene over black, the size of the window in points, drawn
+// by the same renderer as render targets. A relative name is taken from the folder the host started in.
+FrontEnd::Outcome FrontEnd::shot(const std::string& file) {
+    Director* director = Director::getInstance();
+    Scene* scene = director->getRunningScene();
+    if (!scene) {
+        print("shot: no scene on screen");
+        return Outcome::FAILED;
+    }
+    Size size = director->getWinSize();
+    int width = static_cast<int>(std::lround(size.width));
+    int height = static_cast<int>(std::lround(size.height));
+    Canvas canvas(width, height, Color4B::BLACK);
+    drawNodeTree(canvas, scene, AffineTransform::IDENTITY);
+    std::optional<std::string> bytes = encodePng(canvas.bitmap(), true);
+    std::error_code error;
+    std::string path = std::filesystem::absolute(file, error).string();
+    if (error)
+        path = file;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (bytes)
+        out.write(bytes->data(), static_cast<std::streamsize>(bytes->size()));
+    out.close();
+    if (!bytes || out.fail()) {
+        print("shot: " + path + " cannot be written");
+        return Outcome::FAILED;
+    }
+    print("-- shot " + path + " (" + std::to_string(width) + "x" + std::to_string(height) + ")");
+    return Outcome::CONTINUE;
 }
 
 } // namespace qoru::host

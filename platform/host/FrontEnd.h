@@ -32,6 +32,7 @@ private:
     Outcome pressBack();
     Outcome wait(float seconds);
     Outcome expect(const std::string& text);
+    Outcome shot(const std::string& file);
 
     std::FILE* out_;
     bool fast_;

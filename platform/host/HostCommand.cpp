@@ -46,6 +46,7 @@ std::string hostCommandHelp() {
            "  screen         prints the scene, its texts and its items\n"
            "  tree           prints the scene tree\n"
            "  expect TEXT    fails the script unless TEXT is on screen\n"
+           "  shot FILE      saves a picture of the screen as a PNG file\n"
            "  quit           leaves\n";
 }
 
@@ -92,6 +93,15 @@ std::optional<HostCommand> parseHostCommand(const std::string& line, std::string
             return std::nullopt;
         }
         command.kind = HostCommand::Kind::EXPECT;
+        command.text = rest;
+        return command;
+    }
+    if (verb == "shot") {
+        if (rest.empty()) {
+            error = "shot needs a file name";
+            return std::nullopt;
+        }
+        command.kind = HostCommand::Kind::SHOT;
         command.text = rest;
         return command;
     }

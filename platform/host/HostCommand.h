@@ -7,7 +7,7 @@ namespace qoru::host {
 
 // One line of the terminal front end or of a script.
 struct HostCommand {
-    enum class Kind { NOTHING, TAP_NUMBER, TAP_NAME, TAP_POINT, BACK, WAIT, TREE, SCREEN, EXPECT, HELP, QUIT };
+    enum class Kind { NOTHING, TAP_NUMBER, TAP_NAME, TAP_POINT, BACK, WAIT, TREE, SCREEN, EXPECT, SHOT, HELP, QUIT };
     Kind kind = Kind::NOTHING;
     int number = 0;
     std::string text;
