@@ -10,6 +10,10 @@
 #include "bridge/Plovex_android.h"
 #include "platform/base/Clock.h"
 #include "platform/engine/Director.h"
+#include "platform/engine/FileUtils.h"
+#include "platform/engine/RenderTexture.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/Scheduler.h"
 #include "platform/engine/Sprite.h"
 #include "platform/engine/SpriteFrame.h"
 #include "platform/engine/Texture2D.h"
@@ -208,6 +212,56 @@ Sprite* VeyClass::addSprite(const std::string& file, const Vec2& position, Node*
     sprite->setPosition(position);
     parent->addChild(sprite, z);
     return sprite;
+}
+
+Sprite* VeyClass::createGraySprite(const std::string& file) {
+    Sprite* sprite = Sprite::create(file);
+    if (sprite)
+        sprite->setGray(true);
+    return sprite;
+}
+
+Sprite* VeyClass::createGraySpriteWithFrameName(const std::string& frameName) {
+    Sprite* sprite = Sprite::createWithSpriteFrameName(frameName);
+    if (sprite)
+        sprite->setGray(true);
+    return sprite;
+}
+
+bool VeyClass::saveScreenshot(Sprite* sprite, std::function<void(const std::string& path)> callback, void* target) {
+    QORU_FAIL_IF(!sprite, false, "VeyClass: saveScreenshot without a sprite");
+    Size size = sprite->getBoundingBox().size;
+    RenderTexture* picture = RenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height));
+    QORU_FAIL_IF(!picture, false, "VeyClass: screenShot.png not written: the sprite is %gx%g", size.width, size.height);
+    picture->begin();
+    sprite->visit();
+    picture->end();
+    const char* const fileName = "screenShot.png";
+    bool written = picture->saveToFile(fileName, true);
+    QORU_FAIL_IF(!written, false, "VeyClass: %s could not be written", fileName);
+    std::string path = FileUtils::getInstance()->getWritablePath() + fileName;
+    if (callback) {
+        Director::getInstance()->getScheduler()->schedule([callback, path](float) { callback(path); }, target, 0, 0, 0,
+                                                          false, "screenshot");
+    }
+    return true;
+}
+
+bool VeyClass::screenshot(const std::string& fileName) {
+    Director* director = Director::getInstance();
+    Scene* scene = director->getRunningScene();
+    Size size = director->getVisibleSize();
+    RenderTexture* picture =
+        scene ? RenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height)) : nullptr;
+    bool written = false;
+    if (picture) {
+        picture->begin();
+        scene->visit();
+        picture->end();
+        written = picture->saveToFile(fileName, true);
+    }
+    log(written ? "screenshot ok" : "screenshot failed");
+    return written;
 }
 
 int VeyClass::getLanguageType() { return Plovex_android().getLanguage(); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,20 @@ public:
     static void setDisplayFrame(qoru::Sprite* sprite, const std::string& file);
     // A sprite of the picture at a position, added to the parent at the z order; null when no parent.
     static qoru::Sprite* addSprite(const std::string& file, const qoru::Vec2& position, qoru::Node* parent, int z);
+
+    // A sprite of the picture or of the sprite-sheet frame, drawn as the luminance of its picture
+    // (0.299 R + 0.587 G + 0.114 B) with the picture's alpha, whatever its colour and opacity.
+    static qoru::Sprite* createGraySprite(const std::string& file);
+    static qoru::Sprite* createGraySpriteWithFrameName(const std::string& frameName);
+
+    // Draws the sprite, at its bounding-box size, into "screenShot.png" in the writable folder. When the
+    // file was written, the callback gets its full path on the next frame (scheduled for the target under
+    // the key "screenshot"); when it was not, the callback is not called. True when the file was written.
+    static bool saveScreenshot(qoru::Sprite* sprite, std::function<void(const std::string& path)> callback,
+                               void* target);
+    // The whole screen into a file of the name in the writable folder; logs "screenshot ok" or
+    // "screenshot failed" and answers the same.
+    static bool screenshot(const std::string& fileName);
 
     // The Java side's language code; -1 when the host cannot tell.
     static int getLanguageType();
