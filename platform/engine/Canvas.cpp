@@ -30,6 +30,13 @@ template <class Sampler> void Canvas::paintQuad(const Rect& quad, const AffineTr
     int maxX = std::min(bitmap_.width - 1, static_cast<int>(std::ceil(bounds.getMaxX())));
     int minY = std::max(0, static_cast<int>(std::floor(bounds.getMinY())));
     int maxY = std::min(bitmap_.height - 1, static_cast<int>(std::ceil(bounds.getMaxY())));
+    if (clipRect_) {
+        // Pixels whose centres lie in the clip rect.
+        minX = std::max(minX, static_cast<int>(std::ceil(clipRect_->getMinX() - 0.5f)));
+        maxX = std::min(maxX, static_cast<int>(std::ceil(clipRect_->getMaxX() - 0.5f)) - 1);
+        minY = std::max(minY, static_cast<int>(std::ceil(clipRect_->getMinY() - 0.5f)));
+        maxY = std::min(maxY, static_cast<int>(std::ceil(clipRect_->getMaxY() - 0.5f)) - 1);
+    }
     AffineTransform toLocal = toCanvas.inverted();
     for (int y = minY; y <= maxY; ++y) {
         for (int x = minX; x <= maxX; ++x) {

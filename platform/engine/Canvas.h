@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/base/Geometry.h"
@@ -41,6 +42,9 @@ public:
     int height() const { return bitmap_.height; }
     const Bitmap& bitmap() const { return bitmap_; }
     void clear(const Color4B& color);
+    // Draws land only inside this rect of the canvas (a scroll view's window), or anywhere for none.
+    void setClipRect(const std::optional<Rect>& rect) { clipRect_ = rect; }
+    const std::optional<Rect>& getClipRect() const { return clipRect_; }
 
     void fillQuad(const Rect& quad, const AffineTransform& toCanvas, const Color4B& color);
     void drawPicture(const Bitmap& picture, const PictureRegion& region, const Rect& quad,
@@ -54,6 +58,7 @@ private:
     void blend(int x, int y, const Color4B& source);
 
     Bitmap bitmap_;
+    std::optional<Rect> clipRect_;
 };
 
 } // namespace qoru

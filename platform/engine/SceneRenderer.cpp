@@ -13,6 +13,7 @@
 #include "platform/engine/Node.h"
 #include "platform/engine/ProgressTimer.h"
 #include "platform/engine/Scale9Sprite.h"
+#include "platform/engine/ScrollView.h"
 #include "platform/engine/Sprite.h"
 #include "platform/engine/TextRaster.h"
 #include "platform/engine/Texture2D.h"
@@ -230,12 +231,27 @@ void drawNodeTree(Canvas& canvas, Node* node, const AffineTransform& parentToCan
     node->sortAllChildren();
     // Drawing may not change the tree, but a copy keeps the walk safe whatever a node does.
     std::vector<Node*> children = node->getChildren();
+    // A clipping scroll view shows its content only through its window.
+    std::optional<Rect> outerClip = canvas.getClipRect();
+    auto* scroll = dynamic_cast<ScrollView*>(node);
+    if (scroll && scroll->isClippingToBounds()) {
+        Rect window = transform.applyToRect(Rect(Vec2::ZERO, scroll->getViewSize()));
+        if (outerClip) {
+            float minX = std::max(window.getMinX(), outerClip->getMinX());
+            float minY = std::max(window.getMinY(), outerClip->getMinY());
+            float maxX = std::min(window.getMaxX(), outerClip->getMaxX());
+            float maxY = std::min(window.getMaxY(), outerClip->getMaxY());
+            window = Rect(minX, minY, std::max(0.0f, maxX - minX), std::max(0.0f, maxY - minY));
+        }
+        canvas.setClipRect(window);
+    }
     size_t i = 0;
     for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i)
         drawNodeTree(canvas, children[i], transform);
     drawContent(canvas, node, transform);
     for (; i < children.size(); ++i)
         drawNodeTree(canvas, children[i], transform);
+    canvas.setClipRect(outerClip);
 }
 
 const Bitmap* pictureForPath(const std::string& fullPath) {

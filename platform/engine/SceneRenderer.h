@@ -12,8 +12,8 @@ class Node;
 // Draws a node and its visible descendants into a canvas in software, children below z 0 first, then
 // the node, then the rest, in each node's displayed colour and opacity. Sprites (with their texture rect,
 // frame, flips and gray mode), colour layers, system-font and character-map labels, progress timers and
-// nine-slice sprites draw; other nodes only carry their children. parentToCanvas maps the space of the
-// node's parent to the canvas.
+// nine-slice sprites draw; other nodes only carry their children, which a clipping scroll view shows only
+// through its window. parentToCanvas maps the space of the node's parent to the canvas.
 void drawNodeTree(Canvas& canvas, Node* node, const AffineTransform& parentToCanvas);
 
 // Decoded pictures by full path, read through the file utilities (so enciphered pictures decode) and

@@ -158,6 +158,20 @@ TEST(CanvasDrawing, QuadsOutsideOrFlattenedDrawNothing) {
     EXPECT_EQ(at(canvas, 1, 1).a, 0);
 }
 
+TEST(CanvasDrawing, ClipRectKeepsDrawsInsideIt) {
+    Canvas canvas(4, 4);
+    canvas.setClipRect(Rect(1, 1, 2, 2));
+    canvas.fillQuad(Rect(0, 0, 4, 4), AffineTransform::IDENTITY, red);
+    canvas.setClipRect(std::nullopt);
+    int covered = 0;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            covered += at(canvas, x, y).a > 0;
+    EXPECT_EQ(covered, 4);
+    EXPECT_EQ(at(canvas, 1, 1), red);
+    EXPECT_EQ(at(canvas, 2, 2), red);
+}
+
 TEST(TextRaster, ChineseAndLatinTextCoverPixelsInsideTheMask) {
     std::optional<TextMask> mask = renderTextMask({{"麒麟 Ab", 2, 0}}, 24, 120, 32);
     ASSERT_TRUE(mask);

@@ -13,6 +13,7 @@
 #include "platform/engine/RenderTexture.h"
 #include "platform/engine/Scale9Sprite.h"
 #include "platform/engine/Scene.h"
+#include "platform/engine/ScrollView.h"
 #include "platform/engine/SceneRenderer.h"
 #include "platform/engine/Sprite.h"
 #include "platform/engine/SpriteFrame.h"
@@ -254,6 +255,23 @@ TEST_F(RenderTextureTest, NineSliceSpriteKeepsItsCornersAndStretchesItsCentre) {
     EXPECT_EQ(at(shot, 4, 3), white);
     EXPECT_EQ(at(shot, 7, 1), white);
     EXPECT_EQ(coveredIn(shot, 0, 0, 8, 5), 54);
+}
+
+TEST_F(RenderTextureTest, ClippingScrollViewShowsItsContentOnlyThroughItsWindow) {
+    Node* content = Node::create();
+    content->setContentSize(Size(8, 8));
+    content->addChild(LayerColor::create(Color4B(255, 0, 0, 255), 8, 8));
+    ScrollView* list = ScrollView::create(Size(4, 4), content);
+    list->setClippingToBounds(true);
+    list->setPosition(2, 2);
+    scene->addChild(list);
+    Bitmap shot = shoot(10, 10);
+    EXPECT_EQ(coveredIn(shot, 0, 0, 9, 9), 16);
+    EXPECT_EQ(at(shot, 2, 2), red);
+    EXPECT_EQ(at(shot, 5, 5), red);
+    EXPECT_EQ(at(shot, 6, 6), clear);
+    list->setClippingToBounds(false);
+    EXPECT_GT(coveredIn(shoot(10, 10), 0, 0, 9, 9), 16);
 }
 
 TEST_F(RenderTextureTest, RelativeNamesSaveInTheWritableFolderAndFailuresAreReported) {
