@@ -4,6 +4,7 @@
 #include "platform/engine/EventDispatcher.h"
 #include "platform/engine/EventListener.h"
 #include "platform/engine/Label.h"
+#include "platform/engine/Scale9Sprite.h"
 #include "platform/engine/Touch.h"
 
 namespace qoru {
@@ -51,6 +52,10 @@ EditBox* EditBox::create(const Size& size, Node* background) {
     }
     box->autorelease();
     return box;
+}
+
+EditBox* EditBox::create(const Size& size, const std::string& backgroundFile) {
+    return create(size, Scale9Sprite::create(backgroundFile));
 }
 
 bool EditBox::initWithSizeAndBackground(const Size& size, Node* background) {

@@ -53,6 +53,8 @@ public:
     // Autoreleased. The background (any node, a nine-slice sprite as a rule; may be null) becomes the box's
     // first child, stretched to the size.
     static EditBox* create(const Size& size, Node* background);
+    // Over a nine-slice sprite of the picture file; a missing picture leaves an empty background (and a log line).
+    static EditBox* create(const Size& size, const std::string& backgroundFile);
     bool initWithSizeAndBackground(const Size& size, Node* background);
     ~EditBox() override;
 

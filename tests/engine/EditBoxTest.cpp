@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
+#include "platform/base/Log.h"
 #include <string>
 #include <vector>
 
 #include "platform/engine/EditBox.h"
 #include "platform/engine/Label.h"
 #include "platform/engine/Layer.h"
+#include "platform/engine/FileUtils.h"
+#include "platform/engine/Scale9Sprite.h"
 #include "platform/engine/Scene.h"
 #include "support/Stage.h"
+#include "support/TestFolder.h"
+#include "support/TestPictures.h"
 
 using namespace qoru;
 
@@ -150,6 +155,27 @@ TEST_F(EditBoxTest, ThePlaceholderAndThenTheTypedTextShowOnScreenInTheirColours)
     EXPECT_EQ(box->getTextLabel()->getTextColor(), Color4B::WHITE);
     box->setInputFlag(EditBox::InputFlag::PASSWORD);
     EXPECT_TRUE(stage.showsText("\u25CF\u25CF"));
+}
+
+TEST_F(EditBoxTest, NineSliceBackgroundIsStretchedToTheBox) {
+    TestFolder folder;
+    folder.write("tip_bg.png", pngBytes(30, 30));
+    FileUtils::getInstance()->setAssetRoot(folder.path());
+    EditBox* value = EditBox::create(Size(400, 60), "tip_bg.png");
+    value->setContentSize(Size(420, 64));
+    auto* background = dynamic_cast<Scale9Sprite*>(value->getBackground());
+    ASSERT_NE(background, nullptr);
+    EXPECT_EQ(background->getOriginalSize(), Size(30, 30));
+    EXPECT_EQ(background->getContentSize(), Size(420, 64));
+    EXPECT_EQ(background->getBoundingBox(), Rect(0, 0, 420, 64));
+    FileUtils::getInstance()->reset();
+
+    LogCapture log;
+    EditBox* bare = EditBox::create(Size(100, 30), "missing.png");
+    ASSERT_NE(bare, nullptr) << "a missing picture still gives a usable box";
+    scene->addChild(bare);
+    bare->openKeyboard();
+    EXPECT_TRUE(keyboard()->typeText("1"));
 }
 
 TEST_F(EditBoxTest, DisabledOrHiddenBoxIgnoresTaps) {
