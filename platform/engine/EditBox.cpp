@@ -1,7 +1,9 @@
 #include "platform/engine/EditBox.h"
 
 #include "platform/base/Log.h"
+#include "platform/engine/Director.h"
 #include "platform/engine/EventDispatcher.h"
+#include "platform/engine/GLView.h"
 #include "platform/engine/EventListener.h"
 #include "platform/engine/Label.h"
 #include "platform/engine/Scale9Sprite.h"
@@ -12,6 +14,12 @@ namespace qoru {
 EditBox* EditBox::focused_ = nullptr;
 
 namespace {
+
+// The view's keyboard flag follows the focus, as the phone's soft keyboard would.
+void showKeyboard(bool shown) {
+    if (GLView* view = Director::getInstance()->getOpenGLView())
+        view->setIMEKeyboardState(shown);
+}
 
 bool isContinuationByte(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
@@ -189,6 +197,7 @@ void EditBox::openKeyboard() {
     if (focused_)
         focused_->closeKeyboard();
     focused_ = this;
+    showKeyboard(true);
     if (delegate_)
         delegate_->editBoxEditingDidBegin(this);
 }
@@ -203,6 +212,7 @@ void EditBox::closeKeyboard() {
         return;
     RefGuard<EditBox> alive(this);
     focused_ = nullptr;
+    showKeyboard(false);
     if (delegate_)
         delegate_->editBoxEditingDidEnd(this);
     if (delegate_)
@@ -281,8 +291,10 @@ void EditBox::onTouchEnded(Touch* touch, Event* event) {
 
 void EditBox::onExit() {
     // The keyboard goes away with the box, without callbacks: the delegate may be leaving too.
-    if (focused_ == this)
+    if (focused_ == this) {
         focused_ = nullptr;
+        showKeyboard(false);
+    }
     Node::onExit();
 }
 

@@ -273,6 +273,8 @@ void ScrollView::setTouchEnabled(bool enabled) {
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(touchListener_, this);
 }
 
+bool ScrollView::isTouchEnabled() const { return touchListener_ && touchListener_->isRegistered(); }
+
 Rect ScrollView::getViewRect() const { return getNodeToWorldTransform().applyToRect(Rect(Vec2::ZERO, viewSize_)); }
 
 bool ScrollView::isNodeVisible(Node* node) const {

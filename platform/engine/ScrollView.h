@@ -94,7 +94,8 @@ public:
 
     // Replaces the touch listener: on, a new one; off, none, and the current touches are forgotten.
     virtual void setTouchEnabled(bool enabled);
-    bool isTouchEnabled() const { return touchListener_ != nullptr; }
+    // Off as well once a cleanup took the listener away.
+    bool isTouchEnabled() const;
     bool isDragging() const { return dragging_; }
     bool isTouchMoved() const { return touchMoved_; }
     // The view's rectangle in world space.

@@ -8,6 +8,7 @@
 #include "platform/engine/Label.h"
 #include "platform/engine/Layer.h"
 #include "platform/engine/FileUtils.h"
+#include "platform/engine/GLView.h"
 #include "platform/engine/Scale9Sprite.h"
 #include "platform/engine/Scene.h"
 #include "support/Stage.h"
@@ -62,6 +63,7 @@ TEST_F(EditBoxTest, TapOpensTheKeyboardAndTypingThenReturnTellTheDelegateInOrder
     EXPECT_EQ(keyboard(), nullptr) << "a tap beside the box opens nothing";
     stage.tap(Vec2(410, 495));
     ASSERT_EQ(keyboard(), box);
+    EXPECT_TRUE(stage.view()->isIMEKeyboardOpen());
     keyboard()->typeText("Li");
     keyboard()->typeText("An");
     keyboard()->pressReturn();
@@ -69,6 +71,7 @@ TEST_F(EditBoxTest, TapOpensTheKeyboardAndTypingThenReturnTellTheDelegateInOrder
               (std::vector<std::string>{"began", "changed Li", "changed LiAn", "ended LiAn", "return"}));
     EXPECT_STREQ(box->getText(), "LiAn");
     EXPECT_EQ(keyboard(), nullptr);
+    EXPECT_FALSE(stage.view()->isIMEKeyboardOpen());
     EXPECT_FALSE(box->typeText("x")) << "a closed keyboard types nothing";
 }
 
