@@ -148,6 +148,8 @@ TEST_F(StaminaClock, TheBathCountdownEndsWithItsHoursCredited) {
         hours.push_back(profile().forever.hotSpringHours.asInt());
     });
     manager()->initHotSpringTime();
+    // The hot-spring screen starts the countdown again after storing a bath: still one countdown.
+    manager()->startpUpdateHotSpringTime();
     EXPECT_EQ(manager()->getHotSpringTime(), 3);
     EXPECT_EQ(manager()->getPerPowerTime(), 150);
     stage.advance(5);
