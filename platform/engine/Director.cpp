@@ -9,6 +9,7 @@
 #include "platform/engine/GLView.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Scheduler.h"
+#include "platform/engine/TextureCache.h"
 
 namespace qoru {
 
@@ -235,5 +236,7 @@ void Director::reset() {
     deltaTime_ = 0;
     totalFrames_ = 0;
 }
+
+TextureCache* Director::getTextureCache() const { return TextureCache::getInstance(); }
 
 } // namespace qoru

@@ -11,6 +11,7 @@ class EventDispatcher;
 class GLView;
 class Scene;
 class Scheduler;
+class TextureCache;
 
 // The frame loop and the scene stack. One per process, never destroyed.
 //
@@ -67,6 +68,8 @@ public:
     ActionManager* getActionManager() const { return actionManager_; }
     void setActionManager(ActionManager* manager);
     EventDispatcher* getEventDispatcher() const { return eventDispatcher_; }
+    // The process's one picture cache (TextureCache::getInstance()).
+    TextureCache* getTextureCache() const;
 
     // Picture pixels per design point; 1, as the assets are made for the design size.
     void setContentScaleFactor(float factor) { contentScaleFactor_ = factor > 0 ? factor : 1; }

@@ -59,7 +59,12 @@ void FrontEnd::printScreen() {
         print("== no scene");
         return;
     }
-    print("== scene: " + scene->getDescription() + (scene->getName().empty() ? "" : " " + scene->getName()));
+    // Screens are layers named after their class; they say more than the scene does.
+    std::string title = scene->getName();
+    for (const Node* child : scene->getChildren())
+        if (!child->getName().empty())
+            title += (title.empty() ? "" : ", ") + child->getName();
+    print("== scene: " + (title.empty() ? scene->getDescription() : title));
     std::vector<ShownText> texts = textsOnScreen(scene);
     if (!texts.empty()) {
         print("texts:");

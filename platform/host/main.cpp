@@ -123,14 +123,15 @@ private:
 };
 
 // One command line; FAILED for a line that is not a command.
-FrontEnd::Outcome play(FrontEnd& frontEnd, const std::string& line) {
+FrontEnd::Outcome play(FrontEnd& frontEnd, const std::string& line, bool echo) {
     std::string error;
     std::optional<HostCommand> command = parseHostCommand(line, error);
     if (!command) {
         frontEnd.print("error: " + error);
         return FrontEnd::Outcome::FAILED;
     }
-    if (command->kind != HostCommand::Kind::NOTHING)
+    // Played lines are echoed so that the output reads as a transcript; a terminal echoes by itself.
+    if (echo && command->kind != HostCommand::Kind::NOTHING)
         frontEnd.print("> " + line);
     return frontEnd.run(*command);
 }
@@ -142,7 +143,7 @@ int playLines(FrontEnd& frontEnd, const std::function<std::optional<std::string>
         std::optional<std::string> line = nextLine();
         if (!line)
             break;
-        FrontEnd::Outcome outcome = play(frontEnd, *line);
+        FrontEnd::Outcome outcome = play(frontEnd, *line, true);
         if (outcome == FrontEnd::Outcome::FAILED)
             return EXIT_SCRIPT_FAILED;
         if (outcome == FrontEnd::Outcome::QUIT)
@@ -167,7 +168,7 @@ int playInteractively(FrontEnd& frontEnd) {
             last = now;
         }
         if (line) {
-            if (play(frontEnd, *line) == FrontEnd::Outcome::QUIT)
+            if (play(frontEnd, *line, false) == FrontEnd::Outcome::QUIT)
                 break;
             last = std::chrono::steady_clock::now();
         } else if (input.ended()) {
