@@ -41,7 +41,7 @@ std::optional<Bitmap> decodePng(const std::string& bytes) {
         return std::nullopt;
     // Pictures larger than this are not game art; refusing them keeps a damaged header from asking for
     // gigabytes.
-    if (image.width == 0 || image.height == 0 || image.width > 16384 || image.height > 16384) {
+    if (image.width == 0 || image.height == 0 || image.width > 4096 || image.height > 4096) {
         png_image_free(&image);
         return std::nullopt;
     }

@@ -27,7 +27,7 @@ struct Bitmap {
 };
 
 // A PNG file's picture in any of the format's colour types and depths, or nothing when the bytes are not
-// a readable PNG picture.
+// a readable PNG picture or it is wider or higher than 4096 pixels (no game art is).
 std::optional<Bitmap> decodePng(const std::string& bytes);
 // The PNG file of a picture, RGBA or, without alpha, RGB; nothing for an empty picture.
 std::optional<std::string> encodePng(const Bitmap& bitmap, bool withAlpha);

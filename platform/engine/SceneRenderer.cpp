@@ -22,6 +22,8 @@ namespace qoru {
 
 namespace {
 
+constexpr size_t maxCachedBytes = 256u << 20;
+
 std::map<std::string, std::optional<Bitmap>>& pictures() {
     static std::map<std::string, std::optional<Bitmap>> cache;
     return cache;
@@ -169,10 +171,25 @@ void drawLabel(Canvas& canvas, const Label* label, const AffineTransform& transf
     const Color4B& text = label->getTextColor();
     const Color3B& tint = label->getDisplayedColor();
     auto mix = [](uint8_t a, uint8_t b) { return static_cast<uint8_t>((a * b + 127) / 255); };
-    canvas.drawMask(mask->coverage, mask->width, mask->height,
-                    Rect(0, 0, static_cast<float>(width), static_cast<float>(height)), transform,
-                    Color3B(mix(text.r, tint.r), mix(text.g, tint.g), mix(text.b, tint.b)),
-                    mix(text.a, label->getDisplayedOpacity()));
+    Rect quad(0, 0, static_cast<float>(width), static_cast<float>(height));
+    uint8_t opacity = label->getDisplayedOpacity();
+    // Effects lie under the text: the outline as copies moved round it, the shadow as one moved copy.
+    auto drawMoved = [&](float dx, float dy, const Color4B& color) {
+        AffineTransform moved = transform.concat(AffineTransform{1, 0, 0, 1, dx, dy});
+        canvas.drawMask(mask->coverage, mask->width, mask->height, quad, moved, Color3B(color.r, color.g, color.b),
+                        mix(color.a, opacity));
+    };
+    if (label->isShadowEnabled())
+        drawMoved(label->getShadowOffset().width, label->getShadowOffset().height, label->getShadowColor());
+    if (label->isOutlineEnabled()) {
+        auto size = static_cast<float>(label->getOutlineSize());
+        for (float dx : {-size, 0.0f, size})
+            for (float dy : {-size, 0.0f, size})
+                if (dx != 0 || dy != 0)
+                    drawMoved(dx, dy, label->getOutlineColor());
+    }
+    canvas.drawMask(mask->coverage, mask->width, mask->height, quad, transform,
+                    Color3B(mix(text.r, tint.r), mix(text.g, tint.g), mix(text.b, tint.b)), mix(text.a, opacity));
 }
 
 void drawLabelAtlas(Canvas& canvas, const LabelAtlas* label, const AffineTransform& transform) {
@@ -262,6 +279,12 @@ const Bitmap* pictureForPath(const std::string& fullPath) {
         std::optional<Bitmap> picture = bytes ? decodePng(*bytes) : std::nullopt;
         if (!picture)
             log("SceneRenderer: picture %s is missing or not a PNG picture; it is not drawn", fullPath.c_str());
+        // A long run that pictures many screens starts the cache afresh rather than grow without end.
+        size_t held = 0;
+        for (const auto& [path, entry] : cache)
+            held += entry ? entry->pixels.size() : 0;
+        if (picture && held + picture->pixels.size() > maxCachedBytes)
+            cache.clear();
         found = cache.emplace(fullPath, std::move(picture)).first;
     }
     return found->second ? &*found->second : nullptr;

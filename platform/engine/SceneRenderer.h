@@ -17,7 +17,8 @@ class Node;
 void drawNodeTree(Canvas& canvas, Node* node, const AffineTransform& parentToCanvas);
 
 // Decoded pictures by full path, read through the file utilities (so enciphered pictures decode) and
-// kept for the process; null, with one log line, for a file that is missing or not a PNG picture.
+// kept (up to 256 MB of pixels, then the cache starts afresh); null, with one log line, for a file that is
+// missing or not a PNG picture. The picture given stays valid until the next call.
 const Bitmap* pictureForPath(const std::string& fullPath);
 void clearPictureCache();
 

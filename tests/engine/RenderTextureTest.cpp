@@ -215,6 +215,27 @@ TEST_F(RenderTextureTest, LabelsDrawTextInTheirBoxAndCharacterMapsDrawTheirGlyph
     EXPECT_EQ(at(shot, 5, 60), green);
 }
 
+TEST_F(RenderTextureTest, LabelShadowsAndOutlinesDrawInTheirOwnColour) {
+    Label* label = Label::createWithSystemFont("影魔", "Arial", 24);
+    label->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
+    label->setPosition(8, 8);
+    label->enableShadow(Color4B(0, 0, 255, 255), Size(4, -4));
+    scene->addChild(label);
+    auto count = [](const Bitmap& shot, const Color4B& color) {
+        int found = 0;
+        for (int y = 0; y < shot.height; ++y)
+            for (int x = 0; x < shot.width; ++x)
+                found += shot.pixelAt(x, y) == color;
+        return found;
+    };
+    EXPECT_GT(count(shoot(80, 48), blue), 10);
+    label->disableEffect();
+    label->enableOutline(Color4B(255, 0, 0, 255), 2);
+    Bitmap outlined = shoot(80, 48);
+    EXPECT_GT(count(outlined, red), 10);
+    EXPECT_EQ(count(outlined, blue), 0);
+}
+
 TEST_F(RenderTextureTest, ProgressTimersShowTheirShareOfTheSprite) {
     addPicture("bar.png", Bitmap(4, 4, white));
     ProgressTimer* bar = ProgressTimer::create(Sprite::create("bar.png"));
