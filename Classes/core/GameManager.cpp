@@ -14,6 +14,8 @@
 #include "platform/engine/EventDispatcher.h"
 #include "platform/engine/FileUtils.h"
 #include "platform/engine/Scheduler.h"
+#include "platform/base/Log.h"
+#include "story/EventLayer.h"
 
 using namespace qoru;
 
@@ -276,4 +278,24 @@ int GameManager::powerFull() const {
         seconds = inBath * PerPowerTime + (missing - inBath) * normalPeriod;
     }
     return static_cast<int>(std::min<int64_t>(seconds, INT32_MAX));
+}
+
+// ---- dialogue events
+
+EventLayer* GameManager::addEvent(qoru::Layer* host, int eventId, int z, bool allowSkip) {
+    QORU_FAIL_IF(!host, nullptr, "GameManager: event %d has no host", eventId);
+    EventLayer* event = EventLayer::newLayer(eventId, allowSkip);
+    QORU_FAIL_IF(!event, nullptr, "GameManager: event %d could not be made", eventId);
+    host->addChild(event, z);
+    return event;
+}
+
+EventLayer* GameManager::addEventWithPersonKey(int companionId, const std::string& key, qoru::Layer* host, int z,
+                                               bool allowSkip) {
+    const qoru::Value& row = qoru::valueAt(otherEventMap, std::to_string(companionId));
+    QORU_FAIL_IF(row.getType() != qoru::Value::Type::MAP, nullptr, "GameManager: no events for companion %d",
+                 companionId);
+    const qoru::Value& id = qoru::valueAt(row.asValueMap(), key);
+    QORU_FAIL_IF(id.isNull(), nullptr, "GameManager: companion %d has no event %s", companionId, key.c_str());
+    return addEvent(host, id.asInt(), z, allowSkip);
 }

@@ -8,9 +8,11 @@
 
 namespace qoru {
 class ActionManager;
+class Layer;
 class Scheduler;
 } // namespace qoru
 
+class EventLayer;
 class GameAudio;
 class GameMovie;
 class Plovex_android;
@@ -89,6 +91,13 @@ public:
     void updateHotSpringTime(float dt);
     // Seconds until stamina reaches its cap.
     int powerFull() const;
+
+    // Dialogue events over a screen: the event layer goes onto the host at the z order, runs its script and,
+    // at its end, calls the host's onEventFin and removes itself. Null when the layer cannot be made.
+    EventLayer* addEvent(qoru::Layer* host, int eventId, int z, bool allowSkip);
+    // The event that "data/otherEvent.plist" names under the companion and the key; null when it names none.
+    EventLayer* addEventWithPersonKey(int companionId, const std::string& key, qoru::Layer* host, int z,
+                                      bool allowSkip);
 
     // Data tables, read once at creation.
     qoru::ValueMap monsterMap;
