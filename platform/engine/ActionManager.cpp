@@ -4,6 +4,7 @@
 
 #include "platform/base/Log.h"
 #include "platform/engine/Action.h"
+#include "platform/engine/Director.h"
 #include "platform/engine/Node.h"
 
 namespace qoru {
@@ -43,6 +44,12 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
                       "ActionManager::addAction: the action already runs on this target");
     action->retain();
     element->actions.push_back(action);
+    if (const unsigned int frame = Director::getFrameInProgress()) {
+        if (heldFrame_ != frame)
+            heldForNextFrame_.clear();
+        heldFrame_ = frame;
+        heldForNextFrame_.push_back(action);
+    }
     action->startWithTarget(target);
 }
 
@@ -210,6 +217,11 @@ void ActionManager::update(float dt) {
     QORU_FAIL_IF_VOID(updating_, "ActionManager::update: called again from inside its own update");
     RefGuard<ActionManager> self(this);
     updating_ = true;
+    const unsigned int frame = Director::getFrameInProgress();
+    std::vector<const Action*> held;
+    if (frame != 0 && heldFrame_ == frame)
+        held.swap(heldForNextFrame_);
+    heldForNextFrame_.clear();
     const size_t elementCount = elements_.size();
     for (size_t i = 0; i < elementCount; ++i) {
         Element* element = elements_[i].get();
@@ -221,7 +233,7 @@ void ActionManager::update(float dt) {
             if (element->removed || element->paused)
                 break;
             Action* action = element->actions[j];
-            if (!action)
+            if (!action || (!held.empty() && std::find(held.begin(), held.end(), action) != held.end()))
                 continue;
             RefGuard<Action> running(action);
             action->step(dt);

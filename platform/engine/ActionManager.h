@@ -13,9 +13,10 @@ class Node;
 
 // Runs actions on their targets, one step per update(dt), in the order targets first got an action and, per
 // target, in the order the actions were added. The manager owns (retains) its actions; a target is retained
-// while its actions step, so an action that removes its own node finishes safely. Actions and targets added
-// during an update first step in the next one; actions removed during an update (their own included) do not
-// step again and are freed once the update ends. A node removes its entry when cleaned up or destroyed.
+// while its actions step, so an action that removes its own node finishes safely. Actions added during a
+// frame's timers or during an update first step in the next frame, so an action's time starts when it is run; actions
+// removed during an update (their own included) do not step again and are freed once the update ends. A node removes
+// its entry when cleaned up or destroyed.
 class ActionManager : public Ref {
 public:
     // Autoreleased.
@@ -62,6 +63,9 @@ private:
     std::vector<std::unique_ptr<Element>> elements_;
     std::unordered_map<const Node*, Element*> byTarget_;
     std::vector<Action*> releaseLater_;
+    // Actions added while the frame being run had not reached this manager yet.
+    std::vector<const Action*> heldForNextFrame_;
+    unsigned int heldFrame_ = 0;
     bool updating_ = false;
 };
 

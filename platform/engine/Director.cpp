@@ -200,8 +200,11 @@ void Director::mainLoop(float dt) {
     }
     if (nextScene_)
         setNextScene();
-    if (!paused_)
+    if (!paused_) {
+        frameInProgress_ = totalFrames_ + 1;
         scheduler_->update(dt);
+        frameInProgress_ = 0;
+    }
     TaskQueue::shared().runPending();
     FrameHooks::runAll();
     if (runningScene_)
@@ -235,6 +238,7 @@ void Director::reset() {
     contentScaleFactor_ = 1;
     deltaTime_ = 0;
     totalFrames_ = 0;
+    frameInProgress_ = 0;
 }
 
 TextureCache* Director::getTextureCache() const { return TextureCache::getInstance(); }

@@ -76,6 +76,9 @@ public:
     float getContentScaleFactor() const { return contentScaleFactor_; }
 
     unsigned int getTotalFrames() const { return totalFrames_; }
+    // While a frame's timers and actions run, the number of that frame (from 1); 0 otherwise. Schedulers and
+    // action managers use it so that what is scheduled or run during a frame starts counting in the next one.
+    static unsigned int getFrameInProgress() { return frameInProgress_; }
     // The dt of the frame being run (or of the last one).
     float getDeltaTime() const { return deltaTime_; }
 
@@ -109,6 +112,7 @@ private:
     float contentScaleFactor_ = 1;
     float deltaTime_ = 0;
     unsigned int totalFrames_ = 0;
+    static inline unsigned int frameInProgress_ = 0;
 };
 
 } // namespace qoru

@@ -4,12 +4,15 @@
 #include <cmath>
 
 #include "platform/base/Log.h"
+#include "platform/engine/Director.h"
 
 namespace qoru {
 
 namespace {
 // Sums of float frame times drift by a few ulps; a timer that is due within this margin runs now.
 constexpr double kTimeTolerance = 1e-5;
+
+unsigned int frameInProgress() { return Director::getFrameInProgress(); }
 } // namespace
 
 struct Scheduler::Timer {
@@ -25,6 +28,7 @@ struct Scheduler::Timer {
     double elapsed = 0;
     double sinceLastCall = 0;
     unsigned int timesExecuted = 0;
+    unsigned int createdInFrame = 0;
     bool removed = false;
 };
 
@@ -33,6 +37,7 @@ struct Scheduler::UpdateEntry {
     Ref* retained = nullptr;
     SchedulerFunc function;
     int priority = 0;
+    unsigned int createdInFrame = 0;
     bool removed = false;
 };
 
@@ -70,6 +75,7 @@ void Scheduler::scheduleTimer(std::unique_ptr<Timer> timer, bool paused) {
         pausedTargets_.insert(timer->target);
     else if (!hasAnything(timer->target))
         pausedTargets_.erase(timer->target);
+    timer->createdInFrame = frameInProgress();
     timers_.push_back(std::move(timer));
 }
 
@@ -182,6 +188,7 @@ void Scheduler::scheduleUpdateFunction(SchedulerFunc function, void* target, Ref
     entry->retained = retained;
     entry->function = std::move(function);
     entry->priority = priority;
+    entry->createdInFrame = frameInProgress();
     if (!updating_)
         compact();
     auto position = std::upper_bound(updates_.begin(), updates_.end(), priority,
@@ -284,11 +291,14 @@ void Scheduler::update(float dt) {
     RefGuard<Scheduler> self(this);
     dt *= timeScale_;
     updating_ = true;
+    // What was scheduled earlier in this frame (by a scheduler that ticks this one) starts in the next frame.
+    const unsigned int frame = frameInProgress();
+    auto bornThisFrame = [frame](unsigned int createdInFrame) { return frame != 0 && createdInFrame == frame; };
 
     const size_t timerCount = timers_.size();
     for (size_t i = 0; i < timerCount; ++i) {
         Timer* timer = timers_[i].get();
-        if (timer->removed || pausedTargets_.count(timer->target))
+        if (timer->removed || pausedTargets_.count(timer->target) || bornThisFrame(timer->createdInFrame))
             continue;
         timer->elapsed += dt;
         timer->sinceLastCall += dt;
@@ -327,7 +337,7 @@ void Scheduler::update(float dt) {
     for (const auto& entry : updates_)
         entries.push_back(entry.get());
     for (UpdateEntry* entry : entries) {
-        if (entry->removed || pausedTargets_.count(entry->target))
+        if (entry->removed || pausedTargets_.count(entry->target) || bornThisFrame(entry->createdInFrame))
             continue;
         RefGuard<Ref> guard(entry->retained);
         entry->function(dt);

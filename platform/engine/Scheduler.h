@@ -34,9 +34,10 @@ using SEL_SCHEDULE = void (Ref::*)(float dt);
 // Order within one update: the timed callbacks in the order they were scheduled, then the per-frame updates
 // by priority (negative first, then 0, then positive; in order of scheduling within a priority). The
 // director registers its action manager with PRIORITY_ACTIONS, so actions run after everything else.
-// Callbacks scheduled during an update first run in the next one; callbacks unscheduled during an update
-// (their own included) are not called again. A Ref target is retained while its callback runs.
-// A scheduler is itself a target with update(dt), so one scheduler can tick another, under its own time scale.
+// Callbacks scheduled during a frame (by callbacks of this scheduler, or of one that ticks it) first run in the
+// next frame; callbacks unscheduled during an update (their own included) are not called again. A Ref target is
+// retained while its callback runs. A scheduler is itself a target with update(dt), so one scheduler can tick another,
+// under its own time scale.
 class Scheduler : public Ref {
 public:
     static constexpr unsigned int REPEAT_FOREVER = UINT_MAX - 1;

@@ -116,6 +116,19 @@ TEST_F(ActionsTest, CallFuncAtTheEndOfASequenceRunsOnceInTheFrameTheTimeIsReache
     EXPECT_EQ(calls, 1);
 }
 
+TEST_F(ActionsTest, ActionRunFromATimerCountsFromThatMoment) {
+    int calls = 0;
+    node->scheduleOnce(
+        [&](float) {
+            node->runAction(Sequence::create(DelayTime::create(1), CallFunc::create([&] { ++calls; }), nullptr));
+        },
+        1, "later");
+    stage.frames(119);
+    EXPECT_EQ(calls, 0) << "one frame early";
+    stage.frames(1);
+    EXPECT_EQ(calls, 1);
+}
+
 TEST_F(ActionsTest, SequenceOfInstantsRunsEachExactlyOnceInOneFrame) {
     std::string order;
     node->runAction(Sequence::create({CallFunc::create([&] { order += "a"; }), Hide::create(),

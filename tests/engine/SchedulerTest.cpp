@@ -216,6 +216,23 @@ TEST(SchedulerTest, TimeScaleSpeedsUpTheTimeOfItsCallbacks) {
     main->unscheduleUpdate(battle.get());
 }
 
+TEST(SchedulerTest, TimerScheduledOnATickedSchedulerDuringAFrameStartsCountingAfterIt) {
+    Stage stage;
+    Scene* scene = Scene::create();
+    stage.run(scene);
+    Scheduler* main = Director::getInstance()->getScheduler();
+    RefPtr<Scheduler> battle(Scheduler::create());
+    main->scheduleUpdate(battle.get(), 0, false);
+    int turns = 0;
+    scene->scheduleOnce([&](float) { battle->schedule([&](float) { ++turns; }, scene, 0.5f, false, "turn"); }, 1,
+                        "start");
+    stage.frames(89);
+    EXPECT_EQ(turns, 0) << "one frame early";
+    stage.frames(1);
+    EXPECT_EQ(turns, 1);
+    main->unscheduleUpdate(battle.get());
+}
+
 TEST(SchedulerTest, PauseAllTargetsStopsTimeUntilResumed) {
     Stage stage;
     Scene* scene = Scene::create();
