@@ -1,8 +1,17 @@
 #include "bridge/Plovex_android.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <vector>
 
+#include "core/GameManager.h"
+#include "core/Player.h"
+#include "core/VeyClass.h"
 #include "platform/base/Log.h"
+#include "platform/engine/Director.h"
+#include "platform/engine/EventDispatcher.h"
+#include "platform/java/JavaNatives.h"
 #include "platform/java/JniHelper.h"
 
 using qoru::JniHelper;
@@ -218,3 +227,189 @@ void Plovex_android::c2d_showAnnounceUrl() {
 bool Plovex_android::c2d_canShowNewGiftBag() {
     return callBool("c2d_canShowNewGiftBag", "()Z", "In c2d_canShowNewGiftBag", "c2d_canShowNewGiftBag 此函数不存在");
 }
+
+// ---- the natives of com.plovex.Base
+
+namespace {
+
+enum class Pack { none, recorded, eventOnly };
+
+struct Product {
+    int id;
+    // Zero: the host's price.
+    int fixedPrice;
+    int diamonds;
+    int gold;
+    std::vector<std::pair<int, int>> goods;
+    Pack pack;
+};
+
+const std::vector<Product>& products() {
+    static const std::vector<Product> table{
+        {1, 0, 10, 0, {}, Pack::none},
+        {2, 0, 35, 0, {}, Pack::none},
+        {3, 0, 65, 0, {}, Pack::none},
+        {4, 0, 165, 0, {}, Pack::none},
+        {5, 0, 275, 0, {}, Pack::none},
+        {6, 0, 666, 0, {}, Pack::none},
+        {7, 0, 10000, 0, {}, Pack::none},
+        {11, 0, 0, 6000, {{23, 1}, {26, 1}}, Pack::recorded},
+        {13, 0, 200, 0, {{24, 5}, {26, 5}}, Pack::none},
+        {14, 0, 120, 0, {{26, 6}}, Pack::none},
+        {15, 0, 20, 0, {{12, 1}, {17, 1}, {31, 1}}, Pack::recorded},
+        {16, 0, 60, 0, {{42, 1}, {43, 1}, {44, 1}}, Pack::recorded},
+        {17, 0, 300, 0, {{65, 1}}, Pack::eventOnly},
+        {18, 68, 100, 0, {{70, 5}, {71, 2}}, Pack::none},
+        {19, 6, 0, 0, {{72, 1}}, Pack::recorded},
+        {20, 6, 0, 0, {{73, 1}}, Pack::recorded},
+        {21, 98, 120, 0, {}, Pack::eventOnly},
+        {22, 6, 17, 2017, {{79, 1}}, Pack::recorded},
+    };
+    return table;
+}
+
+const Product* productOf(int id) {
+    for (const Product& product : products())
+        if (product.id == id)
+            return &product;
+    return nullptr;
+}
+
+void post(const char* event, void* userData = nullptr) {
+    qoru::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(event, userData);
+}
+
+int addClamped(int value, int64_t delta) {
+    return static_cast<int>(std::clamp<int64_t>(value + delta, INT32_MIN, INT32_MAX));
+}
+
+void appendOnce(qoru::ValueVector& list, int id) {
+    if (!VeyClass::containsValueVector(list, qoru::Value(id)))
+        list.push_back(qoru::Value(id));
+}
+
+// Records a recorded pack, then gives the diamonds, the goods in their order and the gold.
+// Modifies: "IAPValueVector", the currencies, the bag and the wardrobe (not saved).
+void grantContents(Player& profile, const Product& product) {
+    if (product.pack == Pack::recorded)
+        appendOnce(profile.forever.IAPValueVector, product.id);
+    if (product.diamonds)
+        profile.addGoods(38, product.diamonds);
+    for (auto [goods, count] : product.goods)
+        profile.addGoods(goods, count);
+    if (product.gold)
+        profile.addGoods(39, product.gold);
+}
+
+// A paid product. The id lives in the handed-over work, so the pointer that "buyGiftBagSuccess" carries
+// stays valid through the dispatch.
+// Modifies: the account record; saves the profile.
+void grantPayment(int& productId) {
+    GameManager* manager = GameManager::shareGameManager();
+    Plovex_android* bridge = manager->getPlovex();
+    if (productId == 15)
+        qoru::log("新手礼包购买");
+    int hostPrice = bridge->c2d_getintPrice(productId);
+    const Product* product = productOf(productId);
+    if (!product)
+        return;
+    Player& profile = *manager->getPlayer();
+    boForever& account = profile.forever;
+    if (product->pack == Pack::recorded)
+        appendOnce(account.IAPValueVector, productId);
+    int price = product->fixedPrice ? product->fixedPrice : hostPrice;
+    account.priceNumber = qoru::Value(addClamped(account.priceNumber.asInt(), price));
+    profile.updateBuyIapNum(productId);
+    grantContents(profile, *product);
+    if (productId >= 1 && productId <= 7 && bridge->c2d_canGetDailReward() &&
+        !VeyClass::containsValueVector(account.BuyDiamondIDVec, qoru::Value(productId))) {
+        account.BuyDiamondIDVec.push_back(qoru::Value(productId));
+        profile.addGoods(38, 2 * product->diamonds);
+        post("firstBuyDiamond");
+    }
+    post("ResourcesToModify");
+    profile.saveProfile();
+    if (product->pack != Pack::none)
+        post("buyGiftBagSuccess", &productId);
+}
+
+// A redeemed gift code. Modifies: the profile; saves it, except for types outside the table.
+void grantGiftCode(int type, int amount) {
+    GameManager* manager = GameManager::shareGameManager();
+    Player& profile = *manager->getPlayer();
+    boForever& account = profile.forever;
+    switch (type) {
+    case 0:
+    case 1:
+        QORU_FAIL_IF_VOID(amount <= 0, "Gift code of type %d with the amount %d is refused", type, amount);
+        profile.addGoods(type == 0 ? 39 : 38, amount);
+        break;
+    case 2: grantContents(profile, *productOf(15)); break;
+    case 3: grantContents(profile, *productOf(13)); break;
+    case 4: grantContents(profile, *productOf(14)); break;
+    case 5: grantContents(profile, *productOf(11)); break;
+    case 15: grantContents(profile, *productOf(16)); break;
+    case 16: grantContents(profile, *productOf(17)); break;
+    case 17: grantContents(profile, *productOf(18)); break;
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+        // A companion belongs to the game record; one written before it is loaded would overwrite the story.
+        QORU_FAIL_IF_VOID(!profile.isGameRecordReady(), "Gift code: companion %d waits for a loaded story; refused",
+                          type);
+        profile.newTeammateWithId(std::to_string(type));
+        profile.saveProfile();
+        return;
+    case 18: manager->GuangDianBomb(); return;
+    case 19:
+    case 20:
+        appendOnce(account.IAPValueVector, type);
+        appendOnce(account.totalPriceVector, type == 19 ? 1001 : 1002);
+        profile.addGoods(type == 19 ? 72 : 73, 1);
+        break;
+    case 21: profile.addGoods(38, 300); break;
+    case 22:
+        QORU_FAIL_IF_VOID(!VeyClass::isContainsKeyforMap(manager->getClothesTable(), std::to_string(amount)),
+                          "Gift code: cloth %d is not in the clothes table", amount);
+        appendOnce(account.clothesArray, amount);
+        profile.saveProfile();
+        return;
+    default: return;
+    }
+    post("ResourcesToModify");
+    profile.saveProfile();
+}
+
+} // namespace
+
+// The Java side calls these on its own thread; each copies its arguments into work for the frame loop, so
+// that nothing of the game runs beside the game's own code.
+extern "C" {
+
+void Java_com_plovex_Base_cpay(qoru::JNIEnv*, qoru::jobject, qoru::jint product) {
+    qoru::runOnFrameLoop([product = static_cast<int>(product)]() mutable { grantPayment(product); });
+}
+
+void Java_com_plovex_Base_egg(qoru::JNIEnv*, qoru::jobject, qoru::jint type, qoru::jint amount) {
+    qoru::runOnFrameLoop([type, amount] { grantGiftCode(type, amount); });
+}
+
+void Java_com_plovex_Base_PayUICallBack(qoru::JNIEnv*, qoru::jobject) {
+    qoru::runOnFrameLoop([] {
+        std::printf("Java_com_plovex_Base_cpayfail call back ok\n");
+        std::fflush(stdout);
+        post("removeShielBuyLayer");
+    });
+}
+
+void Java_com_plovex_Base_cTvCallBack(qoru::JNIEnv*, qoru::jobject) {
+    qoru::runOnFrameLoop([] { post("showTVAdsEnd"); });
+}
+
+} // extern "C"

@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "battle/GameMovie.h"
 #include "bridge/Plovex_android.h"
@@ -298,4 +303,162 @@ EventLayer* GameManager::addEventWithPersonKey(int companionId, const std::strin
     const qoru::Value& id = qoru::valueAt(row.asValueMap(), key);
     QORU_FAIL_IF(id.isNull(), nullptr, "GameManager: companion %d has no event %s", companionId, key.c_str());
     return addEvent(host, id.asInt(), z, allowSkip);
+}
+
+// ---- daily special offers and unlock-all
+
+namespace {
+
+// One offer record of a pool entry; nothing when the entry lacks its two dictionaries.
+std::optional<ValueMap> offerOf(const Value& entry, int zhekou) {
+    if (entry.getType() != Value::Type::MAP)
+        return std::nullopt;
+    const Value& exchance = valueAt(entry.asValueMap(), "exchance");
+    const Value& diamond = valueAt(entry.asValueMap(), "diamond");
+    if (exchance.getType() != Value::Type::MAP || diamond.getType() != Value::Type::MAP)
+        return std::nullopt;
+    return ValueMap{{"rewardId", valueAt(exchance.asValueMap(), "rewardId")},
+                    {"rewardNum", valueAt(exchance.asValueMap(), "num")},
+                    {"coinId", valueAt(diamond.asValueMap(), "rewardId")},
+                    {"coinNum", valueAt(diamond.asValueMap(), "num")},
+                    {"getted", Value(0)},
+                    {"zhekou", Value(zhekou)}};
+}
+
+// Picks one entry of the group at random, stores its offer under the offered goods id and takes the
+// entry out of the group. An empty group gives no offer.
+void drawOffer(ValueVector& group, int zhekou, ValueMap& offers) {
+    if (group.empty()) {
+        log("GameManager: the special-offer group of discount %d has too few entries", zhekou);
+        return;
+    }
+    size_t index = static_cast<size_t>(std::rand()) % group.size();
+    if (std::optional<ValueMap> offer = offerOf(group[index], zhekou)) {
+        std::string id = valueAt(*offer, "rewardId").asString();
+        offers[id] = Value(std::move(*offer));
+    } else {
+        log("GameManager: a special offer without \"exchance\" or \"diamond\" is skipped");
+    }
+    group.erase(group.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+ValueVector groupOf(const ValueMap& pool, const char* name) {
+    const Value& group = valueAt(pool, name);
+    return group.getType() == Value::Type::VECTOR ? group.asValueVector() : ValueVector{};
+}
+
+std::string numbered(const char* format, int number) {
+    char name[64];
+    std::snprintf(name, sizeof name, format, number);
+    return VeyClass::LocalLanguages(name);
+}
+
+// The section list of a chapter: chapters 1 to 9 prefer their "_iap3" list; chapter 10 is its common
+// list with the route's list laid over it. A missing list is empty.
+ValueMap sectionListOf(int chapter, int route) {
+    FileUtils* files = FileUtils::getInstance();
+    if (chapter >= 1 && chapter <= 9) {
+        std::string name = numbered("data/sectionList_%d_iap3.plist", chapter);
+        if (!files->isFileExist(name))
+            name = numbered("data/sectionList_%d.plist", chapter);
+        return files->getValueMapFromFile(name);
+    }
+    if (chapter != 10)
+        return {};
+    ValueMap list = files->getValueMapFromFile(numbered("data/sectionList_%d_0.plist", 10));
+    for (auto& [stage, steps] : files->getValueMapFromFile(numbered("data/sectionList_10_%d.plist", route)))
+        list[stage] = steps;
+    return list;
+}
+
+// Opens sections 1 to count of the chapter. A section with a record keeps it (a locked one becomes
+// open); a section without one gets the opening record, open.
+void openChapterKeepingProgress(Player& profile, int chapter, int count) {
+    ValueMap opening;
+    profile.openNewWord(opening, chapter, count);
+    ValueMap current = profile.getBigWorldMap(chapter);
+    for (int section = 1; section <= count; ++section) {
+        std::string key = std::to_string(section);
+        const Value& kept = valueAt(current, key);
+        ValueMap record = kept.getType() == Value::Type::MAP ? kept.asValueMap() : opening[key].asValueMap();
+        auto unlock = record.find("unlock");
+        if (unlock == record.end() || unlock->second.asInt() < 0)
+            record["unlock"] = Value(0);
+        profile.setWordWithIDforDict(chapter, section, std::move(record));
+    }
+}
+
+void appendOnce(ValueVector& list, int id) {
+    if (!VeyClass::containsValueVector(list, Value(id)))
+        list.push_back(Value(id));
+}
+
+} // namespace
+
+void GameManager::getSpecialRewardMap() {
+    std::srand(static_cast<unsigned>(VeyClass::getNowTime()));
+    boPlayer& record = m_player->player;
+    int64_t today = VeyClass::getTodayTime();
+    if (record.rewardSpecialPriceTime.asInt() >= today)
+        return;
+    ValueMap offers;
+    ValueVector five = groupOf(rewardSpecialPriceMap, "5");
+    ValueVector three = groupOf(rewardSpecialPriceMap, "3");
+    ValueVector six = groupOf(rewardSpecialPriceMap, "6");
+    drawOffer(three, 30, offers);
+    drawOffer(three, 30, offers);
+    drawOffer(five, 50, offers);
+    drawOffer(six, 60, offers);
+    record.rewardSpecialMap = std::move(offers);
+    record.rewardSpecialPriceTime = Value(static_cast<int>(std::clamp<int64_t>(today, INT32_MIN, INT32_MAX)));
+}
+
+void GameManager::GuangDianBomb() {
+    Player& profile = *m_player;
+    boForever& account = profile.forever;
+    for (int pack : {11, 15, 16, 19, 20})
+        appendOnce(account.IAPValueVector, pack);
+
+    std::vector<int> goods;
+    for (int id = 27; id <= 33; ++id)
+        goods.push_back(id);
+    for (int id = 42; id <= 56; ++id)
+        goods.push_back(id);
+    goods.insert(goods.end(), {58, 65, 66, 68, 72, 73, 74, 76, 78});
+    for (int id : goods)
+        profile.addGoods(id, 1);
+
+    // The table is unordered; the people go in the order of their ids so that the album's order is the same
+    // on every run.
+    std::vector<std::string> people;
+    for (const auto& [person, pictures] : eventPhotosMap)
+        people.push_back(person);
+    std::sort(people.begin(), people.end(), [](const std::string& a, const std::string& b) {
+        return textToInt(a) != textToInt(b) ? textToInt(a) < textToInt(b) : a < b;
+    });
+    for (const std::string& person : people) {
+        const Value& pictures = eventPhotosMap.at(person);
+        if (pictures.getType() != Value::Type::VECTOR)
+            continue;
+        for (const Value& picture : pictures.asValueVector())
+            if (!VeyClass::containsValueVector(account.photoEventArray, picture))
+                account.photoEventArray.push_back(picture);
+    }
+
+    for (int game = 2; game <= 6; ++game)
+        appendOnce(account.smallGamesUnlock, game);
+
+    // Companions and chapters live in the game record; written before it is loaded they would be lost or,
+    // worse, overwrite the saved story.
+    if (profile.isGameRecordReady()) {
+        for (int id = 6; id <= 14; ++id)
+            profile.newTeammateWithId(std::to_string(id));
+        for (int chapter = 1; chapter <= 9; ++chapter)
+            openChapterKeepingProgress(profile, chapter, static_cast<int>(sectionListOf(chapter, 0).size()));
+        profile.player.endWordNum = Value(2);
+        openChapterKeepingProgress(profile, 10, static_cast<int>(sectionListOf(10, 2).size()));
+    } else {
+        log("GameManager: the story is not loaded; the unlock-all grant leaves companions and chapters out");
+    }
+    profile.saveProfile();
 }

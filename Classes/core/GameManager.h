@@ -99,6 +99,18 @@ public:
     EventLayer* addEventWithPersonKey(int companionId, const std::string& key, qoru::Layer* host, int z,
                                       bool allowSkip);
 
+    // The shop's daily special offers: once per local calendar day, two offers of group "3" and one each
+    // of groups "5" and "6" of the offer pool; a group with too few entries gives fewer offers that day.
+    // A clock set back draws nothing until it passes the stored day.
+    // Modifies: "rewardSpecialMap", "rewardSpecialPriceTime" (not saved), the random generator's seed.
+    void getSpecialRewardMap();
+    // The unlock-all grant: five one-time packs, a set of goods, every album picture, companions 6 to 14,
+    // mini-games 2 to 6 and every section of the ten chapters open. Sections that have a record keep
+    // their stars, cleared state and attempts; only locked ones open. The story parts wait for a loaded
+    // game record: without one they are left out, so the saved story is never overwritten.
+    // Modifies: the profile; saves it.
+    void GuangDianBomb();
+
     // Data tables, read once at creation.
     qoru::ValueMap monsterMap;
     qoru::ValueVector fitSkillVec;
