@@ -49,6 +49,7 @@ private:
 
 class EventKeyboard : public Event {
 public:
+    // The phone's back and menu keys are KEY_BACK and KEY_MENU; KEY_ESCAPE is a desktop keyboard's Escape.
     enum class KeyCode {
         KEY_NONE,
         KEY_BACK,
