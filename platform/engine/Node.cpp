@@ -80,6 +80,7 @@ void Node::addChild(Node* child, int localZOrder) {
 
 void Node::addChild(Node* child, int localZOrder, int tag) {
     QORU_FAIL_IF_VOID(!child, "Node::addChild: no child");
+    QORU_FAIL_IF_VOID(child->parent_, "Node::addChild: the child has a parent already");
     child->tag_ = tag;
     addChild(child, localZOrder, child->name_);
 }
