@@ -14,13 +14,18 @@
 #include "core/GameAudio.h"
 #include "core/Player.h"
 #include "core/VeyClass.h"
+#include "core/VeyUserDefault.h"
 #include "platform/engine/ActionManager.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/EventDispatcher.h"
 #include "platform/engine/FileUtils.h"
+#include "platform/engine/Scene.h"
 #include "platform/engine/Scheduler.h"
 #include "platform/base/Log.h"
 #include "story/EventLayer.h"
+#include "ui/ChapterTransitionLayer.h"
+#include "ui/PopUpLayer.h"
+#include "ui/cloudLayer.h"
 
 using namespace qoru;
 
@@ -461,4 +466,84 @@ void GameManager::GuangDianBomb() {
         log("GameManager: the story is not loaded; the unlock-all grant leaves companions and chapters out");
     }
     profile.saveProfile();
+}
+
+namespace {
+
+// The overlay at the host's origin; a failed overlay or a missing host logs and adds nothing.
+void putOnHost(Node* host, Node* overlay, int z, const char* what) {
+    QORU_FAIL_IF_VOID(!host, "GameManager: no host for the %s", what);
+    QORU_FAIL_IF_VOID(!overlay, "GameManager: the %s could not be made", what);
+    overlay->setPosition(0, 0);
+    host->addChild(overlay, z);
+}
+
+} // namespace
+
+void GameManager::addALertWithStr(Node* host, const std::string& text) {
+    putOnHost(host, PopUpLayer::createWithPrompt(text), alertZ, "toast");
+}
+
+void GameManager::addAlertwithReward(Node* host, const ValueVector& rewardList) {
+    putOnHost(host, PopUpLayer::createWithMap(rewardList), alertZ, "reward display");
+}
+
+void GameManager::addAlertwithRewardArray(Node* host, const ValueVector& rewardLists) {
+    putOnHost(host, PopUpLayer::createWithVector(rewardLists), alertZ, "reward sequence");
+}
+
+void GameManager::addNoItemTipsLayer(Node* host, int kind) {
+    QORU_FAIL_IF_VOID(!host, "GameManager: no host for the not-enough prompt");
+    PopUpLayer* prompt = PopUpLayer::createPopUpLayer();
+    QORU_FAIL_IF_VOID(!prompt, "GameManager: the not-enough prompt could not be made");
+    prompt->initNoItemLayer(kind);
+    host->addChild(prompt, overlayZ);
+}
+
+void GameManager::addCloudwithLayer(Node* host, Node* layer) {
+    cloudLayer* curtain = cloudLayer::creatWithLayer(layer);
+    putOnHost(host, curtain, overlayZ, "cloud curtain");
+    if (curtain && host)
+        curtain->animationIn();
+}
+
+void GameManager::addCloudWithScene(Node* host, Scene* scene) {
+    cloudLayer* curtain = cloudLayer::creatWithScene(scene);
+    putOnHost(host, curtain, overlayZ, "cloud curtain");
+    if (curtain && host)
+        curtain->animationIn();
+}
+
+void GameManager::addCloudBegan(Node* host) {
+    cloudLayer* curtain = cloudLayer::create();
+    putOnHost(host, curtain, overlayZ, "cloud curtain");
+    if (curtain && host)
+        curtain->animationOut();
+}
+
+void GameManager::addChapterTransitionAnimationWithScene(Node* host, Scene* scene, int chapter) {
+    ChapterTransitionLayer* curtain = ChapterTransitionLayer::creatWithScene(scene, chapter);
+    putOnHost(host, curtain, overlayZ, "chapter curtain");
+    if (curtain && host)
+        curtain->animationIn();
+}
+
+void GameManager::addChapterTransitionAnimationBegan(Node* host, int chapter) {
+    ChapterTransitionLayer* curtain = ChapterTransitionLayer::creatWithScene(chapter);
+    putOnHost(host, curtain, overlayZ, "chapter curtain");
+    if (curtain && host)
+        curtain->animationOut();
+}
+
+void GameManager::toggleSounds() {
+    VeyUserDefault* store = VeyUserDefault::shared();
+    if (store->loadBool("ismusic")) {
+        store->saveBool("ismusic", false);
+        store->flush();
+        m_gameAudio->stopMusic();
+    } else {
+        store->saveBool("ismusic", true);
+        store->flush();
+        m_gameAudio->playMusci(soundOnMusic);
+    }
 }

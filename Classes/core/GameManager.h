@@ -9,6 +9,8 @@
 namespace qoru {
 class ActionManager;
 class Layer;
+class Node;
+class Scene;
 class Scheduler;
 } // namespace qoru
 
@@ -110,6 +112,31 @@ public:
     // game record: without one they are left out, so the saved story is never overwritten.
     // Modifies: the profile; saves it.
     void GuangDianBomb();
+
+    // Overlays put on a host at its origin; each removes itself when done. Toasts and reward displays go at
+    // z 999, the not-enough prompt and the transitions at z 100, so a toast stays above them.
+    void addALertWithStr(qoru::Node* host, const std::string& text);
+    void addAlertwithReward(qoru::Node* host, const qoru::ValueVector& rewardList);
+    void addAlertwithRewardArray(qoru::Node* host, const qoru::ValueVector& rewardLists);
+    // Kind 0 gold, 1 diamonds, 2 stamina; the prompt keeps its own position.
+    void addNoItemTipsLayer(qoru::Node* host, int kind);
+    // Clouds close, then the layer joins the running scene / the scene replaces it. Modifies: Loaded.
+    void addCloudwithLayer(qoru::Node* host, qoru::Node* layer);
+    void addCloudWithScene(qoru::Node* host, qoru::Scene* scene);
+    // Clouds open over the host, then Loaded is set. Modifies: Loaded.
+    void addCloudBegan(qoru::Node* host);
+    // The chapter curtain closes on the chapter's title, then the scene replaces the running one; chapter 11
+    // is the finale. Modifies: Loaded (not for the finale).
+    void addChapterTransitionAnimationWithScene(qoru::Node* host, qoru::Scene* scene, int chapter);
+    // The curtain opens over the host. Modifies: Loaded.
+    void addChapterTransitionAnimationBegan(qoru::Node* host, int chapter);
+    // The settings' sound button: off stops the music and every effect, on starts music 31.
+    // Modifies: the store's "ismusic", written at once.
+    void toggleSounds();
+
+    static constexpr int alertZ = 999;
+    static constexpr int overlayZ = 100;
+    static constexpr int soundOnMusic = 31;
 
     // Data tables, read once at creation.
     qoru::ValueMap monsterMap;
