@@ -185,7 +185,7 @@ void PopUpLayer::onTouchEnded(Touch* touch, Event* event) {
         removeFromParentAndCleanup(true);
 }
 
-Sprite* PopUpLayer::initDialogFrame() {
+Sprite* PopUpLayer::initDialogFrame(Size& size) {
     auto* listener = EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(true);
     listener->onTouchBegan = [this](Touch* touch, Event* event) { return onTouchBegan(touch, event); };
@@ -198,6 +198,8 @@ Sprite* PopUpLayer::initDialogFrame() {
     panel->setTag(panelTag);
     panel->setPosition(visible.width / 2, visible.height / 2);
     addChild(panel);
+    // Measured before the pop-in shrinks it.
+    size = panel->getBoundingBox().size;
 
     panel->setScale(0);
     panel->runAction(Sequence::create(ScaleTo::create(0.2f, 1.1f), ScaleTo::create(0.1f, 0.9f),
@@ -233,8 +235,8 @@ void PopUpLayer::leaveFor(Scene* scene) {
 
 void PopUpLayer::initTipsLayer(const std::string& imageFrame, const std::string& confirmFrame,
                                const MenuCallback& callback) {
-    Sprite* panel = initDialogFrame();
-    Size size = panel->getBoundingBox().size;
+    Size size;
+    Sprite* panel = initDialogFrame(size);
     if (Sprite* picture = Sprite::createWithSpriteFrameName(imageFrame)) {
         picture->setPosition(size.width * 0.5f, size.height * 0.66f);
         panel->addChild(picture);
@@ -251,8 +253,8 @@ void PopUpLayer::initTipsLayer(const std::string& imageFrame, const std::string&
 }
 
 void PopUpLayer::initTipsLayer1(const std::string& message, const MenuCallback& callback) {
-    Sprite* panel = initDialogFrame();
-    Size size = panel->getBoundingBox().size;
+    Size size;
+    Sprite* panel = initDialogFrame(size);
     Label* label = Label::createWithSystemFont(message, "Arial", 26, Size(460, 200), TextHAlignment::CENTER,
                                                TextVAlignment::CENTER);
     label->setColor(Color3B(0, 0, 0));
@@ -266,8 +268,8 @@ void PopUpLayer::initTipsLayer1(const std::string& message, const MenuCallback& 
 }
 
 void PopUpLayer::initNoItemLayer(int kind) {
-    Sprite* panel = initDialogFrame();
-    Size size = panel->getBoundingBox().size;
+    Size size;
+    Sprite* panel = initDialogFrame(size);
     std::string pictureFrame = formatted("w_lessItem%d.png", kind);
     if (Sprite* picture = Sprite::createWithSpriteFrameName(pictureFrame)) {
         picture->setPosition(size.width * 0.5f, size.height * 0.7f);

@@ -68,8 +68,8 @@ protected:
 
 private:
     static PopUpLayer* made(PopUpLayer* layer);
-    // The dim, the panel (tag 0) popping in, the swallowing listener; returns the panel.
-    qoru::Sprite* initDialogFrame();
+    // The dim, the panel (tag 0) popping in, the swallowing listener; returns the panel and its size.
+    qoru::Sprite* initDialogFrame(qoru::Size& size);
     // A scale button of the frame; a missing frame logs and gives an empty image.
     static qoru::MenuItem* frameButton(const std::string& frame, bool pressedImage, const qoru::MenuCallback& callback);
     // Plays the click, shrinks the panel, then removes the pop-up.
