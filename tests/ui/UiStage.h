@@ -7,6 +7,7 @@
 #include "../core/GameStart.h"
 #include "core/GameManager.h"
 #include "core/VeyClass.h"
+#include "platform/base/Log.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/FileUtils.h"
 #include "platform/engine/Layer.h"
