@@ -392,7 +392,6 @@ void Node::onExit() {
 void Node::cleanup() {
     stopAllActions();
     unscheduleAllCallbacks();
-    getEventDispatcher()->removeEventListenersForTarget(this);
     std::vector<RefPtr<Node>> children(children_.begin(), children_.end());
     for (const auto& child : children)
         child->cleanup();

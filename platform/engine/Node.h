@@ -127,7 +127,8 @@ public:
     Vec2 convertTouchToNodeSpaceAR(const Touch* touch) const;
 
     // Life cycle: onEnter when the node joins a running scene, onExit when it leaves; cleanup stops its
-    // actions and schedules.
+    // actions and schedules. Listeners stay with a node until it is destroyed (they are not called while it
+    // is off the stage), so a node moved to another parent keeps answering touches.
     virtual void onEnter();
     virtual void onEnterTransitionDidFinish();
     virtual void onExitTransitionDidStart();

@@ -137,7 +137,21 @@ TEST_F(EventDispatcherTest, ListenersGoWithTheirNode) {
     Layer* layer = addTouchLayer(scene, "layer", true);
     EXPECT_EQ(dispatcher()->getListenersForTarget(layer).size(), 1u);
     layer->removeFromParent();
+    stage.frames(1); // the pool lets go of the layer, which frees it
     EXPECT_EQ(dispatcher()->getListenerCount(), 0u);
+}
+
+TEST_F(EventDispatcherTest, NodeMovedToAnotherParentKeepsItsListeners) {
+    Layer* layer = addTouchLayer(scene, "layer", true);
+    RefGuard<Layer> keep(layer);
+    layer->removeFromParent();
+    stage.tap(Vec2(10, 10));
+    EXPECT_TRUE(heard.empty());
+    Layer* other = Layer::create();
+    scene->addChild(other);
+    other->addChild(layer);
+    stage.tap(Vec2(10, 10));
+    EXPECT_FALSE(heard.empty());
 }
 
 TEST_F(EventDispatcherTest, NodeRemovedInsideItsOwnTouchHandlerIsSafe) {
