@@ -1,7 +1,9 @@
 #include "platform/engine/SceneQuery.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <optional>
 
 #include "platform/engine/Director.h"
 #include "platform/engine/EventDispatcher.h"
@@ -11,25 +13,72 @@
 #include "platform/engine/Menu.h"
 #include "platform/engine/MenuItem.h"
 #include "platform/engine/Node.h"
+#include "platform/engine/ScrollView.h"
 #include "platform/engine/Sprite.h"
+#include "platform/engine/TableView.h"
 
 namespace qoru {
 
 namespace {
 
+// The part of a world box that shows through a clip window, or nothing. A box with no area (a bare
+// node, a point) shows when it touches the window; a box with area must overlap it.
+std::optional<Rect> partInside(const Rect& box, const Rect& clip) {
+    float minX = std::max(box.getMinX(), clip.getMinX()), maxX = std::min(box.getMaxX(), clip.getMaxX());
+    float minY = std::max(box.getMinY(), clip.getMinY()), maxY = std::min(box.getMaxY(), clip.getMaxY());
+    bool flat = box.size.width <= 0 || box.size.height <= 0;
+    if (flat ? (minX > maxX || minY > maxY) : (minX >= maxX || minY >= maxY))
+        return std::nullopt;
+    return Rect(minX, minY, maxX - minX, maxY - minY);
+}
+
+Rect worldBoxOf(const Node* node) {
+    return node->getNodeToWorldTransform().applyToRect(Rect(Vec2::ZERO, node->getContentSize()));
+}
+
+// The window a clipping scroll view shows its container through, in world space, within the outer one.
+std::optional<Rect> clipBelow(const Node* node, const std::optional<Rect>& outer) {
+    auto* scroll = dynamic_cast<const ScrollView*>(node);
+    if (!scroll || !scroll->isClippingToBounds())
+        return outer;
+    Rect window = scroll->getViewRect();
+    if (!outer)
+        return window;
+    std::optional<Rect> inside = partInside(window, *outer);
+    // Nothing of the window shows: an empty window hides every box.
+    return inside ? *inside : Rect(window.origin, Size::ZERO);
+}
+
+using Visitor = std::function<void(Node*, const std::optional<Rect>& clip)>;
+
 // Visits the shown nodes under root in drawing order: children below z 0 first, then the node, then the
-// rest. Hidden nodes hide their subtrees.
-void visitShown(Node* node, const std::function<void(Node*)>& visit) {
+// rest. Hidden nodes hide their subtrees; a node outside the window of a clipping scroll view above it is
+// not shown, though its children may be.
+void visitShown(Node* node, const std::optional<Rect>& clip, const Visitor& visit) {
     if (!node || !node->isVisible())
         return;
     node->sortAllChildren();
     const std::vector<Node*> children = node->getChildren();
+    std::optional<Rect> inner = clipBelow(node, clip);
     size_t i = 0;
     for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i)
-        visitShown(children[i], visit);
-    visit(node);
+        visitShown(children[i], inner, visit);
+    if (!clip || partInside(worldBoxOf(node), *clip))
+        visit(node, clip);
     for (; i < children.size(); ++i)
-        visitShown(children[i], visit);
+        visitShown(children[i], inner, visit);
+}
+
+void visitShown(Node* node, const std::function<void(Node*)>& visit) {
+    visitShown(node, std::nullopt, [&](Node* shown, const std::optional<Rect>&) { visit(shown); });
+}
+
+// Where a finger presses a node: the centre of the part of its box that shows.
+Vec2 pressPointOf(const Node* node, const std::optional<Rect>& clip) {
+    if (!clip)
+        return worldCentreOf(node);
+    std::optional<Rect> part = partInside(worldBoxOf(node), *clip);
+    return part ? Vec2(part->getMidX(), part->getMidY()) : worldCentreOf(node);
 }
 
 bool pictureMatches(const std::string& shown, const std::string& wanted) {
@@ -86,6 +135,11 @@ bool isShownOnScreen(const Node* node) {
     for (const Node* at = node; at; at = at->getParent())
         if (!at->isVisible())
             return false;
+    for (const Node* at = node->getParent(); at; at = at->getParent()) {
+        auto* scroll = dynamic_cast<const ScrollView*>(at);
+        if (scroll && scroll->isClippingToBounds() && !partInside(worldBoxOf(node), scroll->getViewRect()))
+            return false;
+    }
     return true;
 }
 
@@ -170,16 +224,31 @@ std::vector<ShownText> textsOnScreen(Node* root) {
 
 std::vector<TappableNode> tappablesOnScreen(Node* root) {
     std::vector<TappableNode> tappables;
-    visitShown(root, [&](Node* node) {
+    visitShown(root, std::nullopt, [&](Node* node, const std::optional<Rect>& clip) {
         if (auto* item = dynamic_cast<MenuItem*>(node)) {
             auto* menu = dynamic_cast<Menu*>(item->getParent());
             if (menu && menu->isEnabled() && item->isEnabled())
-                tappables.push_back({node, captionOfNode(node), worldCentreOf(node)});
+                tappables.push_back({node, captionOfNode(node), pressPointOf(node, clip)});
             return;
         }
         if (dynamic_cast<Menu*>(node) || !hasTouchListener(node))
             return;
-        tappables.push_back({node, captionOfNode(node), worldCentreOf(node)});
+        // A table is pressed cell by cell, each where it shows through the table's window.
+        if (auto* table = dynamic_cast<TableView*>(node)) {
+            std::optional<Rect> window = table->getViewRect();
+            if (clip)
+                window = partInside(*window, *clip);
+            if (!window)
+                return;
+            std::vector<TableViewCell*> cells = table->getCellsInUse();
+            std::sort(cells.begin(), cells.end(),
+                      [](const TableViewCell* a, const TableViewCell* b) { return a->getIdx() < b->getIdx(); });
+            for (TableViewCell* cell : cells)
+                if (isShownOnScreen(cell) && partInside(worldBoxOf(cell), *window))
+                    tappables.push_back({cell, captionOfNode(cell), pressPointOf(cell, window)});
+            return;
+        }
+        tappables.push_back({node, captionOfNode(node), pressPointOf(node, clip)});
     });
     return tappables;
 }

@@ -12,7 +12,7 @@ class Node;
 // What a player sees of a scene, for the host's terminal front end and for tests: texts, pictures and
 // the things that can be tapped. Nothing here changes the scene.
 
-// Visible, together with every ancestor.
+// Visible, together with every ancestor, and not outside the window of a clipping scroll view above it.
 bool isShownOnScreen(const Node* node);
 // The text of a Label or LabelAtlas, else "".
 std::string textOfNode(const Node* node);
@@ -24,7 +24,8 @@ std::string captionOfNode(const Node* node);
 // The world point at the centre of a node's box.
 Vec2 worldCentreOf(const Node* node);
 
-// Nodes under root (root included), in drawing order, that are shown on screen.
+// Nodes under root (root included), in drawing order, that are shown on screen. A clipping scroll view
+// shows only the nodes of its container that lie, at least in part, inside its window.
 std::vector<Node*> findNodesByText(Node* root, const std::string& text);
 // A picture matches by its whole name or by its last path parts ("b.png" matches "ui/b.png").
 std::vector<Node*> findNodesByPicture(Node* root, const std::string& picture);
@@ -43,7 +44,9 @@ struct TappableNode {
     Vec2 point;
 };
 // What a finger can press, in drawing order: the enabled menu items of enabled menus, and the nodes with
-// an enabled one-by-one touch listener (menus themselves excepted), all shown on screen.
+// an enabled one-by-one touch listener (menus themselves excepted), all shown on screen. A table view with
+// such a listener is listed as its cells in view, by index. The point is the centre of the part of the
+// node that shows through the windows of clipping scroll views (for a cell, of its table's window).
 std::vector<TappableNode> tappablesOnScreen(Node* root);
 
 // The tree under root, one node a line, indented by depth: description, position, size, and marks for

@@ -8,7 +8,9 @@
 #include "platform/engine/Layer.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneQuery.h"
+#include "platform/engine/ScrollView.h"
 #include "platform/engine/Sprite.h"
+#include "platform/engine/TableView.h"
 #include "platform/engine/TextureCache.h"
 #include "support/Stage.h"
 #include "support/TestFolder.h"
@@ -37,6 +39,26 @@ protected:
     Stage stage;
     Scene* scene = nullptr;
 };
+
+// Twenty rows of 200 x 50, each with a label "row N".
+struct Rows : TableViewDataSource {
+    ssize_t numberOfCellsInTableView(TableView*) override { return 20; }
+    Size cellSizeForTable(TableView*) override { return Size(200, 50); }
+    TableViewCell* tableCellAtIndex(TableView* table, ssize_t idx) override {
+        TableViewCell* cell = table->dequeueCell();
+        if (!cell)
+            cell = TableViewCell::create();
+        cell->removeAllChildren();
+        cell->addChild(Label::createWithSystemFont("row " + std::to_string(idx), "Arial", 20));
+        return cell;
+    }
+};
+
+void listenForTouches(Node* node) {
+    auto* listener = EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [](Touch*, Event*) { return true; };
+    node->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, node);
+}
 
 } // namespace
 
@@ -96,4 +118,67 @@ TEST_F(SceneQueryTest, TreeListsEveryNodeWithItsPlaceAndMarks) {
     EXPECT_NE(tree.find("  <Sprite | \"ui/card.png\"> name=card tag=7 at (0, 0) size 80x120 z=3 hidden"),
               std::string::npos)
         << tree;
+}
+
+TEST_F(SceneQueryTest, NodesOutsideAClippingScrollViewsWindowAreNotShown) {
+    ScrollView* scroll = ScrollView::create(Size(200, 200));
+    scroll->setPosition(50, 50);
+    scroll->setContentSize(Size(200, 600));
+    scroll->setTouchEnabled(false);
+    scene->addChild(scroll);
+    Sprite* inside = Sprite::create("ui/card.png");
+    inside->setPosition(100, 100);
+    listenForTouches(inside);
+    scroll->addChild(inside);
+    Sprite* outside = Sprite::create("ui/card.png");
+    outside->setPosition(100, 450);
+    listenForTouches(outside);
+    scroll->addChild(outside);
+    Label* hidden = Label::createWithSystemFont("below the window", "Arial", 20);
+    hidden->setPosition(100, 500);
+    scroll->addChild(hidden);
+
+    std::vector<TappableNode> tappables = tappablesOnScreen(scene);
+    ASSERT_EQ(tappables.size(), 1u);
+    EXPECT_EQ(tappables[0].node, inside);
+    EXPECT_FALSE(stage.showsText("below the window"));
+    EXPECT_FALSE(isShownOnScreen(outside));
+    EXPECT_TRUE(isShownOnScreen(inside));
+
+    // Scrolled so that the window shows the top of the container.
+    scroll->setContentOffset(Vec2(0, -400));
+    EXPECT_TRUE(stage.showsText("below the window"));
+    ASSERT_EQ(tappablesOnScreen(scene).size(), 1u);
+    EXPECT_EQ(tappablesOnScreen(scene)[0].node, outside);
+
+    scroll->setContentOffset(Vec2::ZERO);
+    scroll->setClippingToBounds(false);
+    EXPECT_EQ(tappablesOnScreen(scene).size(), 2u) << "a view that does not clip shows its whole container";
+    EXPECT_TRUE(stage.showsText("below the window"));
+}
+
+TEST_F(SceneQueryTest, ATableIsTappableCellByCellWhereEachShowsThroughItsWindow) {
+    Rows rows;
+    TableView* table = TableView::create(&rows, Size(200, 300));
+    table->setVerticalFillOrder(TableView::VerticalFillOrder::TOP_DOWN);
+    table->setPosition(100, 100);
+    scene->addChild(table);
+    table->reloadData();
+
+    std::vector<TappableNode> tappables = tappablesOnScreen(scene);
+    ASSERT_EQ(tappables.size(), 6u) << "six rows of 50 fill the window of 300";
+    EXPECT_EQ(tappables[0].caption, "row 0");
+    EXPECT_TRUE(tappables[0].point.equals(Vec2(200, 375)));
+    EXPECT_EQ(tappables[5].caption, "row 5");
+
+    // A quarter-row further down: the first and the seventh rows show in part.
+    table->setContentOffset(table->getContentOffset() + Vec2(0, 25));
+    tappables = tappablesOnScreen(scene);
+    ASSERT_EQ(tappables.size(), 7u);
+    EXPECT_TRUE(tappables[0].point.equals(Vec2(200, 387.5f))) << tappables[0].point.y;
+    EXPECT_EQ(tappables[6].caption, "row 6");
+    EXPECT_TRUE(tappables[6].point.equals(Vec2(200, 112.5f))) << tappables[6].point.y;
+
+    table->setTouchEnabled(false);
+    EXPECT_TRUE(tappablesOnScreen(scene).empty());
 }
