@@ -8,18 +8,24 @@
 
 #include "platform/base/Clock.h"
 #include "platform/engine/Director.h"
+#include "platform/engine/EditBox.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/EventDispatcher.h"
 #include "platform/engine/GLView.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/SceneRenderer.h"
 #include "platform/engine/Scene.h"
+#include "platform/java/JavaHost.h"
 
 namespace qoru::host {
 
 namespace {
 
 constexpr float FRAME = 1.0f / 60;
+// A drag moves in this many steps, a frame apart, so that a scroll view follows it and glides on.
+constexpr int DRAG_STEPS = 8;
+// The longest the front end waits for the Java side to deliver an answer it has just been given.
+constexpr auto JAVA_ANSWER_LIMIT = std::chrono::seconds(2);
 
 std::string formatPoint(const Vec2& point) {
     char buffer[64];
@@ -52,6 +58,8 @@ void FrontEnd::frame(float dt) {
     }
 }
 
+bool FrontEnd::ended() const { return Director::getInstance()->hasEnded() || JavaHost::shared().exitRequested(); }
+
 void FrontEnd::printScreen() {
     Director* director = Director::getInstance();
     Scene* scene = director->getRunningScene();
@@ -79,6 +87,16 @@ void FrontEnd::printScreen() {
             print("  [" + std::to_string(i + 1) + "] \"" + caption + "\" at " + formatPoint(items[i].point));
         }
     }
+    // What the phone shows over the scene: the keyboard, and the Java side's own dialogs.
+    if (EditBox* box = EditBox::getFocusedEditBox())
+        print(std::string("keyboard: \"") + box->getDisplayedText() + "\"" +
+              (box->isShowingPlaceholder() ? " (placeholder)" : "") + " at " + formatPoint(worldCentreOf(box)));
+    JavaHost& java = JavaHost::shared();
+    std::vector<int> payments = java.pendingPayments();
+    if (!payments.empty())
+        print("payment pending: product " + std::to_string(payments.front()) + " (pay ok / pay fail)");
+    if (java.isGiftDialogOpen())
+        print("gift-code dialog open (gift CODE)");
 }
 
 void FrontEnd::printTree() {
@@ -94,7 +112,13 @@ FrontEnd::Outcome FrontEnd::run(const HostCommand& command) {
     case HostCommand::Kind::TAP_NUMBER: return tapNumber(command.number);
     case HostCommand::Kind::TAP_NAME: return tapName(command.text);
     case HostCommand::Kind::TAP_POINT: return tapPoint(Vec2(command.x, command.y));
+    case HostCommand::Kind::DRAG: return drag(Vec2(command.x, command.y), Vec2(command.toX, command.toY));
     case HostCommand::Kind::BACK: return pressBack();
+    case HostCommand::Kind::TYPE: return typeText(command.text);
+    case HostCommand::Kind::RETURN: return pressReturn();
+    case HostCommand::Kind::ERASE: return erase();
+    case HostCommand::Kind::PAY: return pay(command.succeed);
+    case HostCommand::Kind::GIFT: return gift(command.text);
     case HostCommand::Kind::WAIT: return wait(command.seconds);
     case HostCommand::Kind::TREE: printTree(); return Outcome::CONTINUE;
     case HostCommand::Kind::SCREEN: printScreen(); return Outcome::CONTINUE;
@@ -145,6 +169,95 @@ FrontEnd::Outcome FrontEnd::tapPoint(const Vec2& point) {
     return Outcome::CONTINUE;
 }
 
+FrontEnd::Outcome FrontEnd::drag(const Vec2& from, const Vec2& to) {
+    GLView* view = Director::getInstance()->getOpenGLView();
+    if (!view) {
+        print("drag: no view");
+        return Outcome::FAILED;
+    }
+    print("-- drag from " + formatPoint(from) + " to " + formatPoint(to));
+    int id = nextTouchId_++;
+    view->handleTouchesBegin({{id, view->convertToFrameSpace(from)}});
+    frame(FRAME);
+    for (int step = 1; step <= DRAG_STEPS; ++step) {
+        float part = static_cast<float>(step) / DRAG_STEPS;
+        view->handleTouchesMove({{id, view->convertToFrameSpace(from + (to - from) * part)}});
+        frame(FRAME);
+    }
+    view->handleTouchesEnd({{id, view->convertToFrameSpace(to)}});
+    frame(FRAME);
+    printScreen();
+    return Outcome::CONTINUE;
+}
+
+FrontEnd::Outcome FrontEnd::typeText(const std::string& text) {
+    EditBox* box = EditBox::getFocusedEditBox();
+    if (!box) {
+        print("type: no text box has the keyboard (tap one first)");
+        return Outcome::FAILED;
+    }
+    // The text may be a password: the transcript shows what the box shows.
+    box->typeText(text);
+    print("-- type: \"" + box->getDisplayedText() + "\"");
+    frame(FRAME);
+    return Outcome::CONTINUE;
+}
+
+FrontEnd::Outcome FrontEnd::pressReturn() {
+    EditBox* box = EditBox::getFocusedEditBox();
+    if (!box) {
+        print("return: no text box has the keyboard");
+        return Outcome::FAILED;
+    }
+    print("-- return");
+    box->pressReturn();
+    frame(FRAME);
+    printScreen();
+    return Outcome::CONTINUE;
+}
+
+FrontEnd::Outcome FrontEnd::erase() {
+    EditBox* box = EditBox::getFocusedEditBox();
+    if (!box) {
+        print("erase: no text box has the keyboard");
+        return Outcome::FAILED;
+    }
+    box->deleteBackward();
+    print("-- erase: \"" + box->getDisplayedText() + "\"");
+    frame(FRAME);
+    return Outcome::CONTINUE;
+}
+
+FrontEnd::Outcome FrontEnd::pay(bool succeed) {
+    JavaHost& java = JavaHost::shared();
+    std::vector<int> payments = java.pendingPayments();
+    if (payments.empty() || !java.answerPayment(succeed)) {
+        print("pay: no payment is pending");
+        return Outcome::FAILED;
+    }
+    print("-- pay " + std::string(succeed ? "ok" : "fail") + ": product " + std::to_string(payments.front()));
+    return afterJava();
+}
+
+FrontEnd::Outcome FrontEnd::gift(const std::string& code) {
+    JavaHost& java = JavaHost::shared();
+    if (!java.isGiftDialogOpen()) {
+        print("gift: the gift-code dialog is not open");
+        return Outcome::FAILED;
+    }
+    // The code stays out of the transcript: it is worth something.
+    bool accepted = java.enterGiftCode(code);
+    print(std::string("-- gift code ") + (accepted ? "accepted" : "rejected"));
+    return afterJava();
+}
+
+FrontEnd::Outcome FrontEnd::afterJava() {
+    JavaHost::shared().waitUntilIdle(JAVA_ANSWER_LIMIT);
+    frame(FRAME);
+    printScreen();
+    return Outcome::CONTINUE;
+}
+
 FrontEnd::Outcome FrontEnd::pressBack() {
     print("-- back");
     EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
@@ -162,8 +275,13 @@ FrontEnd::Outcome FrontEnd::wait(float seconds) {
     std::snprintf(text, sizeof text, "-- wait %g s", static_cast<double>(seconds));
     print(text);
     auto frames = static_cast<long>(std::lround(seconds / FRAME));
+    // The Java side answers in real time (a video ends after its seconds): a fast wait still gives it up
+    // to the time waited to finish what it is doing, so that its answer lands within the wait.
+    if (fast_)
+        JavaHost::shared().waitUntilIdle(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::duration<double>(seconds)));
     auto start = std::chrono::steady_clock::now();
-    for (long i = 0; i < frames && !Director::getInstance()->hasEnded(); ++i) {
+    for (long i = 0; i < frames && !ended(); ++i) {
         if (!fast_)
             std::this_thread::sleep_until(start + std::chrono::duration<double>((i + 1) * double(FRAME)));
         frame(FRAME);

@@ -9,7 +9,9 @@
 namespace qoru::host {
 
 // The terminal front end: prints what is on the phone's screen and plays the player's commands on it.
-// Taps go through the view as real touches, so they hit what a finger would hit.
+// Taps and drags go through the view as real touches, so they hit what a finger would hit. Typing goes to
+// the text box that has the headless keyboard; payments and gift codes are answered on the simulated Java
+// side, as the phone's own dialogs would.
 class FrontEnd {
 public:
     enum class Outcome { CONTINUE, QUIT, FAILED };
@@ -24,12 +26,22 @@ public:
     void printScreen();
     void printTree();
     void print(const std::string& line);
+    // The director ended, or the game asked the Java side to let the app exit.
+    bool ended() const;
 
 private:
     Outcome tapNumber(int number);
     Outcome tapName(const std::string& name);
     Outcome tapPoint(const Vec2& point);
+    Outcome drag(const Vec2& from, const Vec2& to);
     Outcome pressBack();
+    Outcome typeText(const std::string& text);
+    Outcome pressReturn();
+    Outcome erase();
+    Outcome pay(bool succeed);
+    Outcome gift(const std::string& code);
+    // Lets the Java side deliver what it has ready, then runs one frame and prints the screen.
+    Outcome afterJava();
     Outcome wait(float seconds);
     Outcome expect(const std::string& text);
     Outcome shot(const std::string& file);

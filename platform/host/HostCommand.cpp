@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace qoru::host {
 
@@ -25,6 +26,21 @@ std::optional<double> numberFrom(const std::string& text) {
     return value;
 }
 
+// Numbers separated by blanks; empty when any word is not a number.
+std::vector<double> numbersFrom(const std::string& text) {
+    std::vector<double> numbers;
+    size_t at = 0;
+    while ((at = text.find_first_not_of(" \t", at)) != std::string::npos) {
+        size_t end = text.find_first_of(" \t", at);
+        std::optional<double> number = numberFrom(text.substr(at, end - at));
+        if (!number)
+            return {};
+        numbers.push_back(*number);
+        at = end;
+    }
+    return numbers;
+}
+
 bool isWholeNumber(const std::string& text) {
     if (text.empty() || text.size() > 9)
         return false;
@@ -38,16 +54,24 @@ bool isWholeNumber(const std::string& text) {
 
 std::string hostCommandHelp() {
     return "commands:\n"
-           "  tap N          taps item N of the list\n"
-           "  tap NAME       taps the item or node of that name, text or picture\n"
-           "  tap X Y        taps the point (x right, y up, from the bottom-left corner)\n"
-           "  back           presses the back key\n"
-           "  wait SECONDS   lets time pass in frames of 1/60 s\n"
-           "  screen         prints the scene, its texts and its items\n"
-           "  tree           prints the scene tree\n"
-           "  expect TEXT    fails the script unless TEXT is on screen\n"
-           "  shot FILE      saves a picture of the screen as a PNG file\n"
-           "  quit           leaves\n";
+           "  tap N             taps item N of the list\n"
+           "  tap NAME          taps the item or node of that name, text or picture\n"
+           "  tap X Y           taps the point (x right, y up, from the bottom-left corner)\n"
+           "  drag X1 Y1 X2 Y2  drags a finger from one point to the other, to scroll\n"
+           "  back              presses the back key\n"
+           "  wait SECONDS      lets time pass in frames of 1/60 s\n"
+           "  type TEXT         types into the text box that has the keyboard\n"
+           "  return            presses the keyboard's return key\n"
+           "  erase             deletes the last character of that text box\n"
+           "  pay ok            the pending payment succeeds\n"
+           "  pay fail          the pending payment fails\n"
+           "  gift CODE         enters the code into the open gift-code dialog\n"
+           "  screen            prints the scene, its texts and its items\n"
+           "  tree              prints the scene tree\n"
+           "  expect TEXT       fails the script unless TEXT is on screen\n"
+           "  shot FILE         saves a picture of the screen as a PNG file\n"
+           "  help              lists the commands\n"
+           "  quit              leaves\n";
 }
 
 std::optional<HostCommand> parseHostCommand(const std::string& line, std::string& error) {
@@ -73,6 +97,10 @@ std::optional<HostCommand> parseHostCommand(const std::string& line, std::string
         return noArguments(HostCommand::Kind::TREE);
     if (verb == "screen")
         return noArguments(HostCommand::Kind::SCREEN);
+    if (verb == "return")
+        return noArguments(HostCommand::Kind::RETURN);
+    if (verb == "erase")
+        return noArguments(HostCommand::Kind::ERASE);
     if (verb == "help")
         return noArguments(HostCommand::Kind::HELP);
     if (verb == "quit" || verb == "exit")
@@ -94,6 +122,37 @@ std::optional<HostCommand> parseHostCommand(const std::string& line, std::string
         }
         command.kind = HostCommand::Kind::EXPECT;
         command.text = rest;
+        return command;
+    }
+    if (verb == "type" || verb == "gift") {
+        if (rest.empty()) {
+            error = verb + (verb == "type" ? " needs a text" : " needs a code");
+            return std::nullopt;
+        }
+        command.kind = verb == "type" ? HostCommand::Kind::TYPE : HostCommand::Kind::GIFT;
+        command.text = rest;
+        return command;
+    }
+    if (verb == "pay") {
+        if (rest != "ok" && rest != "fail") {
+            error = "pay needs ok or fail";
+            return std::nullopt;
+        }
+        command.kind = HostCommand::Kind::PAY;
+        command.succeed = rest == "ok";
+        return command;
+    }
+    if (verb == "drag") {
+        std::vector<double> numbers = numbersFrom(rest);
+        if (numbers.size() != 4) {
+            error = "drag needs two points: X1 Y1 X2 Y2";
+            return std::nullopt;
+        }
+        command.kind = HostCommand::Kind::DRAG;
+        command.x = static_cast<float>(numbers[0]);
+        command.y = static_cast<float>(numbers[1]);
+        command.toX = static_cast<float>(numbers[2]);
+        command.toY = static_cast<float>(numbers[3]);
         return command;
     }
     if (verb == "shot") {

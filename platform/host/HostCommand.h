@@ -7,11 +7,34 @@ namespace qoru::host {
 
 // One line of the terminal front end or of a script.
 struct HostCommand {
-    enum class Kind { NOTHING, TAP_NUMBER, TAP_NAME, TAP_POINT, BACK, WAIT, TREE, SCREEN, EXPECT, SHOT, HELP, QUIT };
+    enum class Kind {
+        NOTHING,
+        TAP_NUMBER,
+        TAP_NAME,
+        TAP_POINT,
+        DRAG,
+        BACK,
+        WAIT,
+        TYPE,
+        RETURN,
+        ERASE,
+        PAY,
+        GIFT,
+        TREE,
+        SCREEN,
+        EXPECT,
+        SHOT,
+        HELP,
+        QUIT
+    };
     Kind kind = Kind::NOTHING;
     int number = 0;
     std::string text;
+    // A point; a drag goes from (x, y) to (toX, toY).
     float x = 0, y = 0;
+    float toX = 0, toY = 0;
+    // For PAY: whether the payment succeeds.
+    bool succeed = false;
     float seconds = 0;
 };
 

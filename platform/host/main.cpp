@@ -16,10 +16,12 @@
 #include "platform/engine/GLView.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SimpleAudioEngine.h"
+#include "platform/gameserver/GameServer.h"
 #include "platform/host/FrontEnd.h"
 #include "platform/host/GameStart.h"
 #include "platform/host/HostCommand.h"
 #include "platform/host/HostOptions.h"
+#include "platform/java/JavaHost.h"
 
 using namespace qoru;
 using namespace qoru::host;
@@ -48,6 +50,26 @@ void prepareFolders(const HostOptions& options) {
     if (!settings.load(conf))
         log("qoru: no settings file %s; using the built-in defaults and --set values", conf.c_str());
 }
+
+// The stand-in game server runs for as long as the host does, unless the settings name a server.
+class GameServerRun {
+public:
+    GameServerRun() {
+        Settings& settings = Settings::shared();
+        std::string started = GameServer::startInBackground(settings);
+        std::string api = settings.getString("server.api");
+        if (!started.empty())
+            std::printf("qoru: stand-in game server on %s\n", started.c_str());
+        else if (api.empty() || api == "auto")
+            std::printf("qoru: the stand-in game server could not start; the game plays offline\n");
+        else
+            std::printf("qoru: game server %s\n", api.c_str());
+        std::fflush(stdout);
+    }
+    ~GameServerRun() { GameServer::stopBackground(); }
+    GameServerRun(const GameServerRun&) = delete;
+    GameServerRun& operator=(const GameServerRun&) = delete;
+};
 
 void reportAudio() {
     SimpleAudioEngine::getInstance()->setObserver([](const SimpleAudioEngine::Call& call) {
@@ -139,7 +161,7 @@ FrontEnd::Outcome play(FrontEnd& frontEnd, const std::string& line, bool echo) {
 // A script file, or commands piped in: played as fast as the frames run. Any failure ends the run.
 int playLines(FrontEnd& frontEnd, const std::function<std::optional<std::string>()>& nextLine) {
     frontEnd.printScreen();
-    while (!Director::getInstance()->hasEnded()) {
+    while (!frontEnd.ended()) {
         std::optional<std::string> line = nextLine();
         if (!line)
             break;
@@ -159,7 +181,7 @@ int playInteractively(FrontEnd& frontEnd) {
     frontEnd.print("(type help for the commands)");
     float interval = Director::getInstance()->getAnimationInterval();
     auto last = std::chrono::steady_clock::now();
-    while (!Director::getInstance()->hasEnded()) {
+    while (!frontEnd.ended()) {
         std::optional<std::string> line = input.next(static_cast<int>(interval * 1000));
         auto now = std::chrono::steady_clock::now();
         float dt = std::chrono::duration<float>(now - last).count();
@@ -190,6 +212,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     prepareFolders(*options);
+    // Before the launch: the game reads the server's addresses from the settings.
+    GameServerRun server;
     reportAudio();
     if (!launch(*options))
         return EXIT_SCRIPT_FAILED;
@@ -216,6 +240,8 @@ int main(int argc, char** argv) {
         LineReader input(STDIN_FILENO);
         status = playLines(frontEnd, [&] { return input.next(-1); });
     }
+    if (JavaHost::shared().exitRequested())
+        std::printf("-- the game asked to exit\n");
     SimpleAudioEngine::getInstance()->setObserver(nullptr);
     return status;
 }

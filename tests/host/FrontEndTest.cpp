@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/base/Clock.h"
+#include "platform/base/Settings.h"
+#include "platform/base/TaskQueue.h"
+#include "platform/engine/EditBox.h"
+#include "platform/engine/Label.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/TableView.h"
+#include "platform/host/FrontEnd.h"
+#include "platform/java/JavaHost.h"
+#include "platform/java/JavaNatives.h"
+#include "platform/java/JniHelper.h"
+#include "support/Stage.h"
+
+using namespace qoru;
+using namespace qoru::host;
+using Outcome = FrontEnd::Outcome;
+
+namespace {
+
+// What the front end prints, kept in memory.
+class Transcript {
+public:
+    Transcript() : file_(open_memstream(&buffer_, &size_)) {}
+    ~Transcript() {
+        std::fclose(file_);
+        std::free(buffer_);
+    }
+    Transcript(const Transcript&) = delete;
+    Transcript& operator=(const Transcript&) = delete;
+    std::FILE* file() const { return file_; }
+    std::string text() {
+        std::fflush(file_);
+        return std::string(buffer_, size_);
+    }
+    bool shows(const std::string& fragment) { return text().find(fragment) != std::string::npos; }
+
+private:
+    char* buffer_ = nullptr;
+    size_t size_ = 0;
+    std::FILE* file_;
+};
+
+// The game's side of the Java natives: each answer is handed to the frame loop, as the game does.
+std::vector<std::string>& answersOnFrameLoop() {
+    static std::vector<std::string> answers;
+    return answers;
+}
+
+void installFrameLoopNatives() {
+    BaseNatives natives;
+    natives.cpay = [](JNIEnv*, jobject, jint product) {
+        TaskQueue::shared().post([product] { answersOnFrameLoop().push_back("cpay " + std::to_string(product)); });
+    };
+    natives.payUICallBack = [](JNIEnv*, jobject) {
+        TaskQueue::shared().post([] { answersOnFrameLoop().push_back("payUICallBack"); });
+    };
+    natives.egg = [](JNIEnv*, jobject, jint type, jint amount) {
+        TaskQueue::shared().post([type, amount] {
+            answersOnFrameLoop().push_back("egg " + std::to_string(type) + " " + std::to_string(amount));
+        });
+    };
+    JavaNatives::install(natives);
+}
+
+class FrontEndTest : public testing::Test {
+protected:
+    void SetUp() override {
+        Settings::shared().clear();
+        JavaHost::shared().reset();
+        answersOnFrameLoop().clear();
+        installFrameLoopNatives();
+        scene = Scene::create();
+        stage.run(scene);
+    }
+    void TearDown() override {
+        JavaHost::shared().waitUntilIdle();
+        JavaHost::shared().reset();
+        JavaNatives::install(JavaNatives::exported());
+        TaskQueue::shared().clear();
+        Settings::shared().clear();
+        useRealDeviceTime();
+    }
+
+    Outcome play(const std::string& line) {
+        std::string error;
+        std::optional<HostCommand> command = parseHostCommand(line, error);
+        EXPECT_TRUE(command) << line << ": " << error;
+        return command ? frontEnd.run(*command) : Outcome::FAILED;
+    }
+
+    Stage stage;
+    Scene* scene = nullptr;
+    Transcript transcript;
+    FrontEnd frontEnd{transcript.file(), true};
+};
+
+// Twenty rows of 200 x 50 labelled "row N", top row first, that write down the rows touched.
+struct TouchedRows : TableViewDataSource, TableViewDelegate {
+    ssize_t numberOfCellsInTableView(TableView*) override { return 20; }
+    Size cellSizeForTable(TableView*) override { return Size(200, 50); }
+    TableViewCell* tableCellAtIndex(TableView* table, ssize_t idx) override {
+        TableViewCell* cell = table->dequeueCell();
+        if (!cell)
+            cell = TableViewCell::create();
+        cell->removeAllChildren();
+        cell->addChild(Label::createWithSystemFont("row " + std::to_string(idx), "Arial", 20));
+        return cell;
+    }
+    void tableCellTouched(TableView*, TableViewCell* cell) override { touched.push_back(cell->getIdx()); }
+
+    std::vector<ssize_t> touched;
+};
+
+struct RecordingBox : EditBoxDelegate {
+    void editBoxTextChanged(EditBox*, const std::string& text) override { calls.push_back("changed " + text); }
+    void editBoxReturn(EditBox*) override { calls.push_back("return"); }
+    std::vector<std::string> calls;
+};
+
+} // namespace
+
+TEST_F(FrontEndTest, TableRowsAreListedOneByOneAndTappingOneReachesTheDelegate) {
+    TouchedRows rows;
+    TableView* table = TableView::create(&rows, Size(200, 300));
+    table->setVerticalFillOrder(TableView::VerticalFillOrder::TOP_DOWN);
+    table->setDelegate(&rows);
+    table->setPosition(100, 100);
+    scene->addChild(table);
+    table->reloadData();
+
+    frontEnd.printScreen();
+    EXPECT_TRUE(transcript.shows("  [1] \"row 0\" at (200, 375)\n")) << transcript.text();
+    EXPECT_TRUE(transcript.shows("  [6] \"row 5\" at (200, 125)\n")) << transcript.text();
+    EXPECT_FALSE(transcript.shows("[7]"));
+
+    EXPECT_EQ(play("tap 3"), Outcome::CONTINUE);
+    EXPECT_EQ(rows.touched, (std::vector<ssize_t>{2}));
+    EXPECT_EQ(play("tap row 4"), Outcome::CONTINUE);
+    EXPECT_EQ(rows.touched, (std::vector<ssize_t>{2, 4}));
+}
+
+TEST_F(FrontEndTest, DragScrollsATableAndTouchesNoRow) {
+    TouchedRows rows;
+    TableView* table = TableView::create(&rows, Size(200, 300));
+    table->setVerticalFillOrder(TableView::VerticalFillOrder::TOP_DOWN);
+    table->setDelegate(&rows);
+    table->setPosition(100, 100);
+    scene->addChild(table);
+    table->reloadData();
+    Vec2 top = table->getContentOffset();
+
+    EXPECT_EQ(play("drag 200 150 200 350"), Outcome::CONTINUE);
+    EXPECT_EQ(play("wait 2"), Outcome::CONTINUE);
+    EXPECT_GT(table->getContentOffset().y, top.y + 100) << "the rows moved up under the finger";
+    EXPECT_TRUE(rows.touched.empty());
+    EXPECT_EQ(play("tap 1"), Outcome::CONTINUE);
+    ASSERT_EQ(rows.touched.size(), 1u);
+    EXPECT_GE(rows.touched[0], 2) << "the first row listed is one that scrolled into view";
+}
+
+TEST_F(FrontEndTest, TypingGoesToTheBoxWithTheKeyboardAndReachesItsDelegate) {
+    RecordingBox recorder;
+    EditBox* box = EditBox::create(Size(300, 60), nullptr);
+    box->setPlaceHolder("名字");
+    box->setDelegate(&recorder);
+    box->setPosition(320, 480);
+    scene->addChild(box);
+
+    EXPECT_EQ(play("type 雪儿"), Outcome::FAILED) << "no box has the keyboard yet";
+    EXPECT_TRUE(transcript.shows("type: no text box has the keyboard"));
+    EXPECT_EQ(play("return"), Outcome::FAILED);
+
+    EXPECT_EQ(play("tap 320 480"), Outcome::CONTINUE);
+    ASSERT_EQ(EditBox::getFocusedEditBox(), box);
+    EXPECT_TRUE(transcript.shows("keyboard: \"名字\" (placeholder)")) << transcript.text();
+    EXPECT_EQ(play("type 雪儿x"), Outcome::CONTINUE);
+    EXPECT_EQ(play("erase"), Outcome::CONTINUE);
+    EXPECT_EQ(play("return"), Outcome::CONTINUE);
+    EXPECT_STREQ(box->getText(), "雪儿");
+    EXPECT_EQ(recorder.calls, (std::vector<std::string>{"changed 雪儿x", "changed 雪儿", "return"}));
+    EXPECT_EQ(EditBox::getFocusedEditBox(), nullptr);
+}
+
+TEST_F(FrontEndTest, PayAnswersThePendingPaymentAndTheGameHearsItOnTheFrameLoop) {
+    EXPECT_EQ(play("pay ok"), Outcome::FAILED);
+    EXPECT_TRUE(transcript.shows("pay: no payment is pending"));
+
+    ASSERT_TRUE(JniHelper::callStaticVoidMethod(JavaHost::className, "c2d_pay", "(I)V", 5));
+    ASSERT_TRUE(JniHelper::callStaticVoidMethod(JavaHost::className, "c2d_pay", "(I)V", 7));
+    frontEnd.printScreen();
+    EXPECT_TRUE(transcript.shows("payment pending: product 5 (pay ok / pay fail)")) << transcript.text();
+
+    EXPECT_EQ(play("pay ok"), Outcome::CONTINUE);
+    EXPECT_EQ(answersOnFrameLoop(), (std::vector<std::string>{"cpay 5"}));
+    EXPECT_EQ(play("pay fail"), Outcome::CONTINUE);
+    EXPECT_EQ(answersOnFrameLoop(), (std::vector<std::string>{"cpay 5", "payUICallBack"}));
+    EXPECT_TRUE(JavaHost::shared().pendingPayments().empty());
+}
+
+TEST_F(FrontEndTest, GiftCodeGoesToTheOpenDialogOnly) {
+    JavaHost::shared().set("giftcode.QORUGOLD", "0,500");
+    EXPECT_EQ(play("gift QORUGOLD"), Outcome::FAILED);
+    EXPECT_TRUE(transcript.shows("gift: the gift-code dialog is not open"));
+
+    ASSERT_TRUE(JniHelper::callStaticVoidMethod(JavaHost::className, "c2d_egg", "()V"));
+    frontEnd.printScreen();
+    EXPECT_TRUE(transcript.shows("gift-code dialog open"));
+    EXPECT_EQ(play("gift QORUGOLD"), Outcome::CONTINUE);
+    EXPECT_EQ(answersOnFrameLoop(), (std::vector<std::string>{"egg 0 500"}));
+    EXPECT_FALSE(transcript.shows("QORUGOLD")) << "the code is worth something: it stays out of the transcript";
+}
+
+TEST_F(FrontEndTest, TheFrontEndEndsWhenTheGameAsksTheJavaSideToExit) {
+    EXPECT_FALSE(frontEnd.ended());
+    ASSERT_TRUE(JniHelper::callStaticVoidMethod(JavaHost::className, "c2d_exitGame", "()V"));
+    EXPECT_TRUE(frontEnd.ended());
+}

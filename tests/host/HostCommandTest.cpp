@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include "platform/host/HostCommand.h"
+
+using namespace qoru::host;
+using Kind = HostCommand::Kind;
+
+namespace {
+
+struct GoodLine {
+    const char* line;
+    Kind kind;
+    const char* text = "";
+};
+
+class ParsesCommand : public testing::TestWithParam<GoodLine> {};
+
+struct BadLine {
+    const char* line;
+    const char* error;
+};
+
+class RefusesLine : public testing::TestWithParam<BadLine> {};
+
+} // namespace
+
+TEST_P(ParsesCommand, IntoItsKindAndText) {
+    std::string error;
+    std::optional<HostCommand> command = parseHostCommand(GetParam().line, error);
+    ASSERT_TRUE(command) << error;
+    EXPECT_EQ(command->kind, GetParam().kind);
+    EXPECT_EQ(command->text, GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ParsesCommand,
+    testing::Values(GoodLine{"", Kind::NOTHING}, GoodLine{"  # a note", Kind::NOTHING},
+                    GoodLine{"tap 3", Kind::TAP_NUMBER}, GoodLine{"tap 开始游戏", Kind::TAP_NAME, "开始游戏"},
+                    GoodLine{"tap 12.5 -4", Kind::TAP_POINT}, GoodLine{"drag 1 2 3 4", Kind::DRAG},
+                    GoodLine{"type 雪儿 and more ", Kind::TYPE, "雪儿 and more"}, GoodLine{"return", Kind::RETURN},
+                    GoodLine{"erase", Kind::ERASE}, GoodLine{"pay ok", Kind::PAY}, GoodLine{"pay fail", Kind::PAY},
+                    GoodLine{"gift QORUGOLD", Kind::GIFT, "QORUGOLD"}, GoodLine{"expect 确定", Kind::EXPECT, "确定"},
+                    GoodLine{"help", Kind::HELP}, GoodLine{"exit", Kind::QUIT}));
+
+TEST(HostCommand, DragAndPayCarryTheirArguments) {
+    std::string error;
+    std::optional<HostCommand> drag = parseHostCommand("drag 10 20.5\t30 -40", error);
+    ASSERT_TRUE(drag) << error;
+    EXPECT_EQ(drag->x, 10);
+    EXPECT_EQ(drag->y, 20.5f);
+    EXPECT_EQ(drag->toX, 30);
+    EXPECT_EQ(drag->toY, -40);
+    EXPECT_TRUE(parseHostCommand("pay ok", error)->succeed);
+    EXPECT_FALSE(parseHostCommand("pay fail", error)->succeed);
+}
+
+TEST_P(RefusesLine, WithAReason) {
+    std::string error;
+    EXPECT_FALSE(parseHostCommand(GetParam().line, error));
+    EXPECT_EQ(error, GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, RefusesLine,
+                         testing::Values(BadLine{"dance", "unknown command dance (try help)"},
+                                         BadLine{"drag 1 2 3", "drag needs two points: X1 Y1 X2 Y2"},
+                                         BadLine{"drag 1 2 3 x", "drag needs two points: X1 Y1 X2 Y2"},
+                                         BadLine{"pay", "pay needs ok or fail"},
+                                         BadLine{"pay yes", "pay needs ok or fail"},
+                                         BadLine{"type", "type needs a text"}, BadLine{"gift", "gift needs a code"},
+                                         BadLine{"return now", "return takes no argument"},
+                                         BadLine{"wait -1", "wait needs a number of seconds"}));
+
+TEST(HostCommand, HelpNamesEveryCommand) {
+    std::string help = hostCommandHelp();
+    for (const char* verb :
+         {"tap N", "tap NAME", "tap X Y", "drag X1 Y1 X2 Y2", "back", "wait SECONDS", "type TEXT", "return", "erase",
+          "pay ok", "pay fail", "gift CODE", "screen", "tree", "expect TEXT", "shot FILE", "help", "quit"})
+        EXPECT_NE(help.find("  " + std::string(verb) + " "), std::string::npos) << verb;
+}
