@@ -56,11 +56,14 @@ protected:
         scripts.write("zh-tw/csv/" + std::to_string(id) + ".csv", rc4_base64_encrypt(key, text));
     }
     EventLayer* start(int id, bool allowSkip = false) { return manager()->addEvent(host, id, 10, allowSkip); }
-    // The effects played so far, by number.
+    // The numbered effects played so far; 0, which every row with an empty sound cell asks for, left out.
     static std::vector<int> effects() {
         std::vector<int> numbers;
-        for (const std::string& path : qoru::SimpleAudioEngine::getInstance()->pathsOf("playEffect"))
-            numbers.push_back(qoru::textToInt(path.substr(path.find('_') + 1)));
+        for (const std::string& path : qoru::SimpleAudioEngine::getInstance()->pathsOf("playEffect")) {
+            int number = qoru::textToInt(path.substr(path.find('_') + 1));
+            if (number != 0)
+                numbers.push_back(number);
+        }
         return numbers;
     }
     static bool played(int effect) {
@@ -70,6 +73,11 @@ protected:
         return false;
     }
     bool seen(int id) { return VeyClass::containsValueVector(profile().player.EventArray, qoru::Value(id)); }
+    // The event layer on the stage, or null.
+    EventLayer* event() {
+        auto found = stage.collect([](qoru::Node* node) { return dynamic_cast<EventLayer*>(node) != nullptr; });
+        return found.empty() ? nullptr : static_cast<EventLayer*>(found.front());
+    }
     bool onStage(qoru::Node* node) {
         for (qoru::Node* at = node; at; at = at->getParent())
             if (at == stage.scene())
