@@ -116,8 +116,9 @@ TEST_P(Exit, TakesTheFaceAtOnceAndEmptiesTheSlotAtTheEnd) {
     EXPECT_EQ(slot(c.slot), nullptr);
     EXPECT_EQ(slot("center"), staying);
     EXPECT_FLOAT_EQ(leaving->getPositionX(), c.x);
-    if (c.fades)
+    if (c.fades) {
         EXPECT_EQ(leaving->getOpacity(), 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, Exit,

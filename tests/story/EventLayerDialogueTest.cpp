@@ -61,8 +61,9 @@ TEST_P(SpeakerLook, BoxPortraitAndNameFollowTheSpeaker) {
     start(402);
     stage.frames(1);
     EXPECT_NE(stage.findByPicture(c.box), nullptr);
-    if (*c.portrait)
+    if (*c.portrait) {
         EXPECT_NE(stage.findByPicture(c.portrait), nullptr);
+    }
     EXPECT_EQ(stage.findByPicture("portrait_"), nullptr) << "no other portrait";
     EXPECT_EQ(stage.showsText("小满"), c.name);
     EXPECT_TRUE(stage.showsText("话。"));

@@ -210,8 +210,9 @@ TEST_P(MissingTarget, IsSkippedWithALogLineAndKeepsTheRowsTime) {
     script(610, {GetParam().row, "2,wait,0,41,5"});
     start(610);
     stage.advance(std::max(0.0f, GetParam().wait - 0.05f));
-    if (GetParam().wait > 0)
+    if (GetParam().wait > 0) {
         EXPECT_FALSE(played(41));
+    }
     stage.advance(0.1f);
     EXPECT_TRUE(played(41));
     EXPECT_FALSE(logs.lines().empty());
