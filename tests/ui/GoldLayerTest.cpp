@@ -176,6 +176,23 @@ TEST_F(ResourceBar, CountdownShowsOnlyBelowTheCapAndTicksEachSecond) {
     EXPECT_EQ(layer->powerTimeLabel->getString(), "01:01");
 }
 
+TEST_F(ResourceBar, CountdownFollowsTheStaminaClockUntilThePointArrives) {
+    setProfile(1, 0, 59, 60);
+    profile().player.powerTimeLine = Value(static_cast<int>(now) - 290);
+    manager()->initNowPower();
+    GoldLayer* layer = bar();
+    EXPECT_TRUE(layer->powerTimeLabel->isVisible());
+    EXPECT_EQ(layer->powerTimeLabel->getString(), "00:10");
+    stage.advance(1.0f);
+    EXPECT_EQ(layer->powerTimeLabel->getString(), "00:09");
+    stage.advance(3.0f);
+    EXPECT_EQ(layer->powerTimeLabel->getString(), "00:06");
+    stage.advance(6.0f);
+    EXPECT_EQ(profile().player.power.asInt(), 60);
+    EXPECT_FALSE(layer->powerTimeLabel->isVisible());
+    EXPECT_TRUE(stage.showsText("60/60"));
+}
+
 TEST_F(ResourceBar, EveryRefreshRedrawsAndSoundsGoldAndDiamonds) {
     bar();
     SimpleAudioEngine::getInstance()->reset();

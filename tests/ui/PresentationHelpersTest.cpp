@@ -7,6 +7,7 @@
 #include "core/GameManager.h"
 #include "core/VeyUserDefault.h"
 #include "platform/base/Log.h"
+#include "story/EventLayer.h"
 #include "ui/ChapterTransitionLayer.h"
 #include "ui/PopUpLayer.h"
 #include "ui/cloudLayer.h"
@@ -86,6 +87,22 @@ TEST_F(PresentationHelpers, ToastsAndRewardsAreDrawnAboveDialoguesAndPrompts) {
     const auto& children = host->getChildren();
     EXPECT_EQ(children.back()->getLocalZOrder(), GameManager::alertZ);
     EXPECT_EQ(children[children.size() - 3]->getLocalZOrder(), GameManager::overlayZ);
+}
+
+TEST_F(PresentationHelpers, ToastAndRewardShowAboveADialogueEvent) {
+    EventLayer* event = manager()->addEvent(host, 1, 50, false);
+    ASSERT_NE(event, nullptr);
+    manager()->addALertWithStr(host, "toast");
+    manager()->addAlertwithReward(host, oneReward());
+    host->sortAllChildren();
+    const auto& children = host->getChildren();
+    ASSERT_EQ(children.size(), 3u);
+    EXPECT_EQ(children[0], event);
+    EXPECT_TRUE(is<PopUpLayer>(children[1]));
+    EXPECT_TRUE(is<PopUpLayer>(children[2]));
+    // The event's modal listener does not keep the toast and the display from their course.
+    stage.advance(2.2f);
+    EXPECT_EQ(host->getChildren().size(), 1u);
 }
 
 TEST_F(PresentationHelpers, ToastWithoutAHostIsRefused) {
