@@ -123,6 +123,33 @@ TEST_F(GameScrollView, TouchOutsideTheWindowIsNotTaken) {
     EXPECT_FLOAT_EQ(offsetY(), -400);
 }
 
+// The view with its fingers in sight.
+class FingerCountingView : public BoScrollview {
+public:
+    static FingerCountingView* create(const Size& viewSize) {
+        auto* view = new FingerCountingView();
+        view->initWithViewSize(viewSize);
+        view->autorelease();
+        return view;
+    }
+    size_t fingers() const { return touches_.size(); }
+};
+
+TEST_F(GameScrollView, ThirdFingerIsRefused) {
+    FingerCountingView* counted = FingerCountingView::create(Size(640, 300));
+    counted->setPosition(0, 500);
+    view->getParent()->addChild(counted);
+    stage.touchBegan(Vec2(100, 600), 0);
+    stage.touchBegan(Vec2(300, 600), 1);
+    EXPECT_EQ(counted->fingers(), 2u);
+    EXPECT_FALSE(counted->isDragging());
+    stage.touchBegan(Vec2(500, 600), 2);
+    EXPECT_EQ(counted->fingers(), 2u);
+    for (int id = 0; id < 3; ++id)
+        stage.touchEnded(Vec2(100, 600), id);
+    EXPECT_EQ(counted->fingers(), 0u);
+}
+
 TEST_F(GameScrollView, AnimatedOffsetEasesThereAndTellsTheDelegateEachFrameAndAtTheEnd) {
     CountingDelegate delegate;
     view->setDelegate(&delegate);
