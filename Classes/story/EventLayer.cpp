@@ -11,6 +11,7 @@
 #include "core/Player.h"
 #include "core/VeyClass.h"
 #include "platform/base/Log.h"
+#include "screens/MainLayer.h"
 #include "platform/engine/ActionInstant.h"
 #include "platform/engine/ActionInterval.h"
 #include "platform/engine/Director.h"
@@ -33,11 +34,6 @@ namespace {
 
 std::function<Scene*(bool)>& namingScene() {
     static std::function<Scene*(bool)> scene;
-    return scene;
-}
-
-std::function<Scene*()>& hubScene() {
-    static std::function<Scene*()> scene;
     return scene;
 }
 
@@ -70,10 +66,7 @@ constexpr int lineCharacters = 15;
 
 } // namespace
 
-void EventLayer::setGuideSkipScenes(std::function<Scene*(bool)> naming, std::function<Scene*()> hub) {
-    namingScene() = std::move(naming);
-    hubScene() = std::move(hub);
-}
+void EventLayer::setNamingScene(std::function<Scene*(bool)> naming) { namingScene() = std::move(naming); }
 
 EventLayer* EventLayer::newLayer(int eventId, bool allowSkip) {
     auto* layer = new EventLayer();
@@ -389,13 +382,12 @@ void EventLayer::skipGuideEvent() {
         Director::getInstance()->replaceScene(namingScene()(false));
         return;
     }
-    QORU_FAIL_IF_VOID(!hubScene(), "EventLayer: no hub to skip to");
     finishing_ = true;
     // Modifies: the stamina clock, the guide flag; saves the profile.
     m_gameManager->initNowPower();
     m_gameManager->setisGuide(false);
     m_player->saveProfile();
-    Director::getInstance()->replaceScene(hubScene()());
+    Director::getInstance()->replaceScene(MainLayer::createScene());
 }
 
 // ---- dialogue

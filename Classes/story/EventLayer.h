@@ -110,9 +110,9 @@ public:
     // Pieces of a text of at most count characters (UTF-8 code points).
     static std::vector<std::string> cutByCharacters(const std::string& text, size_t count);
 
-    // Where the guide skip leads: the naming scene (with or without its intro) and the hub. The screens
-    // that own those scenes register them; until then the skip logs and stays.
-    static void setGuideSkipScenes(std::function<qoru::Scene*(bool)> naming, std::function<qoru::Scene*()> hub);
+    // The naming scene (with or without its intro), where the guide skip of the prologue leads. The naming
+    // screen registers its creator; until then that skip logs and the event plays on.
+    static void setNamingScene(std::function<qoru::Scene*(bool)> naming);
 
     static constexpr int panelTag = 4;
     static constexpr int wordOverlayTag = 5;

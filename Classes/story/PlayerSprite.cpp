@@ -10,11 +10,10 @@
 #include "platform/engine/ActionInterval.h"
 #include "platform/engine/Animate.h"
 #include "platform/engine/Animation.h"
-#include "platform/engine/EventListener.h"
-#include "platform/engine/Menu.h"
 #include "platform/engine/MenuItem.h"
 #include "platform/engine/SpriteFrameCache.h"
 #include "platform/engine/TextureCache.h"
+#include "ui/BoScrollviewMenu.h"
 
 using namespace qoru;
 
@@ -117,10 +116,9 @@ bool PlayerSprite::initWithIDAgeEmoteNictation(int id, int emote, bool clickable
         tapItem_ = MenuItemSprite::create(area, nullptr, [this](Ref* item) { playerSpriteClicked(item); });
         tapItem_->setPosition(Vec2(size.width / 2, size.height / 2));
         tapItem_->setEnabled(clickable);
-        Menu* menu = Menu::createWithItem(tapItem_);
+        // This menu lets touches through, so the sprite also works inside scroll views.
+        BoScrollviewMenu* menu = BoScrollviewMenu::create(tapItem_, nullptr);
         menu->setPosition(Vec2::ZERO);
-        // The sprite also works inside scroll views: its tap area lets touches through.
-        menu->getTouchListener()->setSwallowTouches(false);
         addChild(menu, 1);
     }
     setCascadeOpacityEnabled(true);

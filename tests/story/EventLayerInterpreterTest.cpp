@@ -90,12 +90,7 @@ TEST_P(SkipButton, IsOfferedBySeenStateGuideAndLimitPower) {
         profile().player.EventArray.push_back(Value("310"));
     manager()->setisGuide(c.guide);
     profile().forever.limitPower = Value(c.limitPower);
-    bool toHub = false;
     RefGuard<EventHost> keep(host);
-    EventLayer::setGuideSkipScenes(nullptr, [&] {
-        toHub = true;
-        return Scene::create();
-    });
     start(310, c.allowSkip);
     stage.frames(1);
     Node* skip = stage.findByPicture("btn_skip.png");
@@ -108,7 +103,7 @@ TEST_P(SkipButton, IsOfferedBySeenStateGuideAndLimitPower) {
         EXPECT_EQ(host->ended, std::vector<int>{310});
         EXPECT_FALSE(saved());
     } else {
-        EXPECT_TRUE(toHub);
+        EXPECT_EQ(stage.scene()->getName(), "MainLayer");
         EXPECT_TRUE(host->ended.empty());
         EXPECT_FALSE(manager()->getisGuide());
         EXPECT_TRUE(saved());
@@ -129,12 +124,10 @@ TEST_F(Interpreter, GuideSkipOfThePrologueAndTheNamingIntroLeadsToNamingWithoutI
         Scene* hostScene = stage.scene();
         RefGuard<EventHost> keep(host);
         std::vector<bool> intros;
-        EventLayer::setGuideSkipScenes(
-            [&](bool intro) {
-                intros.push_back(intro);
-                return Scene::create();
-            },
-            nullptr);
+        EventLayer::setNamingScene([&](bool intro) {
+            intros.push_back(intro);
+            return Scene::create();
+        });
         manager()->setisGuide(true);
         profile().forever.limitPower = Value(60);
         start(id);

@@ -43,7 +43,7 @@ protected:
         stage.run(scene);
     }
     void TearDown() override {
-        EventLayer::setGuideSkipScenes(nullptr, nullptr);
+        EventLayer::setNamingScene(nullptr);
         GameStart::TearDown();
     }
 
