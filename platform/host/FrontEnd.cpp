@@ -15,6 +15,7 @@
 #include "platform/engine/Node.h"
 #include "platform/engine/SceneRenderer.h"
 #include "platform/engine/Scene.h"
+#include "platform/host/GameStart.h"
 #include "platform/java/JavaHost.h"
 
 namespace qoru::host {
@@ -124,6 +125,11 @@ FrontEnd::Outcome FrontEnd::run(const HostCommand& command) {
     case HostCommand::Kind::SCREEN: printScreen(); return Outcome::CONTINUE;
     case HostCommand::Kind::EXPECT: return expect(command.text);
     case HostCommand::Kind::SHOT: return shot(command.text);
+    case HostCommand::Kind::EVENT:
+        if (startGameEvent(command.number))
+            return Outcome::CONTINUE;
+        print("event: no screen to play event " + std::to_string(command.number) + " on");
+        return Outcome::FAILED;
     case HostCommand::Kind::HELP: std::fputs(hostCommandHelp().c_str(), out_); return Outcome::CONTINUE;
     case HostCommand::Kind::QUIT: return Outcome::QUIT;
     }

@@ -11,4 +11,8 @@ namespace qoru::host {
 // the game made no delegate: the host then shows an empty scene.
 Application* callGameStart();
 
+// Plays dialogue event id over the front-most screen of the running scene, for scripts that reach an event
+// no screen leads to yet; false when no screen can host it.
+bool startGameEvent(int id);
+
 } // namespace qoru::host

@@ -70,6 +70,7 @@ std::string hostCommandHelp() {
            "  tree              prints the scene tree\n"
            "  expect TEXT       fails the script unless TEXT is on screen\n"
            "  shot FILE         saves a picture of the screen as a PNG file\n"
+           "  event N           plays dialogue event N over the screen (a developer's shortcut)\n"
            "  help              lists the commands\n"
            "  quit              leaves\n";
 }
@@ -105,6 +106,16 @@ std::optional<HostCommand> parseHostCommand(const std::string& line, std::string
         return noArguments(HostCommand::Kind::HELP);
     if (verb == "quit" || verb == "exit")
         return noArguments(HostCommand::Kind::QUIT);
+    if (verb == "event") {
+        std::optional<double> id = numberFrom(rest);
+        if (!id || *id < 1 || *id > 1e9 || *id != std::floor(*id)) {
+            error = "event needs an event number";
+            return std::nullopt;
+        }
+        command.kind = HostCommand::Kind::EVENT;
+        command.number = static_cast<int>(*id);
+        return command;
+    }
     if (verb == "wait") {
         std::optional<double> seconds = numberFrom(rest);
         if (!seconds || *seconds < 0 || *seconds > 24 * 3600) {

@@ -24,6 +24,7 @@ struct HostCommand {
         SCREEN,
         EXPECT,
         SHOT,
+        EVENT,
         HELP,
         QUIT
     };

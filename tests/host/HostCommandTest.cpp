@@ -40,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
                     GoodLine{"type 雪儿 and more ", Kind::TYPE, "雪儿 and more"}, GoodLine{"return", Kind::RETURN},
                     GoodLine{"erase", Kind::ERASE}, GoodLine{"pay ok", Kind::PAY}, GoodLine{"pay fail", Kind::PAY},
                     GoodLine{"gift QORUGOLD", Kind::GIFT, "QORUGOLD"}, GoodLine{"expect 确定", Kind::EXPECT, "确定"},
-                    GoodLine{"help", Kind::HELP}, GoodLine{"exit", Kind::QUIT}));
+                    GoodLine{"event 500", Kind::EVENT}, GoodLine{"help", Kind::HELP}, GoodLine{"exit", Kind::QUIT}));
 
 TEST(HostCommand, DragAndPayCarryTheirArguments) {
     std::string error;
@@ -68,12 +68,14 @@ INSTANTIATE_TEST_SUITE_P(Lines, RefusesLine,
                                          BadLine{"pay yes", "pay needs ok or fail"},
                                          BadLine{"type", "type needs a text"}, BadLine{"gift", "gift needs a code"},
                                          BadLine{"return now", "return takes no argument"},
-                                         BadLine{"wait -1", "wait needs a number of seconds"}));
+                                         BadLine{"wait -1", "wait needs a number of seconds"},
+                                         BadLine{"event", "event needs an event number"},
+                                         BadLine{"event 2.5", "event needs an event number"}));
 
 TEST(HostCommand, HelpNamesEveryCommand) {
     std::string help = hostCommandHelp();
     for (const char* verb :
          {"tap N", "tap NAME", "tap X Y", "drag X1 Y1 X2 Y2", "back", "wait SECONDS", "type TEXT", "return", "erase",
-          "pay ok", "pay fail", "gift CODE", "screen", "tree", "expect TEXT", "shot FILE", "help", "quit"})
+          "pay ok", "pay fail", "gift CODE", "screen", "tree", "expect TEXT", "shot FILE", "event N", "help", "quit"})
         EXPECT_NE(help.find("  " + std::string(verb) + " "), std::string::npos) << verb;
 }
