@@ -302,3 +302,32 @@ INSTANTIATE_TEST_SUITE_P(
                       BrokenCase{"LoopThatNeverWaits", 337, true, {"1,dance,1,0"}, true},
                       BrokenCase{"ChoiceWithNothingToTap", 338, true, {"1,choose,0,0,a,b,c", "2,fin,0,0"}, true}),
     [](const ::testing::TestParamInfo<BrokenCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Interpreter, WithoutANamingSceneTheGuideSkipOfThePrologueLogsAndThePrologueGoesOn) {
+    LogCapture logs;
+    manager()->setisGuide(true);
+    profile().forever.limitPower = Value(60);
+    start(98);
+    stage.frames(1);
+    ASSERT_TRUE(stage.tapPicture("btn_skip.png"));
+    stage.frames(2);
+    EXPECT_NE(event(), nullptr);
+    EXPECT_FALSE(event()->isFinishing());
+    EXPECT_FALSE(logs.lines().empty());
+}
+
+class SampleEvent : public Interpreter, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SampleEvent, PlaysToItsEndByTaps) {
+    start(GetParam());
+    for (int step = 0; step < 240 && host->ended.empty(); ++step) {
+        stage.advance(0.25f);
+        if (!stage.tapText("留下来") && !stage.tapPicture("portrait/dialog_bg_1.png"))
+            stage.tapPicture("portrait/dialog_bg_2.png");
+    }
+    EXPECT_EQ(host->ended, std::vector<int>{GetParam()});
+    EXPECT_TRUE(seen(GetParam()));
+    EXPECT_EQ(event(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Events, SampleEvent, ::testing::Values(98, 1, 7, 500, 208));
