@@ -22,17 +22,6 @@ std::unique_ptr<VeyUserDefault>& instance() {
     return store;
 }
 
-std::optional<std::string> readWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad())
-        return std::nullopt;
-    return bytes.str();
-}
-
 int32_t cutTo32Bits(int64_t value) { return static_cast<int32_t>(static_cast<uint32_t>(value)); }
 
 std::string elementText(const StoreJson& node) {
@@ -92,7 +81,7 @@ bool VeyUserDefault::isCategoryExist(const std::string& path) const {
 }
 
 std::optional<std::string> VeyUserDefault::readFile(const std::string& category) const {
-    std::optional<std::string> bytes = readWholeFile(getLocalFile(category));
+    std::optional<std::string> bytes = qoru::FileUtils::readFileAtPath(getLocalFile(category));
     if (!bytes)
         return std::nullopt;
     return rc4_base64_decryptLength(key_, bytes->data(), bytes->size());
@@ -134,11 +123,11 @@ void VeyUserDefault::initCategory(const std::string& category) {
     std::error_code error;
     // A file that exists but cannot be opened counts as damaged, so that it is kept, not overwritten.
     if (hasValidKey_ && (std::filesystem::exists(path, error) || std::filesystem::exists(backup, error))) {
-        if (std::optional<std::string> bytes = readWholeFile(path))
+        if (std::optional<std::string> bytes = qoru::FileUtils::readFileAtPath(path))
             document = decodeDocument(*bytes, key_);
         if (!document) {
             qoru::log("VeyUserDefault: %s is missing or damaged; reading its plain copy", path.c_str());
-            if (std::optional<std::string> plain = readWholeFile(backup)) {
+            if (std::optional<std::string> plain = qoru::FileUtils::readFileAtPath(backup)) {
                 document = StoreJson::parse(*plain);
                 if (document && !document->isObject())
                     document.reset();

@@ -1,6 +1,7 @@
 #include "platform/engine/EditBox.h"
 
 #include "platform/base/Log.h"
+#include "platform/base/Utf8.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/EventDispatcher.h"
 #include "platform/engine/GLView.h"
@@ -19,35 +20,6 @@ namespace {
 void showKeyboard(bool shown) {
     if (GLView* view = Director::getInstance()->getOpenGLView())
         view->setIMEKeyboardState(shown);
-}
-
-bool isContinuationByte(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
-// The length of the UTF-8 character that starts at text[at]; a malformed lead byte is one byte long.
-size_t characterLength(const std::string& text, size_t at) {
-    auto lead = static_cast<unsigned char>(text[at]);
-    size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
-    if (at + length > text.size())
-        return 1;
-    for (size_t i = 1; i < length; ++i) {
-        if (!isContinuationByte(static_cast<unsigned char>(text[at + i])))
-            return 1;
-    }
-    return length;
-}
-
-size_t characterCount(const std::string& text) {
-    size_t count = 0;
-    for (size_t at = 0; at < text.size(); at += characterLength(text, at))
-        ++count;
-    return count;
-}
-
-std::string firstCharacters(const std::string& text, size_t count) {
-    size_t at = 0;
-    for (size_t taken = 0; taken < count && at < text.size(); ++taken)
-        at += characterLength(text, at);
-    return text.substr(0, at);
 }
 
 } // namespace
@@ -173,7 +145,7 @@ std::string EditBox::getDisplayedText() const {
     if (inputFlag_ != InputFlag::PASSWORD)
         return text_;
     std::string dots;
-    for (size_t i = characterCount(text_); i > 0; --i)
+    for (size_t i = utf8Length(text_); i > 0; --i)
         dots += "\u25CF";
     return dots;
 }
@@ -224,9 +196,9 @@ bool EditBox::typeText(const std::string& text) {
     std::string typed = text;
     if (maxLength_ > 0) {
         // A full box takes nothing more; what it already holds stays, even beyond the limit.
-        size_t held = characterCount(text_);
+        size_t held = utf8Length(text_);
         size_t room = held < static_cast<size_t>(maxLength_) ? static_cast<size_t>(maxLength_) - held : 0;
-        typed = firstCharacters(typed, room);
+        typed = utf8Prefix(typed, room);
     }
     keyboardText(text_ + typed);
     return true;
@@ -239,7 +211,7 @@ bool EditBox::deleteBackward() {
     // The last character is the one whose bytes end the text.
     size_t at = 0;
     for (size_t start = 0, length; start < text_.size(); start += length) {
-        length = characterLength(text_, start);
+        length = utf8SequenceLength(text_, start);
         at = start;
     }
     keyboardText(text_.substr(0, at));
@@ -248,7 +220,7 @@ bool EditBox::deleteBackward() {
 
 bool EditBox::replaceText(const std::string& text) {
     QORU_FAIL_IF(!isEditing(), false, "EditBox: replacing the text of a box whose keyboard is closed");
-    keyboardText(maxLength_ > 0 ? firstCharacters(text, static_cast<size_t>(maxLength_)) : text);
+    keyboardText(maxLength_ > 0 ? utf8Prefix(text, static_cast<size_t>(maxLength_)) : text);
     return true;
 }
 

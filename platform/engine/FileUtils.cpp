@@ -167,6 +167,10 @@ std::optional<std::string> FileUtils::readRawData(const std::string& filename) c
     std::string path = fullPathForFilename(filename);
     if (path.empty())
         return std::nullopt;
+    return readFileAtPath(path);
+}
+
+std::optional<std::string> FileUtils::readFileAtPath(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return std::nullopt;

@@ -43,6 +43,8 @@ public:
     std::optional<std::string> readRawData(const std::string& filename) const;
     // "" when missing.
     std::string getStringFromFile(const std::string& filename) const;
+    // The bytes of a file at a path as it stands, without search paths or the read hook.
+    static std::optional<std::string> readFileAtPath(const std::string& path);
 
     // Property lists; an unreadable or malformed file gives an empty container and a log line.
     ValueMap getValueMapFromFile(const std::string& filename) const;

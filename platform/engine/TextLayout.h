@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/Utf8.h"
+
 namespace qoru {
 
 // Text set in lines at a font size, measured with the one system font every font name maps to. When
@@ -26,10 +28,5 @@ float lineHeightForFontSize(float fontSize);
 // Uses another font file (tests); false, and the estimate from then on, when it cannot be loaded.
 bool setTextFontFile(const std::string& path);
 bool isTextFontLoaded();
-
-// Code points of UTF-8 text; each byte of a malformed sequence reads as U+FFFD.
-std::vector<char32_t> decodeUtf8(const std::string& text);
-std::string encodeUtf8(char32_t codePoint);
-size_t utf8Length(const std::string& text);
 
 } // namespace qoru

@@ -7,6 +7,7 @@
 #include FT_FREETYPE_H
 
 #include "platform/base/Log.h"
+#include "platform/base/Utf8.h"
 
 namespace qoru {
 
@@ -34,30 +35,6 @@ FT_Face glyphFace() {
     return font->face;
 }
 
-// Code points of UTF-8 text; a malformed byte reads as U+FFFD.
-std::vector<char32_t> codePoints(const std::string& text) {
-    std::vector<char32_t> out;
-    for (size_t i = 0; i < text.size();) {
-        auto byte = static_cast<unsigned char>(text[i]);
-        int length = byte < 0x80 ? 1 : (byte >> 5) == 6 ? 2 : (byte >> 4) == 14 ? 3 : (byte >> 3) == 30 ? 4 : 0;
-        char32_t c = length == 1 ? byte : length == 2 ? byte & 0x1f : length == 3 ? byte & 0x0f : byte & 0x07;
-        bool valid = length > 0 && i + static_cast<size_t>(length) <= text.size();
-        for (int k = 1; valid && k < length; ++k) {
-            auto next = static_cast<unsigned char>(text[i + static_cast<size_t>(k)]);
-            valid = (next & 0xc0) == 0x80;
-            c = (c << 6) | (next & 0x3f);
-        }
-        if (!valid) {
-            out.push_back(0xfffd);
-            ++i;
-            continue;
-        }
-        out.push_back(c);
-        i += static_cast<size_t>(length);
-    }
-    return out;
-}
-
 } // namespace
 
 std::optional<TextMask> renderTextMask(const std::vector<PlacedLine>& lines, float fontSize, int width, int height) {
@@ -72,7 +49,7 @@ std::optional<TextMask> renderTextMask(const std::vector<PlacedLine>& lines, flo
     for (const PlacedLine& line : lines) {
         float penX = line.x;
         int baseline = static_cast<int>(std::lround(line.top + ascender));
-        for (char32_t c : codePoints(line.text)) {
+        for (char32_t c : decodeUtf8(line.text)) {
             FT_UInt index = FT_Get_Char_Index(face, c);
             if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_NO_BITMAP) != 0)
                 continue;

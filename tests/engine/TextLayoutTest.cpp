@@ -55,11 +55,3 @@ TEST(TextLayoutTest, WithoutTheFontWidthsAreEstimated) {
     EXPECT_FLOAT_EQ(measureTextWidth("a殿", 20), 30);
     EXPECT_TRUE(setTextFontFile(QORU_FONT_FILE));
 }
-
-TEST(TextLayoutTest, Utf8DecodingReplacesEachBadByte) {
-    EXPECT_EQ(decodeUtf8("a\xe6\xae\xbf"), (std::vector<char32_t>{'a', 0x6BBF}));
-    EXPECT_EQ(decodeUtf8("\xe6\xae"), (std::vector<char32_t>{0xFFFD, 0xFFFD}));
-    EXPECT_EQ(decodeUtf8("\xc0\x80"), (std::vector<char32_t>{0xFFFD, 0xFFFD})) << "overlong forms are refused";
-    EXPECT_EQ(utf8Length("殿下ok"), 4u);
-    EXPECT_EQ(encodeUtf8(0x1F600), "\xf0\x9f\x98\x80");
-}

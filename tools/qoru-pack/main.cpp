@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -14,6 +15,7 @@
 #include "core/ResourcesDecode.h"
 #include "core/StoreCodec.h"
 #include "platform/base/Settings.h"
+#include "platform/engine/FileUtils.h"
 
 namespace fs = std::filesystem;
 
@@ -21,20 +23,9 @@ namespace {
 
 const char* const manifestName = "pack-manifest.txt";
 
-bool readFile(const fs::path& path, std::string& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream out;
-    out << in.rdbuf();
-    bytes = out.str();
-    return !in.bad();
-}
-
 // Writes only when the bytes differ, so that an unchanged asset keeps its time stamp.
 bool writeFile(const fs::path& path, const std::string& bytes) {
-    std::string old;
-    if (fs::exists(path) && readFile(path, old) && old == bytes)
+    if (fs::exists(path) && qoru::FileUtils::readFileAtPath(path.string()) == bytes)
         return true;
     fs::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -73,9 +64,8 @@ int main(int argc, char** argv) {
     }
 
     std::set<std::string> enciphered;
-    std::string manifest;
-    if (readFile(source / manifestName, manifest)) {
-        std::istringstream lines(manifest);
+    if (auto manifest = qoru::FileUtils::readFileAtPath((source / manifestName).string())) {
+        std::istringstream lines(*manifest);
         std::string line;
         while (std::getline(lines, line)) {
             line = trim(line);
@@ -97,11 +87,12 @@ int main(int argc, char** argv) {
         std::string relative = fs::relative(entry.path(), source).generic_string();
         if (relative == manifestName || entry.path().filename().string()[0] == '.')
             continue;
-        std::string bytes;
-        if (!readFile(entry.path(), bytes)) {
+        std::optional<std::string> read = qoru::FileUtils::readFileAtPath(entry.path().string());
+        if (!read) {
             std::fprintf(stderr, "qoru-pack: cannot read %s\n", entry.path().c_str());
             return 1;
         }
+        std::string bytes = std::move(*read);
         if (entry.path().extension() == ".csv")
             bytes = rc4_base64_encrypt(csvKey, bytes);
         if (enciphered.count(relative)) {

@@ -13,6 +13,7 @@
 #include "core/StoreJson.h"
 #include "core/VeyUserDefault.h"
 #include "platform/base/Settings.h"
+#include "platform/engine/FileUtils.h"
 
 namespace {
 
@@ -33,11 +34,7 @@ std::optional<std::string> readAll(const std::string& path) {
         bytes << std::cin.rdbuf();
         return bytes.str();
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    bytes << in.rdbuf();
-    return bytes.str();
+    return qoru::FileUtils::readFileAtPath(path);
 }
 
 int fail(const std::string& message) {
