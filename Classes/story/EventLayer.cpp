@@ -11,6 +11,7 @@
 #include "core/Player.h"
 #include "core/VeyClass.h"
 #include "platform/base/Log.h"
+#include "platform/base/Utf8.h"
 #include "screens/MainLayer.h"
 #include "platform/engine/ActionInstant.h"
 #include "platform/engine/ActionInterval.h"
@@ -40,17 +41,6 @@ std::function<Scene*(bool)>& namingScene() {
 Size visibleSize() { return Director::getInstance()->getVisibleSize(); }
 
 float textToFloat(const std::string& text) { return static_cast<float>(std::strtod(text.c_str(), nullptr)); }
-
-// Bytes of the UTF-8 sequence that starts with this byte; a stray byte counts as one.
-size_t sequenceLength(unsigned char lead) {
-    if (lead >= 0xF0 && lead < 0xF8)
-        return 4;
-    if (lead >= 0xE0)
-        return lead < 0xF0 ? 3 : 1;
-    if (lead >= 0xC0)
-        return 2;
-    return 1;
-}
 
 bool speaksOnFirstBox(int speaker) {
     return speaker == 1 || speaker == 41 || speaker == 40 || speaker == 45 || speaker == 54;
@@ -124,7 +114,7 @@ std::vector<std::string> EventLayer::cutByCharacters(const std::string& text, si
     while (at < text.size()) {
         size_t start = at;
         for (size_t n = 0; n < count && at < text.size(); ++n)
-            at = std::min(text.size(), at + sequenceLength(static_cast<unsigned char>(text[at])));
+            at += utf8SequenceLength(text, at);
         pieces.push_back(text.substr(start, at - start));
     }
     if (pieces.empty())
@@ -508,7 +498,7 @@ void EventLayer::typeText(float dt) {
     size_t shown = static_cast<size_t>(std::max(0, getcharPointer()));
     if (shown < text.size()) {
         // A whole character at a time, so the label never holds half of one.
-        shown = std::min(text.size(), shown + sequenceLength(static_cast<unsigned char>(text[shown])));
+        shown += utf8SequenceLength(text, shown);
         setcharPointer(static_cast<int>(shown));
         textLabel->setString(text.substr(0, shown));
     }
