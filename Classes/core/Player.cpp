@@ -340,18 +340,20 @@ void Player::loadDict(ValueMap& map, const std::string& key) {
 
 void Player::saveMapWithMap(ValueMap map, const std::string& key) { writeMapWithMap(map, key); }
 
-void Player::writeMapWithMap(const ValueMap& map, const std::string& key) {
+void Player::writeFlattenedMap(const ValueMap& map, const std::string& key,
+                               const std::function<void(const Value& entry, const std::string& entryKey)>& write) {
     std::vector<std::string> keys;
     keys.reserve(map.size());
-    for (const auto& [entry, record] : map) {
-        std::string composite = key + "|" + entry;
-        writeDict(record.asValueMap(), composite);
+    for (const auto& [name, entry] : map) {
+        std::string composite = key + "|" + name;
+        write(entry, composite);
         keys.push_back(std::move(composite));
     }
     store()->saveVectorString(key + "keys", std::move(keys));
 }
 
-void Player::loadMapWithMap(ValueMap& map, const std::string& key) {
+void Player::loadFlattenedMap(ValueMap& map, const std::string& key,
+                              const std::function<Value(const std::string& entryKey)>& load) {
     map.clear();
     for (const std::string& composite : store()->loadVectorString(key + "keys")) {
         qoru::ValueVector pieces = VeyClass::splitToValueVector(composite, "|");
@@ -359,37 +361,38 @@ void Player::loadMapWithMap(ValueMap& map, const std::string& key) {
             qoru::log("Player: skipped the damaged entry \"%s\" of %skeys", composite.c_str(), key.c_str());
             continue;
         }
+        map[pieces[1].asString()] = load(composite);
+    }
+}
+
+void Player::writeMapWithMap(const ValueMap& map, const std::string& key) {
+    writeFlattenedMap(map, key, [this](const Value& record, const std::string& composite) {
+        writeDict(record.asValueMap(), composite);
+    });
+}
+
+void Player::loadMapWithMap(ValueMap& map, const std::string& key) {
+    loadFlattenedMap(map, key, [this](const std::string& composite) {
         ValueMap record;
         loadDict(record, composite);
-        map[pieces[1].asString()] = Value(std::move(record));
-    }
+        return Value(std::move(record));
+    });
 }
 
 void Player::saveMapWithVector(ValueMap map, const std::string& key) { writeMapWithVector(map, key); }
 
 void Player::writeMapWithVector(const ValueMap& map, const std::string& key) {
-    std::vector<std::string> keys;
-    keys.reserve(map.size());
-    for (const auto& [entry, list] : map) {
-        std::string composite = key + "|" + entry;
+    writeFlattenedMap(map, key, [this](const Value& list, const std::string& composite) {
         writeArray(list.asValueVector(), composite);
-        keys.push_back(std::move(composite));
-    }
-    store()->saveVectorString(key + "keys", std::move(keys));
+    });
 }
 
 void Player::loadMapWithVector(ValueMap& map, const std::string& key) {
-    map.clear();
-    for (const std::string& composite : store()->loadVectorString(key + "keys")) {
-        qoru::ValueVector pieces = VeyClass::splitToValueVector(composite, "|");
-        if (pieces.size() < 2) {
-            qoru::log("Player: skipped the damaged entry \"%s\" of %skeys", composite.c_str(), key.c_str());
-            continue;
-        }
+    loadFlattenedMap(map, key, [this](const std::string& composite) {
         ValueVector list;
         loadArray(list, composite);
-        map[pieces[1].asString()] = Value(std::move(list));
-    }
+        return Value(std::move(list));
+    });
 }
 
 // ---- goods

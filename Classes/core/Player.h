@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -172,6 +173,11 @@ private:
     void writeDict(const qoru::ValueMap& map, const std::string& key);
     void writeMapWithMap(const qoru::ValueMap& map, const std::string& key);
     void writeMapWithVector(const qoru::ValueMap& map, const std::string& key);
+    // A map flattened as its entries under "key|name" and the list of those names under "%skeys".
+    void writeFlattenedMap(const qoru::ValueMap& map, const std::string& key,
+                           const std::function<void(const qoru::Value& entry, const std::string& entryKey)>& write);
+    void loadFlattenedMap(qoru::ValueMap& map, const std::string& key,
+                          const std::function<qoru::Value(const std::string& entryKey)>& load);
     qoru::ValueMap* worldMap(int chapter);
     const qoru::ValueMap& teammateTable();
     void saveGameRecord();
