@@ -10,7 +10,8 @@ using namespace qoru;
 namespace {
 
 LabelAtlas* countLabel(int count) {
-    LabelAtlas* label = LabelAtlas::create(":" + std::to_string(count), "num_icon_w32.png", 22, 32, '0');
+    LabelAtlas* label =
+        LabelAtlas::create(std::string(":").append(std::to_string(count)), "num_icon_w32.png", 22, 32, '0');
     label->setAnchorPoint(Vec2(1, 0.5f));
     return label;
 }

@@ -82,8 +82,11 @@ GameServerProtocol::Reply GameServerProtocol::handle(const std::string& body) {
     Fields fields;
     std::string deviceText;
     for (auto& [name, value] : parseForm(body)) {
-        if (name != "bid" && name != "hash" && name != "ts")
-            deviceText += (deviceText.empty() ? "" : "&") + percentEncode(name) + "=" + percentEncode(value);
+        if (name != "bid" && name != "hash" && name != "ts") {
+            if (!deviceText.empty())
+                deviceText += '&';
+            deviceText.append(percentEncode(name)).append("=").append(percentEncode(value));
+        }
         fields[name] = value;
     }
 
