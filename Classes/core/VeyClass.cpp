@@ -19,6 +19,7 @@
 #include "platform/engine/Texture2D.h"
 #include "platform/engine/TextureCache.h"
 #include "platform/base/Log.h"
+#include "platform/base/Utf8.h"
 
 using namespace qoru;
 
@@ -271,4 +272,18 @@ void VeyClass::mergeDic(ValueMap& into, const ValueMap& from) {
         int sum = valueAt(into, key).asInt() + value.asInt();
         into[key] = Value(IntToString(sum));
     }
+}
+
+std::wstring VeyClass::UnicodeToUTF8(const std::string& text) {
+    std::wstring wide;
+    for (char32_t c : decodeUtf8(text))
+        wide.push_back(static_cast<wchar_t>(c));
+    return wide;
+}
+
+std::string VeyClass::UTF8ToUnicode(const std::wstring& text) {
+    std::string utf8;
+    for (wchar_t c : text)
+        utf8 += encodeUtf8(static_cast<char32_t>(c));
+    return utf8;
 }

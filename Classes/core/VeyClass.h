@@ -85,6 +85,19 @@ public:
     // Modifies: into.
     static void mergeDic(qoru::ValueMap& into, const qoru::ValueMap& from);
 
+    // UTF-8 text as wide characters and back; a malformed byte becomes U+FFFD. The conversion is the
+    // game's own, so no process-wide locale has to be switched for it.
+    static std::wstring UnicodeToUTF8(const std::string& text);
+    static std::string UTF8ToUnicode(const std::wstring& text);
+
+    // Debugging aids that print nothing in the game's builds; callers may leave them in place.
+    static void logIntOfArray(const std::vector<int>&) {}
+    static void logStringOfArray(const std::vector<std::string>&) {}
+    static void logStringOfDictionary(const qoru::ValueMap&) {}
+    static void logStringOfValueMap(const qoru::ValueMap&) {}
+    static void logStringOfValueVector(const qoru::ValueVector&) {}
+    static void dumpMap(const qoru::ValueMap&) {}
+
 private:
     VeyClass() = default;
 

@@ -53,6 +53,8 @@ std::vector<char32_t> decodeUtf8(const std::string& text) {
 }
 
 std::string encodeUtf8(char32_t c) {
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        c = 0xFFFD;
     std::string out;
     if (c < 0x80) {
         out += static_cast<char>(c);

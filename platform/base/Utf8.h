@@ -12,6 +12,7 @@ size_t utf8SequenceLength(const std::string& text, size_t at);
 
 // Code points of UTF-8 text; each byte of a malformed sequence reads as U+FFFD.
 std::vector<char32_t> decodeUtf8(const std::string& text);
+// A value that is no character (a surrogate, past U+10FFFF) is written as U+FFFD.
 std::string encodeUtf8(char32_t codePoint);
 // Characters, counted as decodeUtf8 counts them.
 size_t utf8Length(const std::string& text);

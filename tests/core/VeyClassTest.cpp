@@ -203,3 +203,11 @@ TEST(VeyClassLanguage, IsTheJavaSidesCode) {
     EXPECT_EQ(VeyClass::getLanguageType(), -1);
     JavaHost::shared().reset();
 }
+
+TEST(VeyClassWideText, RoundTripsChineseAndReplacesWhatIsNoCharacter) {
+    std::wstring wide = VeyClass::UnicodeToUTF8("殿下a");
+    EXPECT_EQ(wide, std::wstring({L'\x6BBF', L'\x4E0B', L'a'}));
+    EXPECT_EQ(VeyClass::UTF8ToUnicode(wide), "殿下a");
+    EXPECT_EQ(VeyClass::UnicodeToUTF8("\xe6\xae"), std::wstring({L'\xFFFD', L'\xFFFD'}));
+    EXPECT_EQ(VeyClass::UTF8ToUnicode(std::wstring({static_cast<wchar_t>(0xD800)})), "\xef\xbf\xbd");
+}
