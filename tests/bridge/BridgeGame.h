@@ -20,29 +20,17 @@
 #include "platform/engine/FileUtils.h"
 #include "platform/java/JavaHost.h"
 #include "platform/java/JavaNatives.h"
-#include "support/Stage.h"
+#include "core/GameStart.h"
 #include "support/TestFolder.h"
 
-// A phone with the packed sample assets, a folder of extra assets searched first, an empty writable
-// folder, a set clock and the simulated Java side; the game manager is made on first use and dropped after
-// each test. Every custom event the Java callbacks post is recorded with the thread it ran on.
-class BridgeGame : public testing::Test {
+// The game's start (packed assets, an empty writable folder, a set clock) with a folder of extra assets
+// searched first and the simulated Java side. Every custom event the Java callbacks post is recorded with the thread it
+// ran on.
+class BridgeGame : public GameStart {
 protected:
-    static std::string packedAssets() { return std::string(QORU_BINARY_DIR) + "/assets"; }
-
     void SetUp() override {
-        qoru::Settings::shared().load(packedAssets() + "/qoru.conf");
-        qoru::FileUtils* files = qoru::FileUtils::getInstance();
-        files->setAssetRoot(packedAssets());
-        files->addSearchPath(extraAssets.path() + "/", true);
-        files->setWritablePath(saves.path());
-        std::string key = qoru::Settings::shared().getString("resource.key");
-        ResourcesDecode::sharedDecode()->setXXTeaKey(key.c_str(), static_cast<int>(key.size()), resourceSign, 10);
-        ResourcesDecode::installReadHook();
-        qoru::setTimeZoneOffset(8 * 3600);
-        qoru::setDeviceTime(now);
-        VeyUserDefault::purgeShared();
-        GameManager::purgeGameManager();
+        GameStart::SetUp();
+        qoru::FileUtils::getInstance()->addSearchPath(extraAssets.path() + "/", true);
         qoru::JavaHost::shared().reset();
         qoru::JavaNatives::install(qoru::JavaNatives::exported());
         qoru::TaskQueue::shared().clear();
@@ -65,17 +53,10 @@ protected:
             profile->release();
         qoru::JavaHost::shared().reset();
         qoru::TaskQueue::shared().clear();
-        GameManager::purgeGameManager();
-        VeyUserDefault::purgeShared();
-        ResourcesDecode::sharedDecode()->setXXTeaKey(nullptr, 0, nullptr, 0);
-        qoru::FileUtils::getInstance()->reset();
-        qoru::useRealDeviceTime();
-        qoru::useSystemTimeZone();
+        GameStart::TearDown();
         qoru::Settings::shared().clear();
     }
 
-    GameManager* manager() { return GameManager::shareGameManager(); }
-    Player& profile() { return *manager()->getPlayer(); }
     // A new game, saved, as the naming scene leaves it.
     Player& newGame() {
         profile().newGameFile();
@@ -105,12 +86,7 @@ protected:
         return found;
     }
 
-    // 2026-03-14 12:00 at UTC+8.
-    static constexpr int64_t now = 1773460800;
-
-    Stage stage;
     TestFolder extraAssets;
-    TestFolder saves;
     std::vector<std::string> posted;
     std::vector<std::thread::id> postedOn;
 
