@@ -39,6 +39,30 @@ std::string eventMapKey(int chapter, int section) { return std::to_string(chapte
 
 std::string teammateKey(const std::string& id) { return "teammate" + id; }
 
+// The game record's integers, in the order a save writes them (a new file keeps that order).
+const std::pair<const char*, Value boPlayer::*> gameRecordIntegers[] = {
+    {"age", &boPlayer::age},
+    {"level", &boPlayer::level},
+    {"power", &boPlayer::power},
+    {"powerElite", &boPlayer::powerElite},
+    {"powerTimeLine", &boPlayer::powerTimeLine},
+    {"attack", &boPlayer::attack},
+    {"clothId", &boPlayer::clothId},
+    {"defense", &boPlayer::defense},
+    {"hp", &boPlayer::hp},
+    {"endWordNum", &boPlayer::endWordNum},
+    {"exp", &boPlayer::exp},
+    {"crit", &boPlayer::crit},
+    {"rewardSpecialPriceTime", &boPlayer::rewardSpecialPriceTime},
+    {"ChallengeTime", &boPlayer::ChallengeTime},
+    {"lastEndID", &boPlayer::lastEndID},
+    {"giveGiftNum", &boPlayer::giveGiftNum},
+    {"cureNum", &boPlayer::cureNum},
+    {"lastShowTVAds", &boPlayer::lastShowTVAds},
+    {"timesOfInStartScene", &boPlayer::timesOfInStartScene},
+    {"yingMoLike", &boPlayer::yingMoLike},
+};
+
 } // namespace
 
 Player::Player() {
@@ -141,30 +165,8 @@ void Player::saveGameRecord() {
     s->saveString("fileNum", fileNum.asString());
     s->saveString("version", version.asString());
     s->saveString("name", p.name.asString());
-    const std::pair<const char*, const Value*> integers[] = {
-        {"age", &p.age},
-        {"level", &p.level},
-        {"power", &p.power},
-        {"powerElite", &p.powerElite},
-        {"powerTimeLine", &p.powerTimeLine},
-        {"attack", &p.attack},
-        {"clothId", &p.clothId},
-        {"defense", &p.defense},
-        {"hp", &p.hp},
-        {"endWordNum", &p.endWordNum},
-        {"exp", &p.exp},
-        {"crit", &p.crit},
-        {"rewardSpecialPriceTime", &p.rewardSpecialPriceTime},
-        {"ChallengeTime", &p.ChallengeTime},
-        {"lastEndID", &p.lastEndID},
-        {"giveGiftNum", &p.giveGiftNum},
-        {"cureNum", &p.cureNum},
-        {"lastShowTVAds", &p.lastShowTVAds},
-        {"timesOfInStartScene", &p.timesOfInStartScene},
-        {"yingMoLike", &p.yingMoLike},
-    };
-    for (const auto& [key, field] : integers)
-        s->saveInt(key, field->asInt());
+    for (const auto& [key, field] : gameRecordIntegers)
+        s->saveInt(key, (p.*field).asInt());
     writeArray(p.teammatesList, "teammatesList");
     writeMapWithMap(p.rewardSpecialMap, "rewardSpecialMap");
     writeArray(p.EventArray, "EventArray");
@@ -230,30 +232,8 @@ void Player::loadProfile() {
     fileNum = Value(s->loadString("fileNum"));
     version = Value(s->loadString("version"));
     p.name = Value(s->loadString("name"));
-    const std::pair<const char*, Value*> integers[] = {
-        {"age", &p.age},
-        {"level", &p.level},
-        {"power", &p.power},
-        {"powerElite", &p.powerElite},
-        {"powerTimeLine", &p.powerTimeLine},
-        {"attack", &p.attack},
-        {"clothId", &p.clothId},
-        {"defense", &p.defense},
-        {"hp", &p.hp},
-        {"crit", &p.crit},
-        {"endWordNum", &p.endWordNum},
-        {"exp", &p.exp},
-        {"rewardSpecialPriceTime", &p.rewardSpecialPriceTime},
-        {"ChallengeTime", &p.ChallengeTime},
-        {"lastEndID", &p.lastEndID},
-        {"giveGiftNum", &p.giveGiftNum},
-        {"cureNum", &p.cureNum},
-        {"lastShowTVAds", &p.lastShowTVAds},
-        {"timesOfInStartScene", &p.timesOfInStartScene},
-        {"yingMoLike", &p.yingMoLike},
-    };
-    for (const auto& [key, field] : integers)
-        *field = Value(s->loadInt(key));
+    for (const auto& [key, field] : gameRecordIntegers)
+        p.*field = Value(s->loadInt(key));
     loadMapWithMap(p.rewardSpecialMap, "rewardSpecialMap");
     loadMapWithMap(p.teammatesMap, "teammatesMap");
     for (int chapter = 1; chapter <= 10; ++chapter)
