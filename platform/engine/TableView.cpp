@@ -217,13 +217,7 @@ void TableView::updateCellAtIndex(ssize_t idx) {
     placeCell(cell, idx);
 }
 
-void TableView::insertCellAtIndex(ssize_t idx) {
-    ssize_t count = cellCount();
-    QORU_FAIL_IF_VOID(idx < 0 || idx >= count, "TableView: cannot insert cell %zd (%zd cells)", idx, count);
-    for (TableViewCell* cell : usedCells_) {
-        if (cell->getIdx() >= idx)
-            cell->setIdx(cell->getIdx() + 1);
-    }
+void TableView::relayoutRenumberedCells() {
     indices_.clear();
     for (TableViewCell* cell : usedCells_)
         indices_.insert(cell->getIdx());
@@ -232,6 +226,16 @@ void TableView::insertCellAtIndex(ssize_t idx) {
     for (TableViewCell* cell : usedCells_)
         cell->setPosition(offsetFromIndex(cell->getIdx()));
     layoutCellsInView();
+}
+
+void TableView::insertCellAtIndex(ssize_t idx) {
+    ssize_t count = cellCount();
+    QORU_FAIL_IF_VOID(idx < 0 || idx >= count, "TableView: cannot insert cell %zd (%zd cells)", idx, count);
+    for (TableViewCell* cell : usedCells_) {
+        if (cell->getIdx() >= idx)
+            cell->setIdx(cell->getIdx() + 1);
+    }
+    relayoutRenumberedCells();
 }
 
 void TableView::removeCellAtIndex(ssize_t idx) {
@@ -243,14 +247,7 @@ void TableView::removeCellAtIndex(ssize_t idx) {
         if (cell->getIdx() > idx)
             cell->setIdx(cell->getIdx() - 1);
     }
-    indices_.clear();
-    for (TableViewCell* cell : usedCells_)
-        indices_.insert(cell->getIdx());
-    updateCellPositions();
-    updateContentSize();
-    for (TableViewCell* cell : usedCells_)
-        cell->setPosition(offsetFromIndex(cell->getIdx()));
-    layoutCellsInView();
+    relayoutRenumberedCells();
 }
 
 void TableView::reloadData() {

@@ -127,6 +127,8 @@ protected:
     void placeCell(TableViewCell* cell, ssize_t idx);
     void moveCellOutOfSight(TableViewCell* cell);
     void layoutCellsInView();
+    // After cells took new indices: positions, content size and what is in view follow them.
+    void relayoutRenumberedCells();
     void unhighlightTouchedCell();
 
     TableViewDataSource* dataSource_ = nullptr;
