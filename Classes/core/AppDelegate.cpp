@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/GameEntries.h"
 #include "core/GameManager.h"
 #include "core/ResourcesDecode.h"
 #include "platform/base/Log.h"
@@ -66,6 +67,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     view->setDesignResolutionSize(designWidth, designHeight, policy);
 
     giveDecoderItsKeys();
+    registerGameEntries();
 
     director->runWithScene(StartGame::createScene(true));
     return true;

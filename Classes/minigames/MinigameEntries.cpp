@@ -1,0 +1,7 @@
+#include "core/GameEntries.h"
+
+#include "platform/engine/EntryRegistry.h"
+
+using namespace qoru;
+
+void registerMinigameEntries() {}
