@@ -1,0 +1,9 @@
+#pragma once
+
+#include "core/StandInLayer.h"
+
+// Stand-in until the screen is built: its name and a "continue" button that does what the screen does at its end.
+class TreasureLayer : public StandInLayer {
+public:
+    static TreasureLayer* createTreasureLayer();
+};
