@@ -5,6 +5,7 @@
 
 #include "../core/GameStart.h"
 #include "core/ELayer.h"
+#include "core/GameAudio.h"
 #include "core/Player.h"
 #include "core/StoreCodec.h"
 #include "core/VeyClass.h"
@@ -118,6 +119,14 @@ protected:
         scene->addChild(host);
         stage.run(scene);
         return host;
+    }
+    // Whether the numbered effect has played.
+    static bool played(int effect) {
+        std::string path = GameAudio::pathOf(effect);
+        for (const std::string& played : qoru::SimpleAudioEngine::getInstance()->pathsOf("playEffect"))
+            if (played.find(path) != std::string::npos)
+                return true;
+        return false;
     }
     void setGold(int gold) { profile().forever.gold = qoru::Value(gold); }
     void setDiamonds(int diamonds) { profile().forever.diamond = qoru::Value(diamonds); }
