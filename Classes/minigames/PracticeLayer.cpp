@@ -126,6 +126,8 @@ void PracticeLayer::initUI() {
     table = TableView::create(this, Size(size.width, size.height - 228 - origin.y));
     table->setDirection(ScrollView::Direction::VERTICAL);
     table->setVerticalFillOrder(TableView::VerticalFillOrder::TOP_DOWN);
+    // A scroll view places its corner by default; the table hangs from its top centre.
+    table->ignoreAnchorPointForPosition(false);
     table->setAnchorPoint(Vec2(0.5f, 1));
     table->setPosition(Vec2(size.width / 2, size.height - 104));
     table->setDelegate(this);

@@ -161,6 +161,9 @@ TEST_F(PracticeLayerTest, ButtonsSlideInUntilThePlayerScrolls) {
     EXPECT_LT(button(2)->getPositionX(), 0) << "the buttons wait half a second";
     stage.advance(1.0f);
     EXPECT_FLOAT_EQ(button(2)->getPositionX(), 320);
+    Vec2 shown = Stage::centreOf(button(2));
+    EXPECT_FLOAT_EQ(shown.x, 320);
+    EXPECT_FLOAT_EQ(shown.y, 960 - 104 - 144 + 68) << "the top row hangs under the top edge";
 
     Vec2 middle = Stage::centreOf(practice->getTable());
     stage.drag(middle, middle + Vec2(0, 80));
