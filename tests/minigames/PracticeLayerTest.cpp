@@ -107,6 +107,19 @@ TEST_F(PracticeLayerTest, AStampTakenAtMidnightIsFreeAgainFromTheNextDay) {
     EXPECT_TRUE(marked(3, "mark_free.png"));
 }
 
+TEST_F(PracticeLayerTest, TheDayAfterASpringForwardNightIsANewDayToo) {
+    ASSERT_TRUE(setTimeZoneByName("Europe/Berlin"));
+    // Noon of 29 March 2026, the day the clocks went forward: its midnight is only 23 hours before the next.
+    setDeviceTime(1774778400);
+    unlock({3});
+    profile().forever.smallGamesTime[2] = Value(static_cast<int>(today()));
+    menu();
+    EXPECT_TRUE(marked(3, "mark_jingshi_s.png"));
+    setDeviceTime(1774778400 + 86400);
+    menu();
+    EXPECT_TRUE(marked(3, "mark_free.png"));
+}
+
 TEST_F(PracticeLayerTest, TooFewDiamondsOrTooLittleGoldForTheDiceChargeNothing) {
     unlock({2, 3});
     setGold(99);
