@@ -40,6 +40,10 @@ constexpr int startEffect = 37;
 constexpr int overlayZ = 10;
 constexpr float frameTime = 0.1f;
 
+// Boards on the stage, counting a dying one: a play started by the again button builds its board before
+// the old game goes, and the old one must not take the sheets away from it.
+int boardsAlive = 0;
+
 std::string framed(const char* format, int number) {
     char name[64];
     std::snprintf(name, sizeof name, format, number);
@@ -67,7 +71,7 @@ Scene* DiceGame::createScene(bool storyMode, bool freeRoll) {
 }
 
 DiceGame::~DiceGame() {
-    if (!boardBuilt)
+    if (!boardBuilt || --boardsAlive > 0)
         return;
     SpriteFrameCache* frames = SpriteFrameCache::getInstance();
     frames->removeSpriteFramesFromFile(diceSheet);
@@ -119,6 +123,8 @@ void DiceGame::startGame() {
     SpriteFrameCache* frames = SpriteFrameCache::getInstance();
     frames->addSpriteFramesWithFile(diceSheet);
     frames->addSpriteFramesWithFile(VeyClass::LocalLanguages(wordsSheet));
+    if (!boardBuilt)
+        ++boardsAlive;
     boardBuilt = true;
     Vec2 origin = VeyClass::shared()->getOriginPoint();
 

@@ -38,6 +38,10 @@ constexpr int tapEffect = 37;
 constexpr int comboEffect = 38;
 constexpr int winEffect = 19;
 
+// Games alive that loaded the tile sheet: a play started by the again button deals before the old game
+// goes, and the old one must not take the sheet away from it.
+int sheetUsers = 0;
+
 // Stands in for a layout file without a usable layout, so that a broken file still gives a board that
 // can be cleared.
 ValueMap fallbackLayout() {
@@ -71,6 +75,8 @@ Scene* LinkLayer::createScene(bool storyMode) {
 }
 
 LinkLayer::~LinkLayer() {
+    if (!sheetLoaded || --sheetUsers > 0)
+        return;
     SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(chessSheet);
     TextureCache::getInstance()->removeTextureForKey("link/chess.png");
 }
@@ -115,6 +121,9 @@ void LinkLayer::initGame() {
 
 void LinkLayer::initData() {
     SpriteFrameCache::getInstance()->addSpriteFramesWithFile(chessSheet);
+    if (!sheetLoaded)
+        ++sheetUsers;
+    sheetLoaded = true;
     liveItems.clear();
     cellMap.clear();
     kinds.clear();

@@ -101,6 +101,7 @@ private:
     int totalTime = 0;
     int timeLeft = 0;
     bool ended = false;
+    bool sheetLoaded = false;
     qoru::ValueMap layout;
     std::vector<std::string> letters;
     std::vector<int> kinds;

@@ -146,6 +146,23 @@ TEST_F(SmallGameRewardLayerTest, AgainOnTheDiceIsAPaidPlayAndBackReturnsToTheMen
     EXPECT_EQ(runningName(), "PracticeLayer");
 }
 
+TEST_F(SmallGameRewardLayerTest, ThePlayAgainKeepsTheSheetsTheGameBeforeItLoaded) {
+    tableRow(2)["firstEvent"] = Value(0);
+    tableRow(2)["startEvent"] = Value(0);
+    setGold(1000);
+    setDiamonds(10);
+    stage.run(DiceGame::createScene(false, false));
+    find<DiceGame>()->addChild(
+        SmallGameRewardLayer::createSmallGameRewardLayer(2, {{"result", Value(0)}, {"gold", Value(100)}}), 10);
+    stage.advance(0.5f);
+    ASSERT_TRUE(stage.tap(stage.findByName("again")));
+    stage.frames(2);
+    Random::shared().queue({3});
+    ASSERT_TRUE(stage.tap(stage.findByName("btn_gamestart.png")));
+    stage.advance(3.7f);
+    EXPECT_EQ(static_cast<Sprite*>(stage.findByName("dice"))->getPictureName(), "dice_14.png");
+}
+
 TEST_F(SmallGameRewardLayerTest, TouchesDoNotReachTheGameUnderThePopUp) {
     setGold(1000);
     tableRow(2)["firstEvent"] = Value(0);
