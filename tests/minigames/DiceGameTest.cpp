@@ -65,8 +65,13 @@ TEST_F(DiceGameTest, ABetAboveTheGoldIsChosenButCannotRoll) {
     stage.advance(3);
     ASSERT_TRUE(stage.tapPicture("btn_x.png"));
     stage.advance(1);
+    int announced = 0;
+    auto* listener = Director::getInstance()->getEventDispatcher()->addCustomEventListener(
+        "ResourcesToModify", [&announced](EventCustom*) { ++announced; });
     tapFrame("btn_300coin.png");
     tapFrame("btn_gamestart.png");
+    Director::getInstance()->getEventDispatcher()->removeEventListener(listener);
+    EXPECT_EQ(announced, 1) << "the resource bar hears of the bet";
     EXPECT_FALSE(static_cast<MenuItem*>(stage.findByName("btn_gamestart.png"))->isEnabled());
     EXPECT_EQ(profile().forever.gold.asInt(), 0);
     EXPECT_EQ(saved().gold.asInt(), 0) << "the bet is saved as soon as it is taken";

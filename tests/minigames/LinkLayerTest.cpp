@@ -168,6 +168,9 @@ TEST_F(LinkLayerTest, StoryTimeOutPlaysEvent500AndDealsAgainUntilTheBoardIsClear
     stage.frames(1);
     ASSERT_NE(event(), nullptr) << "a story step plays its opening event";
     EXPECT_EQ(event()->geteventId(), 303);
+    EXPECT_TRUE(VeyClass::containsValueVector(profile().forever.smallGamesEvents, Value(3)))
+        << "tile linking is marked as soon as its first event is queued";
+    EXPECT_EQ(find<LinkLayer>()->getBoard(), nullptr) << "no board while the event plays";
     ASSERT_TRUE(playEvents());
     LinkLayer* game = find<LinkLayer>();
     Sprite* firstBoard = game->getBoard();
