@@ -470,7 +470,8 @@ void CompanionDetailsLayer::onEventFin(EventLayer* event) {
     const Value& special = valueAt(events, "specialgift");
     if ((!gift.isNull() && gift.asInt() == ended) || (!special.isNull() && special.asInt() == ended)) {
         getPlayer()->saveProfile();
-        removeChildByTag(giftBackdropTag);
+        if (getChildByTag(giftBackdropTag))
+            removeChildByTag(giftBackdropTag);
         runAction(Sequence::create(DelayTime::create(0.2f),
                                    CallFunc::create([this] { updateCompanionMessageAfterSendGift(0); }), nullptr));
         return;
@@ -573,7 +574,8 @@ void CompanionDetailsLayer::onTouchMoved(Touch*, Event*) {
 void CompanionDetailsLayer::onTouchEnded(Touch*, Event*) {
     if (Sprite* sprite = pageSprite()) {
         sprite->runAction(ScaleTo::create(0.1f, 1.0f));
-        sprite->removeChildByTag(heartParticleTag);
+        if (sprite->getChildByTag(heartParticleTag))
+            sprite->removeChildByTag(heartParticleTag);
     }
 }
 
@@ -632,7 +634,8 @@ void CompanionDetailsLayer::showClothHint(int clothId) {
 void CompanionDetailsLayer::updateLevelUpNeedGoldLabel() {
     if (!levelUpItem)
         return;
-    levelUpItem->removeChildByTag(priceTag);
+    if (levelUpItem->getChildByTag(priceTag))
+        levelUpItem->removeChildByTag(priceTag);
     ValueMap record = getPlayer()->getteammateWithId(std::to_string(currentCompanionId()));
     int level = valueAt(record, "level").asInt();
     int price = levelUpPrice(level);
@@ -706,7 +709,6 @@ void CompanionDetailsLayer::btnLevelUpClicked(Ref* sender) {
     getPlayer()->forever.gold = Value(getPlayer()->forever.gold.asInt() - price);
     getEventDispatcher()->dispatchCustomEvent("ResourcesToModify");
     ValueMap raised = getPlayer()->levelUpTeammate(std::to_string(companionId));
-    levelUpItem->removeChildByTag(priceTag);
     updateLevelUpNeedGoldLabel();
     updateCompanionMessage(levelTag, valueAt(raised, "level").asInt());
     updateCompanionMessage(attackTag, valueAt(raised, "attack").asInt());
