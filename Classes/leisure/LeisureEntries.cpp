@@ -1,5 +1,8 @@
 #include "core/GameEntries.h"
 
+#include "core/GameManager.h"
+#include "core/Player.h"
+#include "core/VeyUserDefault.h"
 #include "leisure/HotSpring.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/EntryRegistry.h"
@@ -18,12 +21,32 @@ void show(Scene* scene) {
         director->runWithScene(scene);
 }
 
+// The game as the hub has it after a continue from the title: the saved story (or a new one when there
+// is none) and the stamina and bath clocks running.
+// Modifies: the profile's game record and clocks; saves the profile.
+void continueGame() {
+    GameManager* manager = GameManager::shareGameManager();
+    Player* player = manager->getPlayer();
+    if (!player->isGameRecordReady()) {
+        if (VeyUserDefault::shared()->hasKey("name"))
+            player->loadProfile();
+        else
+            player->newGameFile();
+    }
+    if (!manager->getInitedNowPower()) {
+        manager->initHotSpringTime();
+        manager->initNowPower();
+    }
+}
+
 } // namespace
 
 void registerLeisureEntries() {
     EntryRegistry& entries = EntryRegistry::shared();
-    entries.add("spring", "spring: the hot spring, as the hub's button opens it", [](const std::vector<std::string>&) {
-        show(HotSpring::createScene());
-        return std::string();
-    });
+    entries.add("spring", "spring: the hot spring of the saved game, as the hub's button opens it",
+                [](const std::vector<std::string>&) {
+                    continueGame();
+                    show(HotSpring::createScene());
+                    return std::string();
+                });
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "SpringStage.h"
+#include "core/GameEntries.h"
+#include "platform/engine/EntryRegistry.h"
 #include "platform/engine/ParticleSystem.h"
 #include "platform/engine/ProgressTimer.h"
 #include "platform/engine/Sprite.h"
@@ -305,6 +307,34 @@ TEST_F(Bath, FlowersFallEverySevenSecondsAndGo) {
     // Each lives a few seconds, so they never pile up.
     pass(70);
     EXPECT_LE(flowers(), 2u);
+}
+
+} // namespace
+
+namespace {
+
+class SpringEntry : public UiStage {};
+
+TEST_F(SpringEntry, OpensTheSavedGamesSpringWithItsClocksRunning) {
+    // A saved game with a bath of companion 4 that has half an hour to go, as the title would continue it.
+    profile().newGameFile();
+    profile().forever.hotSpringLevel = Value(2);
+    profile().forever.hotSpringTimeLine = Value(static_cast<int>(now + 1800));
+    profile().forever.hotSpringTimeHour = Value(1);
+    profile().forever.hotSpringPersonID = Value(4);
+    profile().saveProfile();
+    GameManager::purgeGameManager();
+    VeyUserDefault::purgeShared();
+    registerLeisureEntries();
+    EXPECT_EQ(EntryRegistry::shared().open("spring", {}), "");
+    stage.advance(1.0f);
+    ASSERT_NE(running(), nullptr);
+    EXPECT_EQ(running()->getName(), "HotSpring");
+    EXPECT_TRUE(profile().isGameRecordReady());
+    EXPECT_TRUE(manager()->getInitedNowPower());
+    EXPECT_EQ(manager()->getPerPowerTime(), 280);
+    EXPECT_NEAR(manager()->getHotSpringTime(), 1800, 1);
+    EXPECT_NE(stage.findByPicture("cg/spring_cg_4.jpg"), nullptr);
 }
 
 } // namespace
