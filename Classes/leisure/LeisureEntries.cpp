@@ -43,10 +43,9 @@ void continueGame() {
 
 void registerLeisureEntries() {
     EntryRegistry& entries = EntryRegistry::shared();
-    entries.add("spring", "spring: the hot spring of the saved game, as the hub's button opens it",
-                [](const std::vector<std::string>&) {
-                    continueGame();
-                    show(HotSpring::createScene());
-                    return std::string();
-                });
+    entries.add("spring", "", [](const std::vector<std::string>&) {
+        continueGame();
+        show(HotSpring::createScene());
+        return std::string();
+    });
 }

@@ -274,6 +274,18 @@ TEST_F(Bath, OpenedStraightOntoARunningBathTheCountdownRuns) {
     EXPECT_TRUE(stage.showsText("00:01:57"));
 }
 
+TEST_F(Bath, ASpringThatGoesTakesOnlyItsOwnClockListener) {
+    openSpring();
+    startBath(1);
+    // The spring opens again over itself: the new one is made before the old one is gone.
+    openSpring();
+    pass(3);
+    HotSpring* layer = spring();
+    ASSERT_NE(layer->timeLabel, nullptr);
+    EXPECT_EQ(layer->timeLabel->getString(), layer->formatTime());
+    EXPECT_LT(manager()->getHotSpringTime(), 3600 - 3);
+}
+
 TEST_F(Bath, SoundLoopAndClockListenerAreAddedOnceHoweverManyBaths) {
     openSpring();
     startBath(1);
