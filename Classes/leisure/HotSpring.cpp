@@ -571,6 +571,9 @@ void HotSpring::createFlower(float) {
     int kind = Random::shared().below(3);
     Size visible = visibleSize();
     ParticleSystemQuad* flower = ParticleSystemQuad::create(formatted("particle/springFlower_%ld.plist", kind));
+    // A definition that could not be read gives an emitter that has already ended and would never leave.
+    if (!flower->isActive())
+        return;
     flower->setPosition(visiblePoint(visible.width * 0.5f + (kind - 1) * 0.35f * visible.width, visible.height + 20));
     flower->setAutoRemoveOnFinish(true);
     bathLayer->addChild(flower, 1);
