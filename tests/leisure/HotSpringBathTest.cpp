@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "SpringStage.h"
+#include "core/GameAudio.h"
 #include "core/GameEntries.h"
 #include "platform/engine/EntryRegistry.h"
 #include "platform/engine/ParticleSystem.h"
@@ -155,8 +156,11 @@ TEST_F(Bath, CountdownAndStaminaBarFollowTheClock) {
 
 TEST_F(Bath, NaturalEndCreditsTheHoursOnceAndRecoversAtTheSpringRate) {
     openSpring();
+    EXPECT_EQ(manager()->getGameAudio()->getCurrentMusic(), HotSpring::chooserMusic);
     startBath(1);
+    EXPECT_EQ(manager()->getGameAudio()->getCurrentMusic(), HotSpring::bathMusic);
     pass(3600);
+    EXPECT_EQ(manager()->getGameAudio()->getCurrentMusic(), HotSpring::chooserMusic);
     EXPECT_TRUE(chooserShown());
     EXPECT_FALSE(bathShown());
     EXPECT_EQ(account().hotSpringHours.asInt(), 1);
