@@ -236,7 +236,7 @@ TEST_F(JavaCallbacks, TheTotalPaidSaturatesAtTheLargestInteger) {
     EXPECT_EQ(player.forever.priceNumber.asInt(), INT_MAX);
 }
 
-TEST_F(JavaCallbacks, ACompanionCodeBeforeTheStoryIsLoadedLeavesTheSavedStoryAlone) {
+TEST_F(JavaCallbacks, ACompanionCodeBeforeTheStoryIsLoadedJoinsWhenItLoads) {
     newGame();
     GameManager::purgeGameManager();
     VeyUserDefault::purgeShared();
@@ -245,10 +245,18 @@ TEST_F(JavaCallbacks, ACompanionCodeBeforeTheStoryIsLoadedLeavesTheSavedStoryAlo
     JavaNatives::egg(0, 500);
     stage.frames(1);
     EXPECT_TRUE(profile().getteammateWithId("8").empty());
+    int gold = profile().forever.gold.asInt();
     Player& saved = reopen();
     EXPECT_FALSE(saved.getteammateWithId("2").empty());
     EXPECT_TRUE(saved.getteammateWithId("8").empty());
-    EXPECT_EQ(saved.forever.gold.asInt(), profile().forever.gold.asInt());
+    EXPECT_EQ(saved.forever.gold.asInt(), gold);
+
+    profile().loadProfile();
+    for (const char* id : {"2", "4", "8"})
+        EXPECT_FALSE(profile().getteammateWithId(id).empty()) << id;
+    Player& afterLoad = reopen();
+    for (const char* id : {"2", "4", "8"})
+        EXPECT_FALSE(afterLoad.getteammateWithId(id).empty()) << id;
 }
 
 TEST_F(JavaCallbacks, AnotherThreadsPaymentIsAppliedOnTheFrameLoopAtTheNextFrame) {
