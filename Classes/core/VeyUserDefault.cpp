@@ -145,12 +145,14 @@ void VeyUserDefault::initCategory(const std::string& category) {
         moveAside(backup);
     // A file that exists but cannot be opened counts as damaged, so that it is kept, not overwritten.
     if (hasValidKey_ && (std::filesystem::exists(path, error) || std::filesystem::exists(backup, error))) {
-        if (std::optional<std::string> bytes = qoru::FileUtils::readFileAtPath(path))
+        std::optional<std::string> bytes = qoru::FileUtils::readFileAtPath(path);
+        if (bytes)
             document = decodeDocument(*bytes, key_);
         if (!document) {
             qoru::log("VeyUserDefault: %s is missing or damaged; reading its plain copy", path.c_str());
-            // What stands there would make every later save fail, so it goes aside as a damaged file does.
-            if (holdsSomethingElse(path))
+            // What stands there and cannot be read (a folder, a pipe, a file too large) would be lost or
+            // would make every later save fail, so it goes aside as a damaged file does.
+            if (!bytes && std::filesystem::exists(std::filesystem::symlink_status(path, error)))
                 moveAside(path);
             if (std::optional<std::string> plain = qoru::FileUtils::readFileAtPath(backup)) {
                 document = StoreJson::parse(*plain);

@@ -222,8 +222,12 @@ TEST_P(SomethingElseAtTheSavePath, IsMovedAsideSoThatSavesSucceed) {
     std::string kind = GetParam();
     if (kind == "folder")
         std::filesystem::create_directory(mainFile());
-    else
+    else if (kind == "pipe")
         ASSERT_EQ(::mkfifo(mainFile().c_str(), 0600), 0);
+    else {
+        write(mainFile(), "");
+        std::filesystem::resize_file(mainFile(), FileUtils::maxFileSize + 1);
+    }
     LogCapture log;
     VeyUserDefault* store = VeyUserDefault::shared();
     EXPECT_EQ(store->loadInt("gold"), 123);
@@ -236,7 +240,7 @@ TEST_P(SomethingElseAtTheSavePath, IsMovedAsideSoThatSavesSucceed) {
     EXPECT_EQ(mainText(), read(backupFile()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, SomethingElseAtTheSavePath, testing::Values("folder", "pipe"));
+INSTANTIATE_TEST_SUITE_P(Kinds, SomethingElseAtTheSavePath, testing::Values("folder", "pipe", "oversizedFile"));
 
 TEST_F(VeyUserDefaultTest, ALinkPlantedAtTheTemporaryNameIsNeitherFollowedNorKept) {
     VeyUserDefault* store = VeyUserDefault::shared();
