@@ -38,7 +38,7 @@ void syncFolderOf(const std::string& path) {
 // read nor replaced by a rename.
 bool holdsSomethingElse(const std::string& path) {
     std::error_code error;
-    std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
+    std::filesystem::file_status status = std::filesystem::status(path, error);
     return std::filesystem::exists(status) && !std::filesystem::is_regular_file(status);
 }
 
