@@ -114,13 +114,14 @@ public:
 
     // Modifies: the account record and version (not saved).
     void newWorld();
-    // Modifies: the game record, with companions 2 and 4 written into the store's memory (not flushed).
+    // Modifies: the game record, with companions 2 and 4 and the grants that waited for it written into
+    // the store's memory (not flushed).
     void newGameFile();
 
     // Both records, then the store's file; false when the file could not be written.
     bool saveProfile();
     bool saveWorldProfile();
-    // Modifies: the game record, from the store.
+    // Modifies: the game record, from the store; grants that waited for it are applied and saved.
     void loadProfile();
     // Modifies: the account record, from the store.
     void loadPhotoFile();
