@@ -195,7 +195,7 @@ FrontEnd::Outcome play(FrontEnd& frontEnd, const std::string& line, bool echo) {
     }
     // Played lines are echoed so that the output reads as a transcript; a terminal echoes by itself.
     if (echo && command->kind != HostCommand::Kind::NOTHING)
-        frontEnd.print("> " + line);
+        frontEnd.print("> " + transcriptLineOf(*command, line));
     return frontEnd.run(*command);
 }
 
