@@ -37,37 +37,37 @@ bool isFlag(const std::vector<std::string>& arguments, const std::string& flag) 
 void registerScreenEntries() {
     EventLayer::setNamingScene([](bool withIntro) { return SetName::createScene(withIntro); });
     EntryRegistry& entries = EntryRegistry::shared();
-    entries.add("title", "title [animated]: the title screen", [](const std::vector<std::string>& arguments) {
+    entries.add("title", "[animated]", [](const std::vector<std::string>& arguments) {
         show(StartGame::createScene(isFlag(arguments, "animated")));
         return std::string();
     });
-    entries.add("hub", "hub [guide]: the hub on the saved game, in guide mode with guide",
-                [](const std::vector<std::string>& arguments) {
-                    GameManager* manager = GameManager::shareGameManager();
-                    manager->getPlayer()->loadProfile();
-                    manager->setisGuide(isFlag(arguments, "guide"));
-                    show(MainLayer::createScene());
-                    return std::string();
-                });
-    entries.add("naming", "naming [intro] [guide]: the naming of a new game",
-                [](const std::vector<std::string>& arguments) {
-                    GameManager* manager = GameManager::shareGameManager();
-                    manager->getPlayer()->newGameFile();
-                    manager->setisGuide(isFlag(arguments, "guide"));
-                    show(SetName::createScene(isFlag(arguments, "intro")));
-                    return std::string();
-                });
-    entries.add("settings", "settings: the settings pop-up over the hub on the saved game",
-                [](const std::vector<std::string>& arguments) {
-                    GameManager* manager = GameManager::shareGameManager();
-                    manager->getPlayer()->loadProfile();
-                    manager->setisGuide(false);
-                    Scene* hub = MainLayer::createScene();
-                    Node* layer = hub->getChildByName("MainLayer");
-                    SetLayer* settings = SetLayer::createSetLayer();
-                    if (layer && settings)
-                        layer->addChild(settings, 10);
-                    show(hub);
-                    return std::string();
-                });
+    entries.add("hub", "[guide]", [](const std::vector<std::string>& arguments) {
+        // The game in memory (a new game on its guided road), else the saved one.
+        GameManager* manager = GameManager::shareGameManager();
+        if (!manager->getPlayer()->isGameRecordReady())
+            manager->getPlayer()->loadProfile();
+        manager->setisGuide(isFlag(arguments, "guide"));
+        show(MainLayer::createScene());
+        return std::string();
+    });
+    entries.add("naming", "[intro] [guide]", [](const std::vector<std::string>& arguments) {
+        GameManager* manager = GameManager::shareGameManager();
+        manager->getPlayer()->newGameFile();
+        manager->setisGuide(isFlag(arguments, "guide"));
+        show(SetName::createScene(isFlag(arguments, "intro")));
+        return std::string();
+    });
+    entries.add("settings", "", [](const std::vector<std::string>& arguments) {
+        GameManager* manager = GameManager::shareGameManager();
+        if (!manager->getPlayer()->isGameRecordReady())
+            manager->getPlayer()->loadProfile();
+        manager->setisGuide(false);
+        Scene* hub = MainLayer::createScene();
+        Node* layer = hub->getChildByName("MainLayer");
+        SetLayer* settings = SetLayer::createSetLayer();
+        if (layer && settings)
+            layer->addChild(settings, 10);
+        show(hub);
+        return std::string();
+    });
 }

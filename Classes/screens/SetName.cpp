@@ -3,7 +3,7 @@
 #include "battle/LineupLayer.h"
 #include "core/GameAudio.h"
 #include "core/GameManager.h"
-#include "core/TextFilter.h"
+#include "core/SensitiveWords.h"
 #include "core/VeyClass.h"
 #include "platform/base/Log.h"
 #include "platform/base/Random.h"
@@ -24,6 +24,19 @@
 using namespace qoru;
 
 namespace {
+
+// What a typed name may not hold once editing ends (the last one is a space).
+constexpr const char* nameCharacters = "~`%-+=|[]{},/@$^&><. ";
+
+// Every occurrence goes, so that doubling a character does not let one through. The characters are single
+// bytes, which never occur inside a multi-byte UTF-8 character.
+std::string withoutNameCharacters(const std::string& text) {
+    std::string kept;
+    for (char c : text)
+        if (std::string(nameCharacters).find(c) == std::string::npos)
+            kept.push_back(c);
+    return kept;
+}
 
 // The strings of one list of the name table; anything else in it is left out with a log line.
 ValueVector namesOf(const ValueMap& table, const char* key) {
@@ -175,7 +188,10 @@ void SetName::editBoxReturn(EditBox* box) {
 }
 
 void SetName::editBoxTextChanged(EditBox* box, const std::string& text) {
-    std::string shown = TextFilter::maskForbiddenWords(text, getGameManager()->sensitiveWords);
+    std::string shown = text;
+    if (!shown.empty() && shown.back() == ' ')
+        shown.pop_back();
+    shown = SensitiveWords::mask(shown, getGameManager()->sensitiveWords);
     if (shown != text)
         box->setText(shown);
 }
@@ -186,7 +202,7 @@ void SetName::editBoxEditingDidEnd(EditBox* box) {
         box->setText(getRandName());
         return;
     }
-    box->setText(TextFilter::removeCharacters(text, TextFilter::nameCharacters));
+    box->setText(withoutNameCharacters(text));
 }
 
 void SetName::sureItemClicked(Ref* sender) {

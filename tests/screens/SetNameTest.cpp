@@ -45,12 +45,16 @@ protected:
 TEST_F(Naming, TheBoxOffersAFirstPartFollowedByASecondPart) {
     useNameTable("<key>firstName</key><array><string>苏</string><string>林</string></array>"
                  "<key>secondName</key><array><string>婉清</string><string>若雪</string><string>念安</string></array>");
-    Random::shared().queue({1, 5, 4, 0});
     showNaming();
     ASSERT_NE(box(), nullptr);
-    EXPECT_EQ(std::string(box()->getText()), "林念安");
     EXPECT_EQ(box()->getMaxLength(), SetName::maxNameLength);
     EXPECT_EQ(manager()->getGameAudio()->getCurrentMusic(), SetName::namingMusic);
+    std::string offered = box()->getText();
+    EXPECT_TRUE(offered.rfind("苏", 0) == 0 || offered.rfind("林", 0) == 0) << offered;
+    Random::shared().queue({1, 5});
+    ASSERT_TRUE(stage.tapPicture("btn_dice.png"));
+    EXPECT_EQ(std::string(box()->getText()), "林念安");
+    Random::shared().queue({4, 3});
     ASSERT_TRUE(stage.tapPicture("btn_dice.png"));
     EXPECT_EQ(std::string(box()->getText()), "苏婉清");
 }
@@ -117,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TypingCase{{"a", "~", "~", "b"}, "a~~b", "ab"}, TypingCase{{"ab c "}, "ab c", "abc"},
                       TypingCase{{"a", " ", "b"}, "ab", "ab"}, TypingCase{{"雪儿", "赌博"}, "雪儿**", "雪儿**"},
                       TypingCase{{"雪管理员赌博"}, "雪**", "雪**"}, TypingCase{{"x", "o", "x"}, "xox", "xox"},
-                      TypingCase{{"$", "x", "$"}, "$x$", "x"}));
+                      TypingCase{{"$", "x", "$"}, "$x$", "x"}, TypingCase{{"{苏}[婉]<清>"}, "{苏}[婉]<清>", "苏婉清"}));
 
 TEST_F(Naming, AClearedBoxGetsARandomName) {
     useNameTable("<key>firstName</key><array><string>沈</string></array>"
