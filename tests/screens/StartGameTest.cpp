@@ -236,3 +236,20 @@ TEST_F(Title, OnlyTheAnimatedEntranceHoldsTheButtonsBack) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Title, LeavingTheTitleUnloadsOnlyItsOwnSheet) {
+    SpriteFrameCache* frames = SpriteFrameCache::getInstance();
+    frames->removeSpriteFrames();
+    showTitle();
+    EXPECT_NE(frames->getSpriteFrameByName("start_btn_1.png"), nullptr);
+    stage.run(Scene::create());
+    stage.frames(2);
+    EXPECT_EQ(frames->getSpriteFrameByName("start_btn_1.png"), nullptr);
+    EXPECT_NE(frames->getSpriteFrameByName("main_btn_7.png"), nullptr);
+    EXPECT_NE(frames->getSpriteFrameByName("set_btn_musicon.png"), nullptr);
+    EXPECT_NE(frames->getSpriteFrameByName("btn_sure_s.png"), nullptr);
+}
+
+} // namespace
