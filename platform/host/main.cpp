@@ -125,6 +125,8 @@ void reportAudio() {
 
 // Start hook, then the delegate's launch, as on the phone; false when the launch fails.
 bool launch(const HostOptions& options) {
+    // On the phone the Java side stands before the game starts: the title asks it for the device text.
+    JavaHost::shared();
     Application* delegate = callGameStart();
     if (delegate)
         delegate->initGLContextAttrs();
