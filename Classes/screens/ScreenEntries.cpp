@@ -1,6 +1,8 @@
 #include "core/GameEntries.h"
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "core/GameManager.h"
 #include "platform/engine/Director.h"
@@ -8,30 +10,95 @@
 #include "platform/engine/Scene.h"
 #include "screens/CompanionDetailsLayer.h"
 #include "screens/CompanionList.h"
+#include "screens/MainLayer.h"
+#include "screens/SetLayer.h"
+#include "screens/SetName.h"
+#include "screens/StartGame.h"
+#include "story/EventLayer.h"
 
 using namespace qoru;
 
+namespace {
+
+void show(Scene* scene) {
+    Director* director = Director::getInstance();
+    if (director->getRunningScene())
+        director->replaceScene(scene);
+    else
+        director->runWithScene(scene);
+}
+
+bool isFlag(const std::vector<std::string>& arguments, const std::string& flag) {
+    for (const std::string& argument : arguments)
+        if (argument == flag)
+            return true;
+    return false;
+}
+
+// The companion screens read the saved game when nothing has loaded it yet.
+void loadGameRecord() {
+    Player* player = GameManager::shareGameManager()->getPlayer();
+    if (!player->isGameRecordReady())
+        player->loadProfile();
+}
+
+} // namespace
+
 void registerScreenEntries() {
+    EventLayer::setNamingScene([](bool withIntro) { return SetName::createScene(withIntro); });
     EntryRegistry& entries = EntryRegistry::shared();
-    entries.add("companions", "companions: the companion list", [](const std::vector<std::string>&) {
-        Director::getInstance()->replaceScene(CompanionList::createScene());
+    entries.add("title", "[animated]", [](const std::vector<std::string>& arguments) {
+        show(StartGame::createScene(isFlag(arguments, "animated")));
         return std::string();
     });
-    entries.add("companion", "companion ID: the companion details over the list",
-                [](const std::vector<std::string>& arguments) -> std::string {
-                    if (arguments.empty())
-                        return "companion needs the id of one of the player's companions";
-                    Scene* scene = CompanionList::createScene();
-                    auto* list =
-                        scene->getChildren().empty() ? nullptr : dynamic_cast<CompanionList*>(scene->getChildren()[0]);
-                    if (!list)
-                        return "the companion list could not be made";
-                    CompanionDetailsLayer* details =
-                        CompanionDetailsLayer::createCompanionDetailsLayer(std::atoi(arguments[0].c_str()));
-                    if (!details)
-                        return "companion " + arguments[0] + " is not one of the player's";
-                    list->addChild(details, 10);
-                    Director::getInstance()->replaceScene(scene);
-                    return std::string();
-                });
+    entries.add("hub", "[guide]", [](const std::vector<std::string>& arguments) {
+        // The game in memory (a new game on its guided road), else the saved one.
+        GameManager* manager = GameManager::shareGameManager();
+        if (!manager->getPlayer()->isGameRecordReady())
+            manager->getPlayer()->loadProfile();
+        manager->setisGuide(isFlag(arguments, "guide"));
+        show(MainLayer::createScene());
+        return std::string();
+    });
+    entries.add("naming", "[intro] [guide]", [](const std::vector<std::string>& arguments) {
+        GameManager* manager = GameManager::shareGameManager();
+        manager->getPlayer()->newGameFile();
+        manager->setisGuide(isFlag(arguments, "guide"));
+        show(SetName::createScene(isFlag(arguments, "intro")));
+        return std::string();
+    });
+    entries.add("settings", "", [](const std::vector<std::string>& arguments) {
+        GameManager* manager = GameManager::shareGameManager();
+        if (!manager->getPlayer()->isGameRecordReady())
+            manager->getPlayer()->loadProfile();
+        manager->setisGuide(false);
+        Scene* hub = MainLayer::createScene();
+        Node* layer = hub->getChildByName("MainLayer");
+        SetLayer* settings = SetLayer::createSetLayer();
+        if (layer && settings)
+            layer->addChild(settings, 10);
+        show(hub);
+        return std::string();
+    });
+    entries.add("companions", "", [](const std::vector<std::string>&) {
+        loadGameRecord();
+        show(CompanionList::createScene());
+        return std::string();
+    });
+    entries.add("companion", "ID", [](const std::vector<std::string>& arguments) -> std::string {
+        if (arguments.empty())
+            return "companion needs the id of one of the player's companions";
+        loadGameRecord();
+        Scene* scene = CompanionList::createScene();
+        auto* list = dynamic_cast<CompanionList*>(scene->getChildByName("CompanionList"));
+        if (!list)
+            return "the companion list could not be made";
+        CompanionDetailsLayer* details =
+            CompanionDetailsLayer::createCompanionDetailsLayer(std::atoi(arguments[0].c_str()));
+        if (!details)
+            return "companion " + arguments[0] + " is not one of the player's";
+        list->addChild(details, 10);
+        show(scene);
+        return std::string();
+    });
 }
