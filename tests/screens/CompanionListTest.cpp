@@ -4,6 +4,8 @@
 #include <string>
 
 #include "CompanionStage.h"
+#include "core/GameEntries.h"
+#include "platform/engine/EntryRegistry.h"
 #include "platform/engine/Label.h"
 #include "platform/engine/TableView.h"
 
@@ -132,6 +134,38 @@ TEST_F(CompanionListScreen, ATouchedRowOpensTheDetailsOnThatCompanion) {
     EXPECT_EQ(details->currentCompanionId(), 5) << "the pages run by id (2, 5, 6), the list does not";
     EXPECT_EQ(details->getPageIndex(), 1);
     EXPECT_EQ(effects().front(), 18);
+}
+
+} // namespace
+
+namespace {
+
+class CompanionEntries : public CompanionStage {
+protected:
+    void SetUp() override {
+        CompanionStage::SetUp();
+        EntryRegistry::shared().clear();
+        registerScreenEntries();
+        own({2, 4});
+        profile().saveProfile();
+    }
+    void TearDown() override {
+        EntryRegistry::shared().clear();
+        CompanionStage::TearDown();
+    }
+};
+
+TEST_F(CompanionEntries, TheListAndTheDetailsOfOneCompanionOpenByName) {
+    stage.run(Scene::create());
+    EXPECT_EQ(EntryRegistry::shared().open("companions", {}), "");
+    stage.frames(2);
+    EXPECT_NE(find<CompanionList>(), nullptr);
+    EXPECT_EQ(EntryRegistry::shared().open("companion", {"4"}), "");
+    stage.frames(2);
+    ASSERT_NE(find<CompanionDetailsLayer>(), nullptr);
+    EXPECT_EQ(find<CompanionDetailsLayer>()->currentCompanionId(), 4);
+    EXPECT_NE(EntryRegistry::shared().open("companion", {"9"}), "") << "9 is not the player's";
+    EXPECT_NE(EntryRegistry::shared().open("companion", {}), "");
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "CompanionStage.h"
 #include "platform/engine/Label.h"
+#include "platform/engine/Layer.h"
 #include "screens/SendGiftLayer.h"
 #include "ui/BoScrollview.h"
 #include "ui/BoScrollviewMenu.h"
@@ -160,6 +161,29 @@ TEST_F(GiftPicker, ATouchOutsideThePanelClosesIt) {
     EXPECT_EQ(find<SendGiftLayer>(), nullptr);
     EXPECT_TRUE(details->getButtonMenu()->isVisible());
     EXPECT_EQ(bag(60), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GiftPicker, APickerOverAnotherScreenTakesTheGiftWithoutADialogue) {
+    own({2});
+    profile().forever.bagMap["60"] = Value(1);
+    Scene* scene = Scene::create();
+    Layer* host = Layer::create();
+    scene->addChild(host);
+    stage.run(scene);
+    SendGiftLayer* picker = SendGiftLayer::createSendGiftLayer(2);
+    ASSERT_NE(picker, nullptr);
+    host->addChild(picker, 5);
+    stage.advance(0.5f);
+    ASSERT_TRUE(stage.tap(stage.findByName("gift_60")));
+    ASSERT_TRUE(stage.tap(stage.findByName("send")));
+    stage.frames(1);
+    EXPECT_EQ(find<SendGiftLayer>(), nullptr);
+    EXPECT_EQ(profile().forever.bagMap.count("60"), 0u);
+    EXPECT_EQ(event(), nullptr);
 }
 
 } // namespace
