@@ -270,3 +270,25 @@ TEST_F(CompanionDetailsScreen, TappingTheCompanionShowsHeartsFromAffection100) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CompanionDetailsScreen, TheBoardFadesWithTheSwipeAndComesBackOnTheSamePage) {
+    own({2, 4});
+    CompanionDetailsLayer* details = openDetailsPastGreeting(2);
+    Node* board = details->getDetailsBoard();
+    stage.touchBegan(Vec2(400, 700));
+    stage.touchMoved(Vec2(360, 700));
+    stage.touchMoved(Vec2(320, 700));
+    EXPECT_EQ(board->getOpacity(), 191) << "80 of 320 points fade a quarter";
+    stage.touchMoved(Vec2(0, 700));
+    EXPECT_EQ(board->getOpacity(), 0);
+    stage.touchMoved(Vec2(380, 700));
+    stage.touchEnded(Vec2(380, 700));
+    stage.advance(1);
+    EXPECT_EQ(details->currentCompanionId(), 2);
+    EXPECT_EQ(details->getDetailsBoard(), board);
+    EXPECT_EQ(board->getOpacity(), 255);
+}
+
+} // namespace

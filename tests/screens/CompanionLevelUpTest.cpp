@@ -171,3 +171,20 @@ TEST_F(CompanionLevelUp, TheAnimationPlaysOnceAndItsSheetLeavesWithTheScreen) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CompanionLevelUp, ThePriceFollowsThePageTheViewArrivesOn) {
+    CompanionDetailsLayer* details = openAt(3, 5, 5000);
+    EXPECT_EQ(price(details)->getString(), "600");
+    ASSERT_TRUE(stage.tap(stage.findByName("nextPage")));
+    stage.advance(1);
+    EXPECT_EQ(details->currentCompanionId(), 4);
+    EXPECT_EQ(price(details)->getString(), "200");
+    ASSERT_TRUE(pressLevelUp());
+    EXPECT_EQ(field(4, "level"), 2);
+    EXPECT_EQ(field(2, "level"), 3);
+    EXPECT_EQ(profile().forever.gold.asInt(), 4800);
+}
+
+} // namespace
