@@ -244,3 +244,20 @@ TEST_F(SectionRunner, ALostBattleLeavesAndTheNextEntryStartsAgainAtTheFirstStep)
     play(1, 1);
     EXPECT_EQ(events(), std::vector<int>{701});
 }
+
+TEST_F(SectionRunner, SectionListsPreferTheirIap3FormAndChapterTenLaysItsRouteOverTheCommonList) {
+    chapter(3, {{step("end|0")}});
+    EXPECT_EQ(sectionGameMain::readPlistOfChapter(3, 1).size(), 1u);
+    sections("sectionList_3_iap3.plist", {{step("end|0")}, {step("end|0")}});
+    EXPECT_EQ(sectionGameMain::readPlistOfChapter(3, 1).size(), 2u);
+
+    sections("sectionList_10_0.plist", {{step("story|701")}, {step("story|702")}});
+    ValueMap route{{"2", Value(ValueVector{step("story|722")})}, {"3", Value(ValueVector{step("story|799")})}};
+    fixtures.write("zh-cn/data/sectionList_10_5.plist", propertyListText(Value(route)));
+    ValueMap onRoute = sectionGameMain::readPlistOfChapter(10, 5);
+    ASSERT_EQ(onRoute.size(), 3u);
+    EXPECT_EQ(onRoute.at("1").asValueVector().front().asString(), "story|701");
+    EXPECT_EQ(onRoute.at("2").asValueVector().front().asString(), "story|722");
+    EXPECT_EQ(sectionGameMain::readPlistOfChapter(10, 7).size(), 2u);
+    EXPECT_TRUE(sectionGameMain::readPlistOfChapter(11, 1).empty());
+}
