@@ -644,6 +644,9 @@ void sectionGameMain::removeChoiceBackground() {
 }
 
 void sectionGameMain::onEventFin(EventLayer* event) {
+    // An event that ends while the runner is on its way out starts nothing more.
+    if (leaving_)
+        return;
     int eventId = event->geteventId();
     ChooseID = 0;
     removeChoiceBackground();

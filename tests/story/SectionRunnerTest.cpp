@@ -3,6 +3,8 @@
 #include "SectionStage.h"
 #include "minigames/DiceGame.h"
 #include "platform/base/Log.h"
+#include "core/GameEntries.h"
+#include "platform/engine/EntryRegistry.h"
 #include "platform/engine/EventListener.h"
 
 using namespace qoru;
@@ -260,4 +262,19 @@ TEST_F(SectionRunner, SectionListsPreferTheirIap3FormAndChapterTenLaysItsRouteOv
     EXPECT_EQ(onRoute.at("2").asValueVector().front().asString(), "story|722");
     EXPECT_EQ(sectionGameMain::readPlistOfChapter(10, 7).size(), 2u);
     EXPECT_TRUE(sectionGameMain::readPlistOfChapter(11, 1).empty());
+}
+
+TEST_F(SectionRunner, TheSectionEntryPlaysASectionAndRefusesWhatIsNoSection) {
+    chapter(1, {{step("story|701"), step("end|0")}});
+    registerStoryEntries();
+    EntryRegistry& entries = EntryRegistry::shared();
+    for (const std::vector<std::string>& wrong : std::vector<std::vector<std::string>>{{"1"}, {"1", "x"}, {"11", "1"}})
+        EXPECT_FALSE(entries.open("section", wrong).empty());
+    EXPECT_EQ(entries.open("section", {"1", "1"}), "");
+    stage.frames(2);
+    EXPECT_EQ(sceneName(), "sectionGameMain");
+    EXPECT_EQ(events(), std::vector<int>{701});
+    EXPECT_FALSE(entries.open("movie", {"one"}).empty());
+    EXPECT_EQ(entries.open("movie", {"1"}), "");
+    EXPECT_NE(stage.findByName("storyMovie"), nullptr);
 }
