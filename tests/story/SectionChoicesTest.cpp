@@ -199,3 +199,18 @@ TEST_F(SectionChoices, AnEndingLeadsThroughItsPictureAndTheFinaleToTheOpeningMov
     stage.frames(2);
     EXPECT_NE(stage.findByName("StartGame"), nullptr);
 }
+
+TEST_F(SectionChoices, OnlyAStoryStepOffersToSkipAnEventSeenBefore) {
+    for (int id : {701, 711})
+        script(id, {"1,say,0,0,2,早安。,,", "2,fin,0,0"});
+    chapter(1, {{step("story|701"), choice({{"chooseID|5", Value("")}}), step("end|0")}});
+    profile().player.EventArray = {Value(701), Value(711)};
+    profile().player.ChooseIDMap["5"] = Value("711");
+    play(1, 1);
+    stage.frames(1);
+    EXPECT_NE(stage.findByPicture("btn_skip.png"), nullptr);
+    ASSERT_TRUE(stage.tapPicture("btn_skip.png"));
+    stage.advance(0.5f);
+    EXPECT_EQ(events(), std::vector<int>{711});
+    EXPECT_EQ(stage.findByPicture("btn_skip.png"), nullptr);
+}
