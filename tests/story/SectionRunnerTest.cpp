@@ -2,6 +2,7 @@
 
 #include "SectionStage.h"
 #include "minigames/DiceGame.h"
+#include "minigames/LinkLayer.h"
 #include "platform/base/Log.h"
 #include "core/GameEntries.h"
 #include "platform/engine/EntryRegistry.h"
@@ -47,13 +48,17 @@ TEST_F(SectionRunner, EveryKindOfStepRunsInOrderAndTheEndSettlesTheSection) {
     EXPECT_EQ(stage.findByName("LineupLayer")->getLocalZOrder(), 100);
     EXPECT_EQ(runner()->getAttackNum(), 2);
     fight();
-    auto* dice = dynamic_cast<DiceGame*>(stage.findByName("DiceGame"));
+    auto* dice = onStage<DiceGame>();
     ASSERT_NE(dice, nullptr);
+    EXPECT_TRUE(dice->isStoryMode());
+    EXPECT_EQ(dice->getLocalZOrder(), 100);
     EXPECT_EQ(dice->getmapNum(), 1);
     EXPECT_EQ(dice->getstageNum(), 1);
-    tapContinue();
-    ASSERT_TRUE(shows("LinkLayer"));
-    tapContinue();
+    endMiniGame(dice);
+    auto* link = onStage<LinkLayer>();
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->getLocalZOrder(), 100);
+    endMiniGame(link);
     ASSERT_TRUE(shows("storyMovie"));
     stage.advance(5);
 

@@ -131,6 +131,17 @@ protected:
         stage.frames(1);
     }
 
+    template <class T> T* onStage() {
+        auto found = stage.collect([](qoru::Node* n) { return dynamic_cast<T*>(n) != nullptr; });
+        return found.empty() ? nullptr : static_cast<T*>(found.front());
+    }
+    // A story-mode mini-game ends as it does once won: it hands the section on, then leaves.
+    void endMiniGame(qoru::Node* game) {
+        qoru::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent("attackOver");
+        game->removeFromParent();
+        stage.frames(1);
+    }
+
     // The profile as a new process would load it from the save file.
     Player* reloaded() {
         VeyUserDefault::purgeShared();
