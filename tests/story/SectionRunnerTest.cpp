@@ -44,10 +44,10 @@ TEST_F(SectionRunner, EveryKindOfStepRunsInOrderAndTheEndSettlesTheSection) {
     EXPECT_EQ(events(), std::vector<int>{701});
 
     stage.advance(0.5f);
-    ASSERT_TRUE(shows("LineupLayer"));
-    EXPECT_EQ(stage.findByName("LineupLayer")->getLocalZOrder(), 100);
+    ASSERT_TRUE(lineupShows());
+    EXPECT_EQ(onStage<LineupLayer>()->getLocalZOrder(), 100);
     EXPECT_EQ(runner()->getAttackNum(), 2);
-    fight();
+    winBattle(3);
     auto* dice = onStage<DiceGame>();
     ASSERT_NE(dice, nullptr);
     EXPECT_TRUE(dice->isStoryMode());
@@ -88,12 +88,12 @@ TEST_F(SectionRunner, AReplayPlaysOnlyTheFightsAndTheEndAndKeepsTheBestStars) {
     setMember(1, 1, "star", 3);
     play(1, 1);
     EXPECT_TRUE(events().empty());
-    ASSERT_TRUE(shows("LineupLayer"));
+    ASSERT_TRUE(lineupShows());
     EXPECT_EQ(runner()->getAttackNum(), 1);
     winBattle(2);
-    ASSERT_TRUE(shows("LineupLayer"));
+    ASSERT_TRUE(lineupShows());
     EXPECT_EQ(runner()->getAttackNum(), 3);
-    EXPECT_FALSE(shows("DiceGame"));
+    EXPECT_EQ(onStage<DiceGame>(), nullptr);
     EXPECT_FALSE(shows("storyMovie"));
     winBattle(2);
     stage.frames(2);
@@ -111,7 +111,7 @@ TEST_F(SectionRunner, AReplayedEndingStartsItsEventAndTheScanGoesOn) {
     profile().forever.limitPower = Value(95);
     play(1, 1);
     EXPECT_EQ(events(), std::vector<int>{950});
-    EXPECT_TRUE(shows("LineupLayer"));
+    EXPECT_TRUE(lineupShows());
     EXPECT_EQ(profile().player.lastEndID.asInt(), 950);
     EXPECT_EQ(profile().forever.limitPower.asInt(), 105);
 }
@@ -244,7 +244,7 @@ TEST_F(SectionRunner, ALostBattleLeavesAndTheNextEntryStartsAgainAtTheFirstStep)
     chapter(1, {{step("story|701"), step("stage|1"), step("end|0")}});
     play(1, 1);
     stage.advance(0.5f);
-    ASSERT_TRUE(shows("LineupLayer"));
+    ASSERT_TRUE(lineupShows());
     // The lineup's back button, as the battle's own screens do it.
     Director::getInstance()->replaceScene(Scene::create());
     stage.frames(2);

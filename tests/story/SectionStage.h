@@ -17,6 +17,8 @@
 #include "platform/engine/SimpleAudioEngine.h"
 #include "platform/engine/SpriteFrameCache.h"
 #include "platform/engine/TextureCache.h"
+#include "battle/LineupLayer.h"
+#include "battle/attackLayer.h"
 #include "story/EventLayer.h"
 #include "story/sectionGameMain.h"
 #include "support/TestFolder.h"
@@ -109,27 +111,23 @@ protected:
         return ids;
     }
     bool shows(const std::string& name) { return stage.findByName(name) != nullptr; }
-    // Taps the continue button of the stand-in that shows.
-    void tapContinue() { ASSERT_TRUE(stage.tapText("continue")) << "no continue button on " << sceneName(); }
-    // The lineup's fight button, the clouds, and a won battle's last result screen.
-    void fight() {
-        tapContinue();
-        stage.advance(0.8f);
-        ASSERT_TRUE(shows("attackLayer"));
-        tapContinue();
-        stage.frames(1);
-    }
-    // A won battle whose settlement gave these stars, as the battle reports it.
+    // The lineup's fight button and a won battle's last result screen, as they report to the section: the
+    // lineup asks for the battle and leaves, the clouds bring the battle in, and the battle's settlement
+    // writes its stars, hands the section on and leaves.
     void winBattle(int stars) {
-        tapContinue();
+        LineupLayer* lineup = onStage<LineupLayer>();
+        ASSERT_NE(lineup, nullptr);
+        qoru::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent("attackBegin");
+        lineup->removeFromParent();
         stage.advance(0.8f);
-        qoru::Node* battle = stage.findByName("attackLayer");
+        attackLayer* battle = onStage<attackLayer>();
         ASSERT_NE(battle, nullptr);
         manager()->setNumOfStar(stars);
         qoru::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent("attackOver");
         battle->removeFromParent();
         stage.frames(1);
     }
+    bool lineupShows() { return onStage<LineupLayer>() != nullptr; }
 
     template <class T> T* onStage() {
         auto found = stage.collect([](qoru::Node* n) { return dynamic_cast<T*>(n) != nullptr; });
