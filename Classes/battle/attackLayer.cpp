@@ -551,8 +551,7 @@ void attackLayer::MonsterAnimation(monsterCard* card, bool crit) {
         return;
     }
     int damage = damageOf(card->getMonsterAttack(), target->getteammatesDefense(), crit, drawNumber);
-    // The card stays alive on the field after it leaves the list: the field holds it.
-    RefPtr<teammatesCard> struck(target);
+    // A fallen card leaves the list but stays on the field, which holds it, until its hit has landed.
     if (target->getteammatesHp() - damage <= 0)
         dropTeammate(target);
 
