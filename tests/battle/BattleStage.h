@@ -16,6 +16,8 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/Scheduler.h"
 #include "platform/engine/SimpleAudioEngine.h"
+#include "platform/engine/SpriteFrameCache.h"
+#include "platform/engine/TextureCache.h"
 
 // The packed sample assets, a new game with companions 2 and 4 in the first two slots of the lineup, the
 // game's random source seeded, and a battle layer in a scene of its own on the stage.
@@ -33,6 +35,8 @@ protected:
     }
     void TearDown() override {
         qoru::Random::shared().clearQueue();
+        qoru::SpriteFrameCache::getInstance()->removeSpriteFrames();
+        qoru::TextureCache::getInstance()->removeAllTextures();
         VeyClass::shared()->forgetOriginPoint();
         GameStart::TearDown();
     }

@@ -3,10 +3,14 @@
 #include <cstdio>
 
 #include "platform/base/Ref.h"
+#include "platform/engine/TextureCache.h"
+#include "platform/engine/SpriteFrameCache.h"
 
 using namespace qoru;
 
 namespace {
+
+long cachedTextures() { return static_cast<long>(TextureCache::getInstance()->getTextureCount()); }
 
 struct Outcome {
     int stars = -1;
@@ -55,7 +59,9 @@ TEST_P(WholeBattle, FullFieldEndsWithoutLeavingAnythingBehind) {
     owns("5");
     owns("7");
     lineupOf({2, 4, 5, 7});
-    long before = Ref::liveCount();
+    stage.run(Scene::create());
+    long before = Ref::liveCount() - cachedTextures();
+    const size_t framesBefore = SpriteFrameCache::getInstance()->getSpriteFrameCount();
     {
         Outcome outcome = play(4);
         ASSERT_GE(outcome.stars, 0);
@@ -67,7 +73,9 @@ TEST_P(WholeBattle, FullFieldEndsWithoutLeavingAnythingBehind) {
     stage.frames(3);
     Director::getInstance()->replaceScene(Scene::create());
     stage.frames(3);
-    EXPECT_LE(Ref::liveCount(), before + 5);
+    // The battle's sheets are unloaded; the pictures it showed stay in the texture cache, as on the phone.
+    EXPECT_EQ(SpriteFrameCache::getInstance()->getSpriteFrameCount(), framesBefore);
+    EXPECT_EQ(Ref::liveCount() - cachedTextures(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(AtEachSpeed, WholeBattle, ::testing::Values(1.0f, 2.0f, 3.0f));
