@@ -109,6 +109,7 @@ void BM_FrameOfAFullBattle(benchmark::State& state) {
     attackLayer* layer = freshBattle();
     Director* director = Director::getInstance();
     std::chrono::duration<double> spent{0};
+    int battlesEnded = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         director->mainLoop(frame);
@@ -116,12 +117,14 @@ void BM_FrameOfAFullBattle(benchmark::State& state) {
         // A battle that has ended is replaced by a new one, so every frame measured is one of a fight.
         if (layer->isBattleOver()) {
             state.PauseTiming();
+            ++battlesEnded;
             layer = freshBattle();
             state.ResumeTiming();
         }
     }
     const double battleFrame = spent.count() / static_cast<double>(state.iterations());
     state.counters["ratioTo500NodeFrame"] = battleFrame / reference;
+    state.counters["battlesEnded"] = battlesEnded;
     std::printf("a frame of the full battle: %.2f us, %.3f of a frame of 500 moving nodes (%.2f us)\n",
                 battleFrame * 1e6, battleFrame / reference, reference * 1e6);
     director->reset();

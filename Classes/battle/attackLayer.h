@@ -72,7 +72,8 @@ public:
     void CallForMonseter(monsterCard* card, int skillId, qoru::Vec2 target, int damage, int sound);
     void CallForMonsetrUnderAttack(monsterCard* card, int damage);
 
-    // Combined skills.
+    // Combined skills. The choice is [0], or the chosen skill's animation and entry; choosing takes three
+    // beans from every member at once.
     qoru::ValueVector checkFitSkill(int attackerId);
     void playFitSkill(teammatesCard* card, int animation, qoru::ValueVector members, int nameCount);
     void CallFomA(int damage, int animation);
@@ -101,7 +102,9 @@ public:
 private:
     attackLayer() = default;
 
+    // Modifies: the battle scheduler's time scale, which outlives the battle.
     void onSpeed(qoru::Ref* sender);
+    // Modifies: "diamond", saved at once, and the battle-over state.
     void onSkip(qoru::Ref* sender);
     void playBattleMusic();
     void addSettlement(int stars);
