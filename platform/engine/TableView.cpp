@@ -68,8 +68,9 @@ void TableView::setDirection(Direction direction) {
     if (direction == direction_)
         return;
     ScrollView::setDirection(direction);
-    // Cells laid out along the other axis would stand in the wrong places.
-    if (dataSource_ && oldDirection_ != Direction::NONE)
+    // Cells laid out along the other axis would stand in the wrong places. With none in use there is
+    // nothing to move, and the delegate hears of no scroll: the next reload lays the list out afresh.
+    if (dataSource_ && oldDirection_ != Direction::NONE && !usedCells_.empty())
         reloadData();
 }
 
@@ -267,7 +268,13 @@ void TableView::scrollViewDidScroll(ScrollView* view) {
     if (cellCount() == 0)
         return;
     RefGuard<TableView> alive(this);
-    if (tableDelegate_)
+    // Laying the table out, at its creation or on a reload, is no scroll: only a change of the offset
+    // after the first layout is reported, so a screen can tell whether the player has scrolled yet.
+    Vec2 offset = getContentOffset();
+    bool moved = laidOut_ && offset != laidOutOffset_;
+    laidOut_ = true;
+    laidOutOffset_ = offset;
+    if (moved && tableDelegate_)
         tableDelegate_->scrollViewDidScroll(this);
     layoutCellsInView();
 }
