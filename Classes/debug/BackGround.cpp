@@ -22,6 +22,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/Sprite.h"
 #include "platform/engine/SpriteFrameCache.h"
+#include "platform/engine/Touch.h"
 #include "screens/MainLayer.h"
 #include "story/EventLayer.h"
 #include "story/storyMovie.h"

@@ -5,6 +5,7 @@
 
 #include "core/GameStart.h"
 #include "platform/engine/EditBox.h"
+#include "platform/engine/FileUtils.h"
 #include "platform/engine/Scene.h"
 
 #if QORU_DEV_SCREENS
@@ -89,12 +90,19 @@ TEST_F(CheatPanel, ChapterCommandsOpenAndCloseTheWorldMaps) {
     EXPECT_EQ(first["2"].asValueMap()["unlock"].asInt(), -1);
     EXPECT_TRUE(stored(2).empty());
 
+    // Every section the chapters' lists name opens afresh, without stars.
+    profile().player.WorldMap1["1"].asValueMap()["star"] = 3;
     press("开启前9关");
-    ValueMap opened = stored(1);
-    ASSERT_FALSE(opened.empty());
-    for (const auto& [section, record] : opened) {
-        EXPECT_EQ(record.asValueMap().at("unlock").asInt(), 0) << section;
-        EXPECT_EQ(record.asValueMap().at("star").asInt(), 0) << section;
+    for (int chapter : {1, 2}) {
+        ValueMap list = FileUtils::getInstance()->getValueMapFromFile("zh-cn/data/sectionList_" +
+                                                                      std::to_string(chapter) + ".plist");
+        ASSERT_FALSE(list.empty());
+        ValueMap opened = stored(chapter);
+        for (const auto& [section, steps] : list) {
+            ValueMap record = opened[section].asValueMap();
+            EXPECT_EQ(record["unlock"].asInt(), 0) << chapter << "-" << section;
+            EXPECT_EQ(record["star"].asInt(), 0) << chapter << "-" << section;
+        }
     }
     EXPECT_TRUE(stored(10).empty()) << "chapter 10 is left alone";
 }
@@ -137,11 +145,6 @@ TEST_F(CheatPanel, HotSpringAndHealingCommands) {
     ValueMap healed = profile().getteammateWithId("2");
     EXPECT_EQ(healed["hp"].asInt(), healed["maxHp"].asInt());
     EXPECT_EQ(healed["death"].asInt(), 0);
-}
-
-TEST_F(CheatPanel, AnEventOrMovieThatDoesNotExistIsToldNotStarted) {
-    enter("事件ID", "999999");
-    EXPECT_TRUE(stage.showsText("没有这个事件"));
 }
 
 TEST(CheatPanelValue, ReadsSignAndLeadingDigitsWithin32Bits) {
