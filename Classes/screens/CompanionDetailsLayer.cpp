@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "battle/GameMovie.h"
 #include "core/GameAudio.h"
 #include "core/GameManager.h"
 #include "core/Player.h"
@@ -667,24 +668,20 @@ void CompanionDetailsLayer::openTreatPrompt() {
 }
 
 void CompanionDetailsLayer::playLevelUpMovie() {
-    SpriteFrameCache* frames = SpriteFrameCache::getInstance();
-    frames->addSpriteFramesWithFile(levelUpSheet);
-    std::vector<SpriteFrame*> list;
-    for (int n = 1; SpriteFrame* frame = frames->getSpriteFrameByName(formatted("skill_33_%d.png", n)); ++n)
-        list.push_back(frame);
-    if (list.empty()) {
+    Animation* animation = getGameManager()->getGameMovie()->getMovieWithId(levelUpMovie);
+    SpriteFrame* first = animation->getFrames().empty() ? nullptr : animation->getFrames().front()->getSpriteFrame();
+    if (!first) {
         log("CompanionDetailsLayer: the level-up animation has no frames");
         return;
     }
     Size visible = Director::getInstance()->getVisibleSize();
-    Sprite* movie = Sprite::createWithSpriteFrame(list.front());
+    Sprite* movie = Sprite::createWithSpriteFrame(first);
     movie->setOpacity(255);
     movie->setScale(2.0f);
     movie->setPosition(Vec2(visible.width / 2, visible.height / 2));
     movie->setName("levelUpMovie");
     addChild(movie, 10);
-    movie->runAction(Sequence::create(Animate::create(Animation::createWithSpriteFrames(list, 0.1f, 1)),
-                                      RemoveSelf::create(), nullptr));
+    movie->runAction(Sequence::create(Animate::create(animation), RemoveSelf::create(), nullptr));
 }
 
 void CompanionDetailsLayer::btnLevelUpClicked(Ref* sender) {
