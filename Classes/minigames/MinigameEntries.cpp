@@ -5,6 +5,7 @@
 #include "core/GameEntries.h"
 #include "core/gameObject.h"
 #include "minigames/DiceGame.h"
+#include "minigames/FlopGameLayer.h"
 #include "minigames/LinkLayer.h"
 #include "minigames/PracticeLayer.h"
 #include "platform/engine/Director.h"
@@ -87,4 +88,8 @@ void registerMinigameEntries() {
                     Director::getInstance()->replaceScene(LinkLayer::createScene(false));
                     return std::string();
                 });
+    entries.add("cards", "cards: a practice play of the memory cards", [](const std::vector<std::string>&) {
+        Director::getInstance()->replaceScene(FlopGameLayer::createScene(false));
+        return std::string();
+    });
 }
