@@ -8,6 +8,7 @@
 #include "minigames/FlopGameLayer.h"
 #include "minigames/LinkLayer.h"
 #include "minigames/PracticeLayer.h"
+#include "minigames/WhiteBlockGame.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/EntryRegistry.h"
 #include "platform/engine/EventDispatcher.h"
@@ -90,6 +91,10 @@ void registerMinigameEntries() {
                 });
     entries.add("cards", "cards: a practice play of the memory cards", [](const std::vector<std::string>&) {
         Director::getInstance()->replaceScene(FlopGameLayer::createScene(false));
+        return std::string();
+    });
+    entries.add("tiles", "tiles: a practice play of the tile tapping", [](const std::vector<std::string>&) {
+        Director::getInstance()->replaceScene(WhiteBlockGame::createScene(false));
         return std::string();
     });
 }
