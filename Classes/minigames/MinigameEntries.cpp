@@ -6,6 +6,7 @@
 #include "core/gameObject.h"
 #include "minigames/DiceGame.h"
 #include "minigames/FlopGameLayer.h"
+#include "minigames/GameScene.h"
 #include "minigames/LinkLayer.h"
 #include "minigames/PracticeLayer.h"
 #include "minigames/WhiteBlockGame.h"
@@ -95,6 +96,13 @@ void registerMinigameEntries() {
     });
     entries.add("tiles", "tiles: a practice play of the tile tapping", [](const std::vector<std::string>&) {
         Director::getInstance()->replaceScene(WhiteBlockGame::createScene(false));
+        return std::string();
+    });
+    entries.add("fruit", "fruit: a practice play of the fruit cutting", [](const std::vector<std::string>&) {
+        GameScene* scene = GameScene::create();
+        if (!scene)
+            return std::string("GameScene could not be made");
+        Director::getInstance()->replaceScene(scene);
         return std::string();
     });
 }
