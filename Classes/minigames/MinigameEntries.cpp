@@ -9,6 +9,7 @@
 #include "minigames/GameScene.h"
 #include "minigames/LinkLayer.h"
 #include "minigames/PracticeLayer.h"
+#include "minigames/WhackAMole.h"
 #include "minigames/WhiteBlockGame.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/EntryRegistry.h"
@@ -103,6 +104,10 @@ void registerMinigameEntries() {
         if (!scene)
             return std::string("GameScene could not be made");
         Director::getInstance()->replaceScene(scene);
+        return std::string();
+    });
+    entries.add("treat", "treat: the companion treatment screen", [](const std::vector<std::string>&) {
+        Director::getInstance()->replaceScene(WhackAMole::createScene());
         return std::string();
     });
 }
