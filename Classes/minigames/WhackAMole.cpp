@@ -433,8 +433,12 @@ void WhackAMole::updateShowHurt(float) {
     addChild(point, 0, tag);
 
     Size area = point->getContentSize();
-    auto* target = MenuItemSprite::create(Sprite::create("blank.png", Rect(0, 0, area.width, area.height)), nullptr,
-                                          [this](Ref* sender) { hurtClicked(sender); });
+    // The tap target covers the point without being seen.
+    Sprite* blank = Sprite::create("blank.png", Rect(0, 0, area.width, area.height));
+    if (!blank)
+        blank = Sprite::create();
+    blank->setOpacity(0);
+    auto* target = MenuItemSprite::create(blank, nullptr, [this](Ref* sender) { hurtClicked(sender); });
     target->setTag(tag);
     target->setPosition(Vec2(area.width / 2, area.height / 2));
     Menu* menu = Menu::create(target, nullptr);
