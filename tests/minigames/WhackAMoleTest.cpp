@@ -206,6 +206,11 @@ TEST_F(WhackAMoleTest, ACompletedHealingIsSavedInOneGoAndTheListFollowsTheTreatE
     EXPECT_EQ(screen->getHurtIds()[0].asString(), "4");
     EXPECT_FALSE(treatButton()->isEnabled());
     EXPECT_EQ(stage.findByPicture("WhackAMole/treat_cg_2.jpg"), nullptr);
+    EXPECT_EQ(stage.findByPicture("portrait/fightportrait_kuang.png"), nullptr);
+    stage.tap(cell(0));
+    EXPECT_TRUE(treatButton()->isEnabled());
+    EXPECT_NE(stage.findByPicture("portrait/fightportrait_kuang.png"), nullptr);
+    EXPECT_EQ(screen->getSelectedId().asString(), "4");
 }
 
 TEST_F(WhackAMoleTest, AfterTheLastHurtCompanionTheHubFollows) {
