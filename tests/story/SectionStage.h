@@ -117,18 +117,13 @@ protected:
     void winBattle(int stars) {
         LineupLayer* lineup = onStage<LineupLayer>();
         ASSERT_NE(lineup, nullptr);
-        // The battle is made from the stored lineup; tests whose companions are their own lend it one for the
-        // fight and get their own back once the battle stands.
-        qoru::ValueMap companions = profile().player.teammatesMap;
-        qoru::ValueVector chosen = profile().player.teammatesList;
-        if (!companions.count("teammate2"))
-            ownCompanion(2, 0);
+        // The fight button stores the chosen companions first.
+        if (!VeyClass::containsValueVector(profile().getTeammatesIds(), qoru::Value(2)))
+            profile().newTeammateWithId("2");
         profile().player.teammatesList = {qoru::Value(2), qoru::Value(0), qoru::Value(0), qoru::Value(0)};
         qoru::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent("attackBegin");
         lineup->removeFromParent();
         stage.advance(0.8f);
-        profile().player.teammatesMap = companions;
-        profile().player.teammatesList = chosen;
         attackLayer* battle = onStage<attackLayer>();
         ASSERT_NE(battle, nullptr);
         manager()->setNumOfStar(stars);

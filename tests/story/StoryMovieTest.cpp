@@ -164,9 +164,7 @@ TEST_F(OpeningMovie, PlaysItsTimelineWithSoundOnAndLeadsToTheAnimatedTitle) {
     EXPECT_TRUE(contains(effects(), 34));
     EXPECT_FALSE(contains(effects(), 12));
     stage.advance(4600.0f / 60 - 2);
-    // The title's scene and its layer both bear the name; the layer is the one asked about.
-    auto shown = stage.collect([](Node* node) { return dynamic_cast<StartGame*>(node) != nullptr; });
-    auto* title = shown.empty() ? nullptr : static_cast<StartGame*>(shown.front());
+    auto* title = onStage<StartGame>();
     ASSERT_NE(title, nullptr);
     EXPECT_TRUE(title->isAnimated());
     EXPECT_EQ(titles(), 1u);
