@@ -6,6 +6,7 @@
 #include "core/GameManager.h"
 #include "core/ResourcesDecode.h"
 #include "platform/base/Log.h"
+#include "platform/base/Random.h"
 #include "platform/base/Settings.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/GLView.h"
@@ -67,6 +68,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
     view->setDesignResolutionSize(designWidth, designHeight, policy);
 
     giveDecoderItsKeys();
+    // Once for the whole run: a draw that reseeded from the clock would repeat every draw of that second.
+    Random::shared().seedFromSettings();
     registerGameEntries();
 
     director->runWithScene(StartGame::createScene(true));

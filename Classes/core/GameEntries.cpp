@@ -1,6 +1,46 @@
 #include "core/GameEntries.h"
 
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/ELayer.h"
+#include "core/GameManager.h"
+#include "platform/engine/Director.h"
+#include "platform/engine/EntryRegistry.h"
+#include "platform/engine/Scene.h"
+
+using namespace qoru;
+
+namespace {
+
+// Plays a dialogue event over the front-most screen of the running scene, for scripts that reach an
+// event no screen leads to yet.
+std::string openEvent(const std::vector<std::string>& arguments) {
+    if (arguments.size() != 1)
+        return "event needs one event number";
+    const std::string& text = arguments[0];
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos ||
+        std::atoi(text.c_str()) < 1)
+        return "event needs an event number, not \"" + text + "\"";
+    int id = std::atoi(text.c_str());
+    Scene* scene = Director::getInstance()->getRunningScene();
+    if (scene) {
+        const auto& children = scene->getChildren();
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            if (auto* screen = dynamic_cast<ELayer*>(*it)) {
+                if (GameManager::shareGameManager()->addEvent(screen, id, 10, false))
+                    return "";
+                break;
+            }
+    }
+    return "no screen to play event " + text + " on";
+}
+
+} // namespace
+
 void registerGameEntries() {
+    EntryRegistry::shared().add("event", "N", openEvent);
     registerStoryEntries();
     registerBattleEntries();
     registerScreenEntries();

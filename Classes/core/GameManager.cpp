@@ -22,6 +22,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/Scheduler.h"
 #include "platform/base/Log.h"
+#include "platform/base/Random.h"
 #include "story/EventLayer.h"
 #include "ui/ChapterTransitionLayer.h"
 #include "ui/PopUpLayer.h"
@@ -337,7 +338,7 @@ void drawOffer(ValueVector& group, int zhekou, ValueMap& offers) {
         log("GameManager: the special-offer group of discount %d has too few entries", zhekou);
         return;
     }
-    size_t index = static_cast<size_t>(std::rand()) % group.size();
+    size_t index = static_cast<size_t>(Random::shared().below(static_cast<int>(group.size())));
     if (std::optional<ValueMap> offer = offerOf(group[index], zhekou)) {
         std::string id = valueAt(*offer, "rewardId").asString();
         offers[id] = Value(std::move(*offer));
@@ -401,7 +402,6 @@ void appendOnce(ValueVector& list, int id) {
 } // namespace
 
 void GameManager::getSpecialRewardMap() {
-    std::srand(static_cast<unsigned>(VeyClass::getNowTime()));
     boPlayer& record = m_player->player;
     int64_t today = VeyClass::getTodayTime();
     if (record.rewardSpecialPriceTime.asInt() >= today)

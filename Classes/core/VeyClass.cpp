@@ -19,6 +19,7 @@
 #include "platform/engine/Texture2D.h"
 #include "platform/engine/TextureCache.h"
 #include "platform/base/Log.h"
+#include "platform/base/Random.h"
 #include "platform/base/Utf8.h"
 
 using namespace qoru;
@@ -27,8 +28,7 @@ namespace {
 
 void sortRange(std::vector<int>& a, int low, int high) {
     while (low < high) {
-        std::srand(static_cast<unsigned>(VeyClass::getNowTime()));
-        int pivotAt = low + std::rand() % (high - low + 1);
+        int pivotAt = low + Random::shared().below(high - low + 1);
         std::swap(a[pivotAt], a[high]);
         int pivot = a[high];
         int front = low;

@@ -13,6 +13,7 @@
 #include "core/VeyClass.h"
 #include "leisure/ShopMainLayer.h"
 #include "platform/base/Log.h"
+#include "platform/base/Random.h"
 #include "platform/engine/ActionEase.h"
 #include "platform/engine/ActionInstant.h"
 #include "platform/engine/ActionInterval.h"
@@ -122,7 +123,6 @@ bool GoldLayer::init() {
         this);
     tips = FileUtils::getInstance()->getValueVectorFromFile(VeyClass::LocalCSVPath("data/tipstrings.plist"));
     initUI();
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
     return true;
 }
 
@@ -417,8 +417,8 @@ void GoldLayer::addTip() {
         log("GoldLayer: no tips to show");
         return;
     }
-    tipsLabel =
-        Label::createWithSystemFont(tips[static_cast<size_t>(std::rand()) % tips.size()].asString(), "Arial", 26);
+    tipsLabel = Label::createWithSystemFont(
+        tips[static_cast<size_t>(Random::shared().below(static_cast<int>(tips.size())))].asString(), "Arial", 26);
     tipsLabel->setColor(Color3B(125, 57, 54));
     Size size = background->getContentSize();
     tipsLabel->setPosition(size.width / 2, size.height / 2);
@@ -431,8 +431,7 @@ void GoldLayer::addTip() {
 void GoldLayer::updateTipsLabel(float dt) {
     if (!tipsLabel || tips.empty())
         return;
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
-    std::string tip = tips[static_cast<size_t>(std::rand()) % tips.size()].asString();
+    std::string tip = tips[static_cast<size_t>(Random::shared().below(static_cast<int>(tips.size())))].asString();
     Label* label = tipsLabel;
     tipsLabel->runAction(Sequence::create(FadeOut::create(1.0f),
                                           CallFunc::create([label, tip] { label->setString(tip); }),

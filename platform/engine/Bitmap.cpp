@@ -1,7 +1,11 @@
 #include "platform/engine/Bitmap.h"
 
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+#include <jpeglib.h>
 #include <png.h>
 
 namespace qoru {
@@ -85,6 +89,125 @@ std::optional<std::string> encodePng(const Bitmap& bitmap, bool withAlpha) {
     }
     out.resize(size);
     return out;
+}
+
+namespace {
+
+constexpr unsigned LARGEST_SIDE = 4096;
+
+// The library reports a damaged file by calling error_exit, which must not return; it jumps back to
+// the call that began the read, and nothing that needs a destructor lives between the two.
+struct JpegError {
+    jpeg_error_mgr manager;
+    std::jmp_buf back;
+};
+
+void jumpBack(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegError*>(info->err)->back, 1); }
+
+void stayQuiet(j_common_ptr, int) {}
+
+bool startsLikeJpeg(const std::string& bytes) {
+    return bytes.size() > 3 && static_cast<unsigned char>(bytes[0]) == 0xff &&
+           static_cast<unsigned char>(bytes[1]) == 0xd8 && static_cast<unsigned char>(bytes[2]) == 0xff;
+}
+
+// Reads the header, and the pixels into `into` when it is given; false for a damaged or outsized file.
+bool readJpeg(const std::string& bytes, unsigned& width, unsigned& height, std::vector<uint8_t>* into) {
+    if (!startsLikeJpeg(bytes))
+        return false;
+    jpeg_decompress_struct info;
+    JpegError error;
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = jumpBack;
+    error.manager.emit_message = stayQuiet;
+    if (setjmp(error.back)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || info.image_width == 0 || info.image_height == 0 ||
+        info.image_width > LARGEST_SIDE || info.image_height > LARGEST_SIDE) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    width = info.image_width;
+    height = info.image_height;
+    if (into) {
+        info.out_color_space = JCS_EXT_RGBA;
+        jpeg_start_decompress(&info);
+        into->assign(static_cast<size_t>(width) * height * 4, 0);
+        while (info.output_scanline < info.output_height) {
+            JSAMPROW row = into->data() + static_cast<size_t>(info.output_scanline) * width * 4;
+            jpeg_read_scanlines(&info, &row, 1);
+        }
+        jpeg_finish_decompress(&info);
+    }
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
+} // namespace
+
+std::optional<Bitmap> decodeJpeg(const std::string& bytes) {
+    unsigned width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    if (!readJpeg(bytes, width, height, &pixels))
+        return std::nullopt;
+    Bitmap bitmap;
+    bitmap.width = static_cast<int>(width);
+    bitmap.height = static_cast<int>(height);
+    bitmap.pixels = std::move(pixels);
+    return bitmap;
+}
+
+std::optional<Size> readJpegSize(const std::string& bytes) {
+    unsigned width = 0, height = 0;
+    if (!readJpeg(bytes, width, height, nullptr))
+        return std::nullopt;
+    return Size(static_cast<float>(width), static_cast<float>(height));
+}
+
+std::optional<std::string> encodeJpeg(const Bitmap& bitmap, int quality) {
+    if (bitmap.empty() || bitmap.pixels.size() != static_cast<size_t>(bitmap.width) * bitmap.height * 4)
+        return std::nullopt;
+    jpeg_compress_struct info;
+    JpegError error;
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = jumpBack;
+    error.manager.emit_message = stayQuiet;
+    if (setjmp(error.back)) {
+        jpeg_destroy_compress(&info);
+        std::free(buffer);
+        return std::nullopt;
+    }
+    jpeg_create_compress(&info);
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = static_cast<JDIMENSION>(bitmap.width);
+    info.image_height = static_cast<JDIMENSION>(bitmap.height);
+    info.input_components = 4;
+    info.in_color_space = JCS_EXT_RGBA;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality < 1 ? 1 : quality > 100 ? 100 : quality, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        auto row =
+            const_cast<JSAMPROW>(bitmap.pixels.data() + static_cast<size_t>(info.next_scanline) * bitmap.width * 4);
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::string out(reinterpret_cast<const char*>(buffer), size);
+    std::free(buffer);
+    return out;
+}
+
+std::optional<Bitmap> decodePicture(const std::string& bytes) {
+    if (startsLikeJpeg(bytes))
+        return decodeJpeg(bytes);
+    return decodePng(bytes);
 }
 
 } // namespace qoru

@@ -32,4 +32,16 @@ std::optional<Bitmap> decodePng(const std::string& bytes);
 // The PNG file of a picture, RGBA or, without alpha, RGB; nothing for an empty picture.
 std::optional<std::string> encodePng(const Bitmap& bitmap, bool withAlpha);
 
+// A JPEG file's picture (gray or colour), opaque, or nothing when the bytes are not a readable JPEG
+// picture or it is larger than 4096 pixels either way.
+std::optional<Bitmap> decodeJpeg(const std::string& bytes);
+// The JPEG file of a picture, its alpha dropped; nothing for an empty picture.
+std::optional<std::string> encodeJpeg(const Bitmap& bitmap, int quality = 90);
+// Width and height from a JPEG file's header, without decoding its pixels.
+std::optional<Size> readJpegSize(const std::string& bytes);
+
+// A picture in either format, told apart by the file's first bytes, not by its name: the game names
+// pictures of both kinds ".jpg" and ".png".
+std::optional<Bitmap> decodePicture(const std::string& bytes);
+
 } // namespace qoru

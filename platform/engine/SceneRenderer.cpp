@@ -276,9 +276,10 @@ const Bitmap* pictureForPath(const std::string& fullPath) {
     auto found = cache.find(fullPath);
     if (found == cache.end()) {
         std::optional<std::string> bytes = FileUtils::getInstance()->readData(fullPath);
-        std::optional<Bitmap> picture = bytes ? decodePng(*bytes) : std::nullopt;
+        std::optional<Bitmap> picture = bytes ? decodePicture(*bytes) : std::nullopt;
         if (!picture)
-            log("SceneRenderer: picture %s is missing or not a PNG picture; it is not drawn", fullPath.c_str());
+            log("SceneRenderer: picture %s is missing or neither a PNG nor a JPEG picture; it is not drawn",
+                fullPath.c_str());
         // A long run that pictures many screens starts the cache afresh rather than grow without end.
         size_t held = 0;
         for (const auto& [path, entry] : cache)

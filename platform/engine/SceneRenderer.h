@@ -18,7 +18,7 @@ void drawNodeTree(Canvas& canvas, Node* node, const AffineTransform& parentToCan
 
 // Decoded pictures by full path, read through the file utilities (so enciphered pictures decode) and
 // kept (up to 256 MB of pixels, then the cache starts afresh); null, with one log line, for a file that is
-// missing or not a PNG picture. The picture given stays valid until the next call.
+// missing or neither a PNG nor a JPEG picture. The picture given stays valid until the next call.
 const Bitmap* pictureForPath(const std::string& fullPath);
 void clearPictureCache();
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/base/Log.h"
+#include "platform/engine/Bitmap.h"
 
 namespace qoru {
 
@@ -30,9 +31,15 @@ std::optional<Size> readPngSize(const std::string& bytes) {
     return Size(static_cast<float>(width), static_cast<float>(height));
 }
 
+std::optional<Size> readPictureSize(const std::string& bytes) {
+    if (std::optional<Size> size = readPngSize(bytes))
+        return size;
+    return readJpegSize(bytes);
+}
+
 Texture2D* Texture2D::createWithData(const std::string& path, const std::string& bytes) {
-    std::optional<Size> size = readPngSize(bytes);
-    QORU_FAIL_IF(!size, nullptr, "Texture2D: %s is not a PNG picture", path.c_str());
+    std::optional<Size> size = readPictureSize(bytes);
+    QORU_FAIL_IF(!size, nullptr, "Texture2D: %s is not a PNG or a JPEG picture", path.c_str());
     return createWithSize(path, static_cast<int>(size->width), static_cast<int>(size->height));
 }
 

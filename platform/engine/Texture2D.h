@@ -12,7 +12,7 @@ namespace qoru {
 // the scene reads the file itself.
 class Texture2D : public Ref {
 public:
-    // Null and a log line when the bytes are not a PNG picture.
+    // Null and a log line when the bytes are neither a PNG nor a JPEG picture.
     static Texture2D* createWithData(const std::string& path, const std::string& bytes);
     static Texture2D* createWithSize(const std::string& path, int pixelsWide, int pixelsHigh);
 
@@ -42,5 +42,7 @@ private:
 
 // Width and height from a PNG file's header, or nothing when the bytes are not a PNG picture.
 std::optional<Size> readPngSize(const std::string& bytes);
+// Width and height from a PNG or a JPEG file's header, told apart by its first bytes.
+std::optional<Size> readPictureSize(const std::string& bytes);
 
 } // namespace qoru

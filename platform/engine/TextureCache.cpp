@@ -19,12 +19,20 @@ std::string TextureCache::keyFor(const std::string& name) const {
 Texture2D* TextureCache::addImage(const std::string& path) {
     QORU_FAIL_IF(path.empty(), nullptr, "TextureCache: no picture named");
     std::string fullPath = FileUtils::getInstance()->fullPathForFilename(path);
-    QORU_FAIL_IF(fullPath.empty(), nullptr, "TextureCache: picture %s not found", path.c_str());
+    if (fullPath.empty()) {
+        if (reportedMissing_.insert(path).second)
+            log("TextureCache: picture %s not found", path.c_str());
+        return nullptr;
+    }
     auto found = textures_.find(fullPath);
     if (found != textures_.end())
         return found->second.get();
     std::optional<std::string> bytes = FileUtils::getInstance()->readData(fullPath);
-    QORU_FAIL_IF(!bytes, nullptr, "TextureCache: picture %s cannot be read", fullPath.c_str());
+    if (!bytes) {
+        if (reportedMissing_.insert(fullPath).second)
+            log("TextureCache: picture %s cannot be read", fullPath.c_str());
+        return nullptr;
+    }
     Texture2D* texture = Texture2D::createWithData(fullPath, *bytes);
     if (!texture)
         return nullptr;
@@ -65,6 +73,9 @@ void TextureCache::removeUnusedTextures() {
     }
 }
 
-void TextureCache::removeAllTextures() { textures_.clear(); }
+void TextureCache::removeAllTextures() {
+    textures_.clear();
+    reportedMissing_.clear();
+}
 
 } // namespace qoru

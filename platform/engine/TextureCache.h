@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 
 #include "platform/base/Ref.h"
@@ -14,8 +15,8 @@ class TextureCache {
 public:
     static TextureCache* getInstance();
 
-    // The picture for a file name (resolved through FileUtils), loaded on first use; null and a log line
-    // when the file is missing or is not a PNG picture.
+    // The picture for a file name (resolved through FileUtils), loaded on first use; null when the file is
+    // missing or is neither a PNG nor a JPEG picture, with a log line the first time a name fails.
     Texture2D* addImage(const std::string& path);
     // The picture under a key (a name as given to addImage, or its full path), or null.
     Texture2D* getTextureForKey(const std::string& key) const;
@@ -30,6 +31,8 @@ private:
     std::string keyFor(const std::string& name) const;
 
     std::map<std::string, RefPtr<Texture2D>> textures_;
+    // Names already reported missing: a screen that asks for one every frame logs it once.
+    std::set<std::string> reportedMissing_;
 };
 
 } // namespace qoru

@@ -1,5 +1,6 @@
 #include "platform/host/FrontEnd.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include "platform/engine/Director.h"
 #include "platform/engine/EditBox.h"
 #include "platform/engine/Event.h"
+#include "platform/engine/EntryRegistry.h"
 #include "platform/engine/EventDispatcher.h"
 #include "platform/engine/GLView.h"
 #include "platform/engine/Node.h"
@@ -27,6 +29,30 @@ constexpr float FRAME = 1.0f / 60;
 constexpr int DRAG_STEPS = 8;
 // The longest the front end waits for the Java side to deliver an answer it has just been given.
 constexpr auto JAVA_ANSWER_LIMIT = std::chrono::seconds(2);
+
+// Touch ids of the held fingers, apart from the ids that taps and drags take in turn.
+constexpr int FINGER_TOUCH_IDS = 1000;
+
+// The scene's own name and the names of the screens on it; they say more than the scene does.
+std::vector<std::string> screenNames(const Scene* scene) {
+    std::vector<std::string> names;
+    if (!scene->getName().empty())
+        names.push_back(scene->getName());
+    for (const Node* child : scene->getChildren())
+        if (!child->getName().empty())
+            names.push_back(child->getName());
+    return names;
+}
+
+bool isShownAnywhere(Scene* scene, const std::string& text) {
+    for (const ShownText& shown : textsOnScreen(scene))
+        if (shown.text.find(text) != std::string::npos)
+            return true;
+    for (const TappableNode& item : tappablesOnScreen(scene))
+        if (item.caption.find(text) != std::string::npos)
+            return true;
+    return false;
+}
 
 std::string formatPoint(const Vec2& point) {
     char buffer[64];
@@ -49,7 +75,8 @@ void FrontEnd::print(const std::string& line) {
 
 void FrontEnd::frame(float dt) {
     Director::getInstance()->mainLoop(dt);
-    if (!fast_)
+    // A clock fixed at a date (fast play, or --clock) moves with the frames; the real one by itself.
+    if (!isDeviceTimeFixed())
         return;
     pendingClock_ += dt;
     if (pendingClock_ >= 1) {
@@ -69,10 +96,9 @@ void FrontEnd::printScreen() {
         return;
     }
     // Screens are layers named after their class; they say more than the scene does.
-    std::string title = scene->getName();
-    for (const Node* child : scene->getChildren())
-        if (!child->getName().empty())
-            title += (title.empty() ? "" : ", ") + child->getName();
+    std::string title;
+    for (const std::string& name : screenNames(scene))
+        title += (title.empty() ? "" : ", ") + name;
     print("== scene: " + (title.empty() ? scene->getDescription() : title));
     std::vector<ShownText> texts = textsOnScreen(scene);
     if (!texts.empty()) {
@@ -114,7 +140,11 @@ FrontEnd::Outcome FrontEnd::run(const HostCommand& command) {
     case HostCommand::Kind::TAP_NAME: return tapName(command.text);
     case HostCommand::Kind::TAP_POINT: return tapPoint(Vec2(command.x, command.y));
     case HostCommand::Kind::DRAG: return drag(Vec2(command.x, command.y), Vec2(command.toX, command.toY));
+    case HostCommand::Kind::TOUCH_DOWN:
+    case HostCommand::Kind::TOUCH_MOVE:
+    case HostCommand::Kind::TOUCH_UP: return touch(command.kind, Vec2(command.x, command.y), command.number);
     case HostCommand::Kind::BACK: return pressBack();
+    case HostCommand::Kind::MENU_KEY: return pressMenu();
     case HostCommand::Kind::TYPE: return typeText(command.text);
     case HostCommand::Kind::RETURN: return pressReturn();
     case HostCommand::Kind::ERASE: return erase();
@@ -124,12 +154,15 @@ FrontEnd::Outcome FrontEnd::run(const HostCommand& command) {
     case HostCommand::Kind::TREE: printTree(); return Outcome::CONTINUE;
     case HostCommand::Kind::SCREEN: printScreen(); return Outcome::CONTINUE;
     case HostCommand::Kind::EXPECT: return expect(command.text);
+    case HostCommand::Kind::EXPECT_NO: return expectNo(command.text);
+    case HostCommand::Kind::EXPECT_PICTURE: return expectPicture(command.text);
+    case HostCommand::Kind::EXPECT_SCENE: return expectScene(command.text);
     case HostCommand::Kind::SHOT: return shot(command.text);
-    case HostCommand::Kind::EVENT:
-        if (startGameEvent(command.number))
-            return Outcome::CONTINUE;
-        print("event: no screen to play event " + std::to_string(command.number) + " on");
-        return Outcome::FAILED;
+    case HostCommand::Kind::EVENT: return open("event", {std::to_string(command.number)});
+    case HostCommand::Kind::OPEN:
+        if (command.text.empty())
+            return listEntries();
+        return open(command.text, command.arguments);
     case HostCommand::Kind::HELP: std::fputs(hostCommandHelp().c_str(), out_); return Outcome::CONTINUE;
     case HostCommand::Kind::QUIT: return Outcome::QUIT;
     }
@@ -193,6 +226,42 @@ FrontEnd::Outcome FrontEnd::drag(const Vec2& from, const Vec2& to) {
     view->handleTouchesEnd({{id, view->convertToFrameSpace(to)}});
     frame(FRAME);
     printScreen();
+    return Outcome::CONTINUE;
+}
+
+FrontEnd::Outcome FrontEnd::touch(HostCommand::Kind phase, const Vec2& point, int finger) {
+    GLView* view = Director::getInstance()->getOpenGLView();
+    if (!view) {
+        print("touch: no view");
+        return Outcome::FAILED;
+    }
+    std::string fingerName = "finger " + std::to_string(finger);
+    bool held = fingersDown_.count(finger) != 0;
+    if (phase == HostCommand::Kind::TOUCH_DOWN && held) {
+        print("down: " + fingerName + " is down already (up X Y first)");
+        return Outcome::FAILED;
+    }
+    if (phase != HostCommand::Kind::TOUCH_DOWN && !held) {
+        print(std::string(phase == HostCommand::Kind::TOUCH_MOVE ? "move" : "up") + ": " + fingerName +
+              " is not down (down X Y first)");
+        return Outcome::FAILED;
+    }
+    std::vector<std::pair<int, Vec2>> touches{{FINGER_TOUCH_IDS + finger, view->convertToFrameSpace(point)}};
+    if (phase == HostCommand::Kind::TOUCH_DOWN) {
+        print("-- down " + fingerName + " at " + formatPoint(point));
+        fingersDown_.insert(finger);
+        view->handleTouchesBegin(touches);
+    } else if (phase == HostCommand::Kind::TOUCH_MOVE) {
+        print("-- move " + fingerName + " to " + formatPoint(point));
+        view->handleTouchesMove(touches);
+    } else {
+        print("-- up " + fingerName + " at " + formatPoint(point));
+        fingersDown_.erase(finger);
+        view->handleTouchesEnd(touches);
+    }
+    frame(FRAME);
+    if (phase != HostCommand::Kind::TOUCH_MOVE)
+        printScreen();
     return Outcome::CONTINUE;
 }
 
@@ -276,6 +345,18 @@ FrontEnd::Outcome FrontEnd::pressBack() {
     return Outcome::CONTINUE;
 }
 
+FrontEnd::Outcome FrontEnd::pressMenu() {
+    print("-- key menu");
+    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    EventKeyboard pressed(EventKeyboard::KeyCode::KEY_MENU, true);
+    dispatcher->dispatchEvent(&pressed);
+    EventKeyboard released(EventKeyboard::KeyCode::KEY_MENU, false);
+    dispatcher->dispatchEvent(&released);
+    frame(FRAME);
+    printScreen();
+    return Outcome::CONTINUE;
+}
+
 FrontEnd::Outcome FrontEnd::wait(float seconds) {
     char text[48];
     std::snprintf(text, sizeof text, "-- wait %g s", static_cast<double>(seconds));
@@ -298,15 +379,71 @@ FrontEnd::Outcome FrontEnd::wait(float seconds) {
 
 FrontEnd::Outcome FrontEnd::expect(const std::string& text) {
     Scene* scene = Director::getInstance()->getRunningScene();
-    for (const ShownText& shown : textsOnScreen(scene))
-        if (shown.text.find(text) != std::string::npos)
-            return Outcome::CONTINUE;
-    for (const TappableNode& item : tappablesOnScreen(scene))
-        if (item.caption.find(text) != std::string::npos)
-            return Outcome::CONTINUE;
+    if (scene && isShownAnywhere(scene, text))
+        return Outcome::CONTINUE;
     print("expect failed: \"" + text + "\" is not on screen");
     printScreen();
     return Outcome::FAILED;
+}
+
+FrontEnd::Outcome FrontEnd::expectNo(const std::string& text) {
+    Scene* scene = Director::getInstance()->getRunningScene();
+    if (!scene || !isShownAnywhere(scene, text))
+        return Outcome::CONTINUE;
+    print("expect failed: \"" + text + "\" is still on screen");
+    printScreen();
+    return Outcome::FAILED;
+}
+
+FrontEnd::Outcome FrontEnd::expectPicture(const std::string& picture) {
+    Scene* scene = Director::getInstance()->getRunningScene();
+    if (scene && !findNodesByPicture(scene, picture).empty())
+        return Outcome::CONTINUE;
+    print("expect failed: no picture \"" + picture + "\" on screen");
+    printTree();
+    return Outcome::FAILED;
+}
+
+FrontEnd::Outcome FrontEnd::expectScene(const std::string& name) {
+    Scene* scene = Director::getInstance()->getRunningScene();
+    if (scene) {
+        std::vector<std::string> names = screenNames(scene);
+        if (std::find(names.begin(), names.end(), name) != names.end())
+            return Outcome::CONTINUE;
+    }
+    print("expect failed: the scene is not \"" + name + "\"");
+    printScreen();
+    return Outcome::FAILED;
+}
+
+FrontEnd::Outcome FrontEnd::open(const std::string& name, const std::vector<std::string>& arguments) {
+    std::string line = "-- open " + name;
+    for (const std::string& argument : arguments)
+        line += " " + argument;
+    print(line);
+    if (EntryRegistry::shared().has(name))
+        loadSavedGameRecord();
+    std::string error = EntryRegistry::shared().open(name, arguments);
+    if (!error.empty()) {
+        print("open: " + error);
+        return Outcome::FAILED;
+    }
+    // A replaced scene takes its place at the next frame.
+    frame(FRAME);
+    printScreen();
+    return Outcome::CONTINUE;
+}
+
+FrontEnd::Outcome FrontEnd::listEntries() {
+    std::vector<std::pair<std::string, std::string>> entries = EntryRegistry::shared().list();
+    if (entries.empty()) {
+        print("open: the game registered no screens");
+        return Outcome::CONTINUE;
+    }
+    print("screens to open:");
+    for (const auto& [name, usage] : entries)
+        print("  open " + name + (usage.empty() ? "" : " " + usage));
+    return Outcome::CONTINUE;
 }
 
 // The screen as the phone shows it: the running scene over black, the size of the window in points, drawn

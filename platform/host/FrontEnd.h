@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdio>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "platform/engine/SceneQuery.h"
 #include "platform/host/HostCommand.h"
@@ -21,7 +23,7 @@ public:
     FrontEnd(std::FILE* out, bool fast);
 
     Outcome run(const HostCommand& command);
-    // Runs one frame of dt and moves the device clock when fast.
+    // Runs one frame of dt and moves the device clock when it is fixed (always so when fast).
     void frame(float dt);
     void printScreen();
     void printTree();
@@ -34,7 +36,9 @@ private:
     Outcome tapName(const std::string& name);
     Outcome tapPoint(const Vec2& point);
     Outcome drag(const Vec2& from, const Vec2& to);
+    Outcome touch(HostCommand::Kind phase, const Vec2& point, int finger);
     Outcome pressBack();
+    Outcome pressMenu();
     Outcome typeText(const std::string& text);
     Outcome pressReturn();
     Outcome erase();
@@ -44,11 +48,18 @@ private:
     Outcome afterJava();
     Outcome wait(float seconds);
     Outcome expect(const std::string& text);
+    Outcome expectNo(const std::string& text);
+    Outcome expectPicture(const std::string& picture);
+    Outcome expectScene(const std::string& name);
+    Outcome open(const std::string& name, const std::vector<std::string>& arguments);
+    Outcome listEntries();
     Outcome shot(const std::string& file);
 
     std::FILE* out_;
     bool fast_;
     int nextTouchId_ = 1;
+    // Fingers held down by `down`, until their `up`.
+    std::set<int> fingersDown_;
     double pendingClock_ = 0;
 };
 

@@ -1,10 +1,12 @@
 #include "platform/host/GameStart.h"
 
 #include "core/AppDelegate.h"
-#include "core/ELayer.h"
 #include "core/GameManager.h"
-#include "platform/engine/Director.h"
-#include "platform/engine/Scene.h"
+#include "core/Player.h"
+#include "core/StoreJson.h"
+#include "core/VeyUserDefault.h"
+#include "platform/base/Settings.h"
+#include "platform/engine/FileUtils.h"
 #include "platform/engine/Application.h"
 #include "platform/java/JniHelper.h"
 
@@ -16,16 +18,29 @@ Application* callGameStart() {
     return Application::getInstance();
 }
 
-bool startGameEvent(int id) {
-    Scene* scene = Director::getInstance()->getRunningScene();
-    if (!scene)
-        return false;
-    const auto& children = scene->getChildren();
-    for (auto it = children.rbegin(); it != children.rend(); ++it) {
-        if (auto* screen = dynamic_cast<ELayer*>(*it))
-            return GameManager::shareGameManager()->addEvent(screen, id, 10, false) != nullptr;
-    }
-    return false;
+void loadSavedGameRecord() {
+    Player* player = GameManager::shareGameManager()->getPlayer();
+    if (player && !player->isGameRecordReady() && !VeyUserDefault::shared()->loadString("fileNum").empty())
+        player->loadProfile();
+}
+
+std::string installPreparedSave(const std::string& file) {
+    std::optional<std::string> bytes = FileUtils::readFileAtPath(file);
+    if (!bytes)
+        return "the save " + file + " cannot be read";
+    std::string key = Settings::shared().getString("store.key");
+    if (key.size() != VeyUserDefault::storeKeyLength)
+        return "the setting store.key does not hold a valid key, so no save can be written";
+    std::optional<StoreJson> document = StoreJson::parse(*bytes, true);
+    if (!document)
+        document = VeyUserDefault::decodeDocument(*bytes, key);
+    if (!document || !document->isObject())
+        return file + " is neither a profile in JSON nor a save of this store key";
+    std::string path = FileUtils::getInstance()->getWritablePath() + VeyUserDefault::defaultCategory;
+    if (!VeyUserDefault::writeFileSafely(path, VeyUserDefault::encodeDocument(*document, key)) ||
+        !VeyUserDefault::writeFileSafely(path + ".bac", document->write()))
+        return "the save cannot be written to " + path;
+    return "";
 }
 
 } // namespace qoru::host

@@ -41,6 +41,17 @@ std::vector<double> numbersFrom(const std::string& text) {
     return numbers;
 }
 
+std::vector<std::string> wordsOf(const std::string& text) {
+    std::vector<std::string> words;
+    size_t at = 0;
+    while ((at = text.find_first_not_of(" \t", at)) != std::string::npos) {
+        size_t end = text.find_first_of(" \t", at);
+        words.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        at = end;
+    }
+    return words;
+}
+
 bool isWholeNumber(const std::string& text) {
     if (text.empty() || text.size() > 9)
         return false;
@@ -58,7 +69,11 @@ std::string hostCommandHelp() {
            "  tap NAME          taps the item or node of that name, text or picture\n"
            "  tap X Y           taps the point (x right, y up, from the bottom-left corner)\n"
            "  drag X1 Y1 X2 Y2  drags a finger from one point to the other, to scroll\n"
+           "  down X Y [F]      puts finger F (1 to 10, default 1) down at the point and holds it\n"
+           "  move X Y [F]      moves that finger to the point\n"
+           "  up X Y [F]        lifts that finger at the point\n"
            "  back              presses the back key\n"
+           "  key menu          presses the menu key\n"
            "  wait SECONDS      lets time pass in frames of 1/60 s\n"
            "  type TEXT         types into the text box that has the keyboard\n"
            "  return            presses the keyboard's return key\n"
@@ -69,8 +84,12 @@ std::string hostCommandHelp() {
            "  screen            prints the scene, its texts and its items\n"
            "  tree              prints the scene tree\n"
            "  expect TEXT       fails the script unless TEXT is on screen\n"
+           "  expect no TEXT    fails the script while TEXT is on screen\n"
+           "  expect picture P  fails the script unless a picture P (a file or frame name) is on screen\n"
+           "  expect scene NAME fails the script unless the scene or one of its screens is named NAME\n"
            "  shot FILE         saves a picture of the screen as a PNG file\n"
-           "  event N           plays dialogue event N over the screen (a developer's shortcut)\n"
+           "  event N           plays dialogue event N over the screen (the entry open event N)\n"
+           "  open NAME ARGS    opens a screen the game registered under NAME; open alone lists them\n"
            "  help              lists the commands\n"
            "  quit              leaves\n";
 }
@@ -133,6 +152,51 @@ std::optional<HostCommand> parseHostCommand(const std::string& line, std::string
         }
         command.kind = HostCommand::Kind::EXPECT;
         command.text = rest;
+        // "expect no", "expect picture" and "expect scene" alone still look for those words.
+        size_t gap = rest.find_first_of(" \t");
+        if (gap != std::string::npos) {
+            std::string form = rest.substr(0, gap);
+            std::string what = trimmed(rest.substr(gap));
+            if (form == "no" || form == "picture" || form == "scene") {
+                command.kind = form == "no"        ? HostCommand::Kind::EXPECT_NO
+                               : form == "picture" ? HostCommand::Kind::EXPECT_PICTURE
+                                                   : HostCommand::Kind::EXPECT_SCENE;
+                command.text = what;
+            }
+        }
+        return command;
+    }
+    if (verb == "open") {
+        std::vector<std::string> words = wordsOf(rest);
+        command.kind = HostCommand::Kind::OPEN;
+        if (!words.empty()) {
+            command.text = words.front();
+            command.arguments.assign(words.begin() + 1, words.end());
+        }
+        return command;
+    }
+    if (verb == "key") {
+        if (rest != "menu" && rest != "back") {
+            error = "key needs menu or back";
+            return std::nullopt;
+        }
+        command.kind = rest == "menu" ? HostCommand::Kind::MENU_KEY : HostCommand::Kind::BACK;
+        return command;
+    }
+    if (verb == "down" || verb == "move" || verb == "up") {
+        std::vector<double> numbers = numbersFrom(rest);
+        bool fingerGood = numbers.size() == 2 || (numbers.size() == 3 && numbers[2] >= 1 && numbers[2] <= 10 &&
+                                                  numbers[2] == std::floor(numbers[2]));
+        if (!fingerGood) {
+            error = verb + " needs a point and maybe a finger: X Y [1 to 10]";
+            return std::nullopt;
+        }
+        command.kind = verb == "down"   ? HostCommand::Kind::TOUCH_DOWN
+                       : verb == "move" ? HostCommand::Kind::TOUCH_MOVE
+                                        : HostCommand::Kind::TOUCH_UP;
+        command.x = static_cast<float>(numbers[0]);
+        command.y = static_cast<float>(numbers[1]);
+        command.number = numbers.size() == 3 ? static_cast<int>(numbers[2]) : 1;
         return command;
     }
     if (verb == "type" || verb == "gift") {

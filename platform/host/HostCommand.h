@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace qoru::host {
 
@@ -13,7 +14,12 @@ struct HostCommand {
         TAP_NAME,
         TAP_POINT,
         DRAG,
+        // One finger at a time, for holds and gestures: down, moves, up.
+        TOUCH_DOWN,
+        TOUCH_MOVE,
+        TOUCH_UP,
         BACK,
+        MENU_KEY,
         WAIT,
         TYPE,
         RETURN,
@@ -23,14 +29,22 @@ struct HostCommand {
         TREE,
         SCREEN,
         EXPECT,
+        EXPECT_PICTURE,
+        EXPECT_SCENE,
+        EXPECT_NO,
         SHOT,
         EVENT,
+        // A named screen the game registered; no name lists them.
+        OPEN,
         HELP,
         QUIT
     };
     Kind kind = Kind::NOTHING;
+    // An item's number, an event's id, or a finger (1 to 10) for the touch verbs.
     int number = 0;
     std::string text;
+    // OPEN's words after the name.
+    std::vector<std::string> arguments;
     // A point; a drag goes from (x, y) to (toX, toY).
     float x = 0, y = 0;
     float toX = 0, toY = 0;

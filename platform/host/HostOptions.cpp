@@ -25,15 +25,30 @@ std::optional<Size> parseFrameSize(const std::string& text) {
     return Size(static_cast<float>(width), static_cast<float>(height));
 }
 
+// Whole seconds since the epoch, from 0 to the year 9999.
+std::optional<int64_t> parseClock(const std::string& text) {
+    if (text.empty() || text.size() > 12 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    int64_t seconds = std::stoll(text);
+    if (seconds > 253402300799)
+        return std::nullopt;
+    return seconds;
+}
+
 } // namespace
 
 std::string hostUsage() {
     return "usage: qoru [--frame WxH] [--assets DIR] [--data DIR] [--set key=value]... [--script FILE]\n"
+           "            [--save FILE] [--clock EPOCH] [--tz ZONE]\n"
            "  --frame WxH      frame size of the simulated phone (default 640x960)\n"
            "  --assets DIR     asset folder (default: the packed assets of the build, else the sources' assets/)\n"
            "  --data DIR       writable folder (default: $XDG_DATA_HOME/qoru or ~/.local/share/qoru)\n"
            "  --set key=value  overrides a key of the settings file qoru.conf\n"
-           "  --script FILE    plays the commands of FILE, then quits\n";
+           "  --script FILE    plays the commands of FILE, then quits\n"
+           "  --save FILE      starts on the profile of FILE (JSON as qoru-save prints it, or a save file);\n"
+           "                   without --data, in a new temporary writable folder, so no profile is lost\n"
+           "  --clock EPOCH    the device clock starts at EPOCH seconds (UTC) and runs with the frames\n"
+           "  --tz ZONE        local time of a zone by name, such as Europe/Berlin or Asia/Shanghai\n";
 }
 
 std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& arguments) {
@@ -49,7 +64,8 @@ std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& argu
             continue;
         }
         bool takesValue = argument == "--frame" || argument == "--assets" || argument == "--data" ||
-                          argument == "--set" || argument == "--script";
+                          argument == "--set" || argument == "--script" || argument == "--save" ||
+                          argument == "--clock" || argument == "--tz";
         if (!takesValue)
             return fail("unknown argument " + argument);
         if (i + 1 >= arguments.size())
@@ -66,6 +82,16 @@ std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& argu
             options.dataFolder = value;
         } else if (argument == "--script") {
             options.scriptFile = value;
+        } else if (argument == "--save") {
+            options.saveFile = value;
+        } else if (argument == "--clock") {
+            options.clock = parseClock(value);
+            if (!options.clock)
+                return fail("clock " + value + " is not a number of seconds since the epoch");
+        } else if (argument == "--tz") {
+            if (value.empty())
+                return fail("--tz needs a zone name");
+            options.timeZone = value;
         } else {
             size_t equals = value.find('=');
             if (equals == std::string::npos || equals == 0)

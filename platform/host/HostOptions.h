@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -16,6 +17,12 @@ struct HostOptions {
     std::string assetFolder;
     std::string dataFolder;
     std::string scriptFile;
+    // A prepared profile: the JSON that qoru-save prints, or a save file itself.
+    std::string saveFile;
+    // The device clock's start, in seconds since the epoch; the real clock when not given.
+    std::optional<int64_t> clock;
+    // A zone of the system's zone data by name; the process's own zone when empty.
+    std::string timeZone;
     // "--set key=value", in order; they win over the settings file.
     std::vector<std::pair<std::string, std::string>> settings;
     bool help = false;

@@ -1,4 +1,5 @@
 #include <poll.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/Clock.h"
 #include "platform/base/Log.h"
 #include "platform/base/Settings.h"
 #include "platform/engine/Application.h"
@@ -31,9 +33,29 @@ namespace {
 constexpr int EXIT_SCRIPT_FAILED = 1;
 constexpr int EXIT_BAD_USAGE = 2;
 
-void prepareFolders(const HostOptions& options) {
+// A prepared save never lands on the player's own profile: without a folder named for it, it gets a new one.
+std::string temporaryDataFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "qoru-save-XXXXXX").string();
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (!mkdtemp(name.data()))
+        return "";
+    return name.data();
+}
+
+bool prepareFolders(const HostOptions& options) {
     std::string assets = options.assetFolder.empty() ? defaultAssetFolder() : options.assetFolder;
-    std::string data = options.dataFolder.empty() ? defaultDataFolder() : options.dataFolder;
+    std::string data = options.dataFolder;
+    if (data.empty() && !options.saveFile.empty()) {
+        data = temporaryDataFolder();
+        if (data.empty()) {
+            std::fprintf(stderr, "qoru: no temporary writable folder can be made for the save\n");
+            return false;
+        }
+        std::printf("qoru: the prepared save plays in %s\n", data.c_str());
+    }
+    if (data.empty())
+        data = defaultDataFolder();
     std::error_code error;
     std::filesystem::create_directories(data, error);
     if (error)
@@ -49,6 +71,25 @@ void prepareFolders(const HostOptions& options) {
     std::string conf = assets + "/qoru.conf";
     if (!settings.load(conf))
         log("qoru: no settings file %s; using the built-in defaults and --set values", conf.c_str());
+    return true;
+}
+
+// The fixed date, the zone and the prepared profile, all before the game reads any of them.
+bool prepareStart(const HostOptions& options) {
+    if (options.clock)
+        setDeviceTime(*options.clock);
+    if (!options.timeZone.empty() && !setTimeZoneByName(options.timeZone)) {
+        std::fprintf(stderr, "qoru: %s is not a time zone of the system's zone data\n", options.timeZone.c_str());
+        return false;
+    }
+    if (!options.saveFile.empty()) {
+        std::string error = installPreparedSave(options.saveFile);
+        if (!error.empty()) {
+            std::fprintf(stderr, "qoru: %s\n", error.c_str());
+            return false;
+        }
+    }
+    return true;
 }
 
 // The stand-in game server runs for as long as the host does, unless the settings name a server.
@@ -211,7 +252,8 @@ int main(int argc, char** argv) {
         std::fputs(hostCommandHelp().c_str(), stdout);
         return 0;
     }
-    prepareFolders(*options);
+    if (!prepareFolders(*options) || !prepareStart(*options))
+        return EXIT_BAD_USAGE;
     // Before the launch: the game reads the server's addresses from the settings.
     GameServerRun server;
     reportAudio();

@@ -2,6 +2,10 @@
 # Plays one end-to-end script on the host program:  run.sh <qoru binary> <script> <build dir>
 # The host runs with a fresh writable folder; the script fails when the host exits non-zero, which it
 # does when an `expect` line is not met.
+#
+# A script line "#host OPTIONS..." passes its options to the host (words split at blanks, never
+# expanded), for example "#host --set random.seed=7 --clock 1798761600 --tz Asia/Shanghai". A file
+# beside the script with ".save.json" in place of ".txt" is the profile the host starts on (--save).
 set -u
 if [ $# -lt 2 ]; then
     echo "usage: $0 <qoru binary> <script> [build dir]" >&2
@@ -10,11 +14,37 @@ fi
 qoru=$1
 script=$2
 
+host_options=""
+while IFS= read -r line || [ -n "$line" ]; do
+    line=$(printf '%s' "$line" | tr -d '\r')
+    case $line in
+    "#host "*) host_options="$host_options ${line#\#host }" ;;
+    esac
+done <"$script"
+
+# The words of the script's options are split but never globbed, so a '*' stays a '*'.
+set -f
+set -- $host_options
+set +f
+for option in "$@"; do
+    case $option in
+    --data | --script)
+        echo "e2e: $(basename "$script"): $option is the runner's own; a #host line cannot set it" >&2
+        exit 2
+        ;;
+    esac
+done
+
+save="${script%.txt}.save.json"
+if [ -f "$save" ]; then
+    set -- "$@" --save "$save"
+fi
+
 data=$(mktemp -d "${TMPDIR:-/tmp}/qoru-e2e-XXXXXX") || exit 2
 trap 'rm -rf "$data"' EXIT INT TERM
 
 # The host finds the assets itself: packed ones in its build tree, else the source tree's.
-"$qoru" --data "$data" --script "$script" </dev/null
+"$qoru" --data "$data" "$@" --script "$script" </dev/null
 status=$?
 if [ $status -ne 0 ]; then
     echo "e2e: $(basename "$script") failed (exit $status)" >&2

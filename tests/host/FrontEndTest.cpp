@@ -8,7 +8,14 @@
 #include "platform/base/Clock.h"
 #include "platform/base/Settings.h"
 #include "platform/base/TaskQueue.h"
+#include "platform/engine/Director.h"
 #include "platform/engine/EditBox.h"
+#include "platform/engine/EntryRegistry.h"
+#include "platform/engine/EventDispatcher.h"
+#include "platform/engine/EventListener.h"
+#include "platform/engine/Sprite.h"
+#include "platform/engine/Texture2D.h"
+#include "platform/engine/Touch.h"
 #include "platform/engine/Label.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/TableView.h"
@@ -221,4 +228,87 @@ TEST_F(FrontEndTest, TheFrontEndEndsWhenTheGameAsksTheJavaSideToExit) {
     EXPECT_FALSE(frontEnd.ended());
     ASSERT_TRUE(JniHelper::callStaticVoidMethod(JavaHost::className, "c2d_exitGame", "()V"));
     EXPECT_TRUE(frontEnd.ended());
+}
+
+TEST_F(FrontEndTest, OpenStartsARegisteredScreenAndExplainsWhatItCannotOpen) {
+    EntryRegistry& entries = EntryRegistry::shared();
+    entries.clear();
+    std::vector<std::string> given;
+    entries.add("section", "CHAPTER SECTION", [&](const std::vector<std::string>& arguments) {
+        given = arguments;
+        Scene* next = Scene::create();
+        next->setName("sectionGameMain");
+        Director::getInstance()->replaceScene(next);
+        return std::string();
+    });
+    entries.add("fight", "ROW", nullptr);
+
+    EXPECT_EQ(play("open"), Outcome::CONTINUE);
+    EXPECT_TRUE(transcript.shows("  open section CHAPTER SECTION\n")) << transcript.text();
+    EXPECT_EQ(play("open fight 3"), Outcome::FAILED);
+    EXPECT_TRUE(transcript.shows("open: \"fight\" has no screen yet")) << transcript.text();
+    EXPECT_EQ(play("open nowhere"), Outcome::FAILED);
+    EXPECT_TRUE(transcript.shows("open: no screen is registered as \"nowhere\""));
+    EXPECT_EQ(play("expect scene sectionGameMain"), Outcome::FAILED);
+
+    EXPECT_EQ(play("open section 1 2"), Outcome::CONTINUE);
+    EXPECT_EQ(given, (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(play("expect scene sectionGameMain"), Outcome::CONTINUE);
+    EXPECT_EQ(play("event 500"), Outcome::FAILED) << "the event entry is the game's, not registered here";
+    entries.clear();
+}
+
+TEST_F(FrontEndTest, ExpectFormsCheckPicturesAndWhatHasGone) {
+    Sprite* picture = Sprite::createWithTexture(Texture2D::createWithSize("/assets/bg/bg_1.jpg", 64, 64));
+    picture->setPosition(320, 480);
+    scene->addChild(picture);
+    Label* label = Label::createWithSystemFont("确定", "Arial", 20);
+    label->setPosition(320, 200);
+    scene->addChild(label);
+
+    EXPECT_EQ(play("expect picture bg_1.jpg"), Outcome::CONTINUE);
+    EXPECT_EQ(play("expect picture bg_2.jpg"), Outcome::FAILED);
+    EXPECT_EQ(play("expect no 取消"), Outcome::CONTINUE);
+    EXPECT_EQ(play("expect no 确定"), Outcome::FAILED);
+    EXPECT_TRUE(transcript.shows("expect failed: \"确定\" is still on screen"));
+    label->setVisible(false);
+    picture->setVisible(false);
+    EXPECT_EQ(play("expect no 确定"), Outcome::CONTINUE);
+    EXPECT_EQ(play("expect picture bg_1.jpg"), Outcome::FAILED) << "a hidden picture does not show";
+}
+
+TEST_F(FrontEndTest, HeldFingersTouchDownMoveAndUpAsTheScriptSays) {
+    std::vector<std::string> phases;
+    auto* listener = EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [&](Touch* touch, Event*) {
+        phases.push_back("began " + std::to_string(static_cast<int>(touch->getLocation().x)));
+        return true;
+    };
+    listener->onTouchMoved = [&](Touch* touch, Event*) {
+        phases.push_back("moved " + std::to_string(static_cast<int>(touch->getLocation().x)));
+    };
+    listener->onTouchEnded = [&](Touch* touch, Event*) {
+        phases.push_back("ended " + std::to_string(static_cast<int>(touch->getLocation().x)));
+    };
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, scene);
+
+    EXPECT_EQ(play("move 10 10"), Outcome::FAILED) << "no finger is down";
+    EXPECT_EQ(play("down 100 300"), Outcome::CONTINUE);
+    EXPECT_EQ(play("down 100 300"), Outcome::FAILED) << "that finger is down already";
+    EXPECT_EQ(play("wait 1"), Outcome::CONTINUE);
+    EXPECT_EQ(play("move 150 300"), Outcome::CONTINUE);
+    EXPECT_EQ(play("up 200 300"), Outcome::CONTINUE);
+    EXPECT_EQ(play("up 200 300"), Outcome::FAILED);
+    EXPECT_EQ(phases, (std::vector<std::string>{"began 100", "moved 150", "ended 200"}));
+}
+
+TEST_F(FrontEndTest, MenuKeyReachesTheKeyboardListeners) {
+    std::vector<EventKeyboard::KeyCode> released;
+    auto* listener = EventListenerKeyboard::create();
+    listener->onKeyReleased = [&](EventKeyboard::KeyCode key, Event*) { released.push_back(key); };
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, scene);
+    EXPECT_EQ(play("key menu"), Outcome::CONTINUE);
+    EXPECT_EQ(play("key back"), Outcome::CONTINUE);
+    EXPECT_EQ(released, (std::vector<EventKeyboard::KeyCode>{EventKeyboard::KeyCode::KEY_MENU,
+                                                             EventKeyboard::KeyCode::KEY_BACK}));
 }

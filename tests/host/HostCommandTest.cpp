@@ -40,7 +40,29 @@ INSTANTIATE_TEST_SUITE_P(
                     GoodLine{"type 雪儿 and more ", Kind::TYPE, "雪儿 and more"}, GoodLine{"return", Kind::RETURN},
                     GoodLine{"erase", Kind::ERASE}, GoodLine{"pay ok", Kind::PAY}, GoodLine{"pay fail", Kind::PAY},
                     GoodLine{"gift QORUGOLD", Kind::GIFT, "QORUGOLD"}, GoodLine{"expect 确定", Kind::EXPECT, "确定"},
-                    GoodLine{"event 500", Kind::EVENT}, GoodLine{"help", Kind::HELP}, GoodLine{"exit", Kind::QUIT}));
+                    GoodLine{"event 500", Kind::EVENT}, GoodLine{"help", Kind::HELP}, GoodLine{"exit", Kind::QUIT},
+                    GoodLine{"open", Kind::OPEN}, GoodLine{"open section 1 2", Kind::OPEN, "section"},
+                    GoodLine{"down 10 20", Kind::TOUCH_DOWN}, GoodLine{"move 10 20 2", Kind::TOUCH_MOVE},
+                    GoodLine{"up 1 2 10", Kind::TOUCH_UP}, GoodLine{"key menu", Kind::MENU_KEY},
+                    GoodLine{"key back", Kind::BACK}, GoodLine{"expect no 确定", Kind::EXPECT_NO, "确定"},
+                    GoodLine{"expect picture bg/bg_1.jpg", Kind::EXPECT_PICTURE, "bg/bg_1.jpg"},
+                    GoodLine{"expect scene MainLayer", Kind::EXPECT_SCENE, "MainLayer"},
+                    GoodLine{"expect no", Kind::EXPECT, "no"}, GoodLine{"expect scene", Kind::EXPECT, "scene"}));
+
+TEST(HostCommand, OpenAndTheFingerVerbsCarryTheirArguments) {
+    std::string error;
+    std::optional<HostCommand> open = parseHostCommand("open  fight\t3  row7 ", error);
+    ASSERT_TRUE(open) << error;
+    EXPECT_EQ(open->text, "fight");
+    EXPECT_EQ(open->arguments, (std::vector<std::string>{"3", "row7"}));
+    EXPECT_TRUE(parseHostCommand("open", error)->arguments.empty());
+    std::optional<HostCommand> down = parseHostCommand("down 12.5 -3", error);
+    ASSERT_TRUE(down) << error;
+    EXPECT_EQ(down->x, 12.5f);
+    EXPECT_EQ(down->y, -3);
+    EXPECT_EQ(down->number, 1) << "the first finger when none is named";
+    EXPECT_EQ(parseHostCommand("up 1 2 3", error)->number, 3);
+}
 
 TEST(HostCommand, DragAndPayCarryTheirArguments) {
     std::string error;
@@ -70,12 +92,42 @@ INSTANTIATE_TEST_SUITE_P(Lines, RefusesLine,
                                          BadLine{"return now", "return takes no argument"},
                                          BadLine{"wait -1", "wait needs a number of seconds"},
                                          BadLine{"event", "event needs an event number"},
-                                         BadLine{"event 2.5", "event needs an event number"}));
+                                         BadLine{"event 2.5", "event needs an event number"},
+                                         BadLine{"down 1", "down needs a point and maybe a finger: X Y [1 to 10]"},
+                                         BadLine{"move 1 2 0", "move needs a point and maybe a finger: X Y [1 to 10]"},
+                                         BadLine{"up 1 2 11", "up needs a point and maybe a finger: X Y [1 to 10]"},
+                                         BadLine{"up 1 2 1.5", "up needs a point and maybe a finger: X Y [1 to 10]"},
+                                         BadLine{"key", "key needs menu or back"},
+                                         BadLine{"key home", "key needs menu or back"}));
 
 TEST(HostCommand, HelpNamesEveryCommand) {
     std::string help = hostCommandHelp();
-    for (const char* verb :
-         {"tap N", "tap NAME", "tap X Y", "drag X1 Y1 X2 Y2", "back", "wait SECONDS", "type TEXT", "return", "erase",
-          "pay ok", "pay fail", "gift CODE", "screen", "tree", "expect TEXT", "shot FILE", "event N", "help", "quit"})
+    for (const char* verb : {"tap N",
+                             "tap NAME",
+                             "tap X Y",
+                             "drag X1 Y1 X2 Y2",
+                             "back",
+                             "wait SECONDS",
+                             "type TEXT",
+                             "return",
+                             "erase",
+                             "pay ok",
+                             "pay fail",
+                             "gift CODE",
+                             "screen",
+                             "tree",
+                             "expect TEXT",
+                             "shot FILE",
+                             "event N",
+                             "help",
+                             "quit",
+                             "down X Y [F]",
+                             "move X Y [F]",
+                             "up X Y [F]",
+                             "key menu",
+                             "expect no TEXT",
+                             "expect picture P",
+                             "expect scene NAME",
+                             "open NAME ARGS"})
         EXPECT_NE(help.find("  " + std::string(verb) + " "), std::string::npos) << verb;
 }

@@ -85,7 +85,8 @@ int main(int argc, char** argv) {
         if (!entry.is_regular_file())
             continue;
         std::string relative = fs::relative(entry.path(), source).generic_string();
-        if (relative == manifestName || entry.path().filename().string()[0] == '.')
+        // The placeholder art's manifests are sources of pictures, not assets the game reads.
+        if (relative == manifestName || entry.path().filename().string()[0] == '.' || relative.rfind("art/", 0) == 0)
             continue;
         std::optional<std::string> read = qoru::FileUtils::readFileAtPath(entry.path().string());
         if (!read) {

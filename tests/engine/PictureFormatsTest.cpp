@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/base/Log.h"
+#include "platform/engine/Bitmap.h"
+#include "platform/engine/FileUtils.h"
+#include "platform/engine/SceneRenderer.h"
+#include "platform/engine/TextureCache.h"
+#include "support/TestFolder.h"
+
+using namespace qoru;
+
+namespace {
+
+// Four quadrants of plain colours, which a JPEG keeps close to what they were.
+Bitmap quadrants(int width, int height) {
+    Bitmap bitmap(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            bool right = x >= width / 2, low = y >= height / 2;
+            bitmap.setPixel(x, y,
+                            right ? (low ? Color4B(200, 40, 40, 255) : Color4B(40, 200, 40, 255))
+                                  : (low ? Color4B(40, 40, 200, 255) : Color4B(220, 220, 220, 255)));
+        }
+    return bitmap;
+}
+
+bool near(const Color4B& a, const Color4B& b) {
+    return std::abs(a.r - b.r) <= 12 && std::abs(a.g - b.g) <= 12 && std::abs(a.b - b.b) <= 12 && a.a == b.a;
+}
+
+class PictureFormatsTest : public testing::Test {
+protected:
+    void SetUp() override {
+        FileUtils::getInstance()->reset();
+        FileUtils::getInstance()->setAssetRoot(folder.path());
+    }
+    void TearDown() override {
+        TextureCache::getInstance()->removeAllTextures();
+        clearPictureCache();
+        AutoreleasePool::drainCurrent();
+        FileUtils::getInstance()->reset();
+    }
+
+    TestFolder folder;
+};
+
+} // namespace
+
+TEST_F(PictureFormatsTest, JpegAndPngOfOnePictureReadAlikeBySizeAndByTheRenderer) {
+    Bitmap picture = quadrants(64, 48);
+    // The game names both kinds ".jpg": the bytes tell them apart, not the name.
+    folder.write("bg/real.jpg", *encodeJpeg(picture));
+    folder.write("bg/png_named.jpg", *encodePng(picture, false));
+    for (const char* name : {"bg/real.jpg", "bg/png_named.jpg"}) {
+        Texture2D* texture = TextureCache::getInstance()->addImage(name);
+        ASSERT_NE(texture, nullptr) << name;
+        EXPECT_EQ(texture->getContentSize(), Size(64, 48)) << name;
+        const Bitmap* drawn = pictureForPath(texture->getPath());
+        ASSERT_NE(drawn, nullptr) << name;
+        ASSERT_EQ(drawn->width, 64);
+        ASSERT_EQ(drawn->height, 48);
+        for (auto [x, y] : {std::pair{8, 8}, {56, 8}, {8, 40}, {56, 40}})
+            EXPECT_TRUE(near(drawn->pixelAt(x, y), picture.pixelAt(x, y))) << name << " at " << x << "," << y;
+    }
+}
+
+TEST_F(PictureFormatsTest, DamagedJpegIsNoPictureAndLogsOnce) {
+    std::string jpeg = *encodeJpeg(quadrants(32, 32));
+    folder.write("cut.jpg", jpeg.substr(0, 20));
+    EXPECT_FALSE(decodePicture(jpeg.substr(0, jpeg.size() / 3)).has_value());
+    EXPECT_FALSE(readJpegSize(jpeg.substr(0, 20)).has_value());
+    EXPECT_FALSE(readJpegSize("\xff\xd8\xff").has_value());
+    LogCapture log;
+    EXPECT_EQ(TextureCache::getInstance()->addImage("cut.jpg"), nullptr);
+    EXPECT_TRUE(log.contains("cut.jpg"));
+}
+
+TEST_F(PictureFormatsTest, MissingPictureLogsItsNameOnce) {
+    LogCapture log;
+    for (int frame = 0; frame < 3; ++frame)
+        EXPECT_EQ(TextureCache::getInstance()->addImage("ui/gone.png"), nullptr);
+    size_t lines = 0;
+    for (const std::string& line : log.lines())
+        lines += line.find("ui/gone.png") != std::string::npos;
+    EXPECT_EQ(lines, 1u);
+}

@@ -1,0 +1,407 @@
+// Makes the placeholder pictures of the sample assets from manifests, one manifest per screen in
+// <assets>/art/*.txt, so that a screen's samples are lines of text rather than hand-made files.
+//
+//   qoru-art <assets folder>           writes every picture and sheet the manifests name
+//   qoru-art --check <assets folder>   writes nothing; fails when a file is missing or differs
+//
+// A manifest line is one picture:
+//
+//   NAME WxH COLOUR [LABEL...]
+//
+//   NAME    the file under the assets folder ("bg/bg_1.jpg", "commonUI.png"), or a frame of a sprite
+//           sheet as SHEET.plist:FRAME ("battle/battleUI.plist:btn_fight.png"); a sheet's frames are
+//           laid out in rows of its picture SHEET.png, and SHEET.plist lists them.
+//   WxH     the size in pixels, 1 to 4096 each.
+//   COLOUR  #RRGGBB or #RRGGBBAA, or "-" for a colour made from the name, so that neighbours differ.
+//   LABEL   the rest of the line, drawn in the middle of the picture (the name's last part when none is
+//           given and the picture is large enough to read it; "-" for no text at all).
+//
+// Blank lines and lines starting with '#' are skipped. A name ending in ".jpg" is written as a JPEG
+// file, any other as a PNG file. Files are rewritten only when their bytes change.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/base/Value.h"
+#include "platform/engine/Bitmap.h"
+#include "platform/engine/FileUtils.h"
+#include "platform/engine/TextLayout.h"
+#include "platform/engine/TextRaster.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int LARGEST_SIDE = 4096;
+// A sheet's frames are set in rows no wider than this, one pixel apart so that sampling never bleeds.
+constexpr int SHEET_ROW_WIDTH = 1024;
+constexpr int SHEET_GAP = 1;
+
+struct Picture {
+    std::string name;
+    int width = 0;
+    int height = 0;
+    qoru::Color4B colour;
+    std::string label;
+    std::string origin;
+};
+
+std::string trim(const std::string& text) {
+    size_t begin = text.find_first_not_of(" \t\r\n");
+    if (begin == std::string::npos)
+        return "";
+    return text.substr(begin, text.find_last_not_of(" \t\r\n") - begin + 1);
+}
+
+std::optional<std::pair<int, int>> parseSize(const std::string& text) {
+    size_t x = text.find('x');
+    if (x == std::string::npos)
+        return std::nullopt;
+    auto side = [](const std::string& digits) -> int {
+        if (digits.empty() || digits.size() > 4 || digits.find_first_not_of("0123456789") != std::string::npos)
+            return 0;
+        return std::stoi(digits);
+    };
+    int width = side(text.substr(0, x)), height = side(text.substr(x + 1));
+    if (width < 1 || height < 1 || width > LARGEST_SIDE || height > LARGEST_SIDE)
+        return std::nullopt;
+    return std::make_pair(width, height);
+}
+
+// A soft colour of its own for each name, stable from run to run.
+qoru::Color4B colourOfName(const std::string& name) {
+    uint32_t hash = 2166136261u;
+    for (unsigned char c : name)
+        hash = (hash ^ c) * 16777619u;
+    auto channel = [&](int shift) { return static_cast<uint8_t>(64 + ((hash >> shift) & 0xff) % 160); };
+    return qoru::Color4B(channel(0), channel(8), channel(16), 255);
+}
+
+std::optional<qoru::Color4B> parseColour(const std::string& text, const std::string& name) {
+    if (text == "-")
+        return colourOfName(name);
+    if (text.size() != 7 && text.size() != 9)
+        return std::nullopt;
+    if (text[0] != '#' || text.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos)
+        return std::nullopt;
+    auto channel = [&](size_t at) { return static_cast<uint8_t>(std::stoi(text.substr(at, 2), nullptr, 16)); };
+    return qoru::Color4B(channel(1), channel(3), channel(5), text.size() == 9 ? channel(7) : 255);
+}
+
+// The name must stay inside the assets folder and outside the manifests' own folder.
+bool isSafeName(const std::string& name) {
+    if (name.empty() || name[0] == '/' || name.find('\\') != std::string::npos)
+        return false;
+    fs::path path(name);
+    for (const fs::path& part : path)
+        if (part == ".." || part == ".")
+            return false;
+    return *path.begin() != "art";
+}
+
+std::optional<Picture> parseLine(const std::string& line, const std::string& origin, std::string& error) {
+    std::istringstream words(line);
+    std::string name, size, colour;
+    words >> name >> size >> colour;
+    if (colour.empty()) {
+        error = "a line needs NAME WxH COLOUR";
+        return std::nullopt;
+    }
+    Picture picture;
+    picture.name = name;
+    picture.origin = origin;
+    std::string file = name.substr(0, name.find(':'));
+    if (!isSafeName(file) || (name.find(':') != std::string::npos &&
+                              (fs::path(file).extension() != ".plist" || name.size() == file.size() + 1))) {
+        error = "\"" + name + "\" is not a file under the assets folder, nor SHEET.plist:FRAME";
+        return std::nullopt;
+    }
+    std::optional<std::pair<int, int>> sides = parseSize(size);
+    if (!sides) {
+        error = "\"" + size + "\" is not WxH of 1 to 4096 pixels";
+        return std::nullopt;
+    }
+    std::optional<qoru::Color4B> fill = parseColour(colour, name);
+    if (!fill) {
+        error = "\"" + colour + "\" is not #RRGGBB, #RRGGBBAA or -";
+        return std::nullopt;
+    }
+    picture.width = sides->first;
+    picture.height = sides->second;
+    picture.colour = *fill;
+    std::string rest;
+    std::getline(words, rest);
+    picture.label = trim(rest);
+    if (picture.label.empty())
+        picture.label = fs::path(name.substr(name.find(':') + 1)).stem().string();
+    else if (picture.label == "-")
+        picture.label.clear();
+    return picture;
+}
+
+// The label in black or white, whichever reads better on the fill, shrunk until it fits.
+void drawLabel(qoru::Bitmap& bitmap, const Picture& picture) {
+    if (picture.label.empty())
+        return;
+    float fontSize = std::min(28.0f, static_cast<float>(picture.height) * 0.5f);
+    float room = static_cast<float>(picture.width) - 4;
+    while (fontSize >= 8 && qoru::measureTextWidth(picture.label, fontSize) > room)
+        fontSize -= 2;
+    if (fontSize < 8)
+        return;
+    float width = qoru::measureTextWidth(picture.label, fontSize);
+    float height = qoru::lineHeightForFontSize(fontSize);
+    std::optional<qoru::TextMask> mask =
+        qoru::renderTextMask({{picture.label, std::floor((static_cast<float>(picture.width) - width) / 2),
+                               std::floor((static_cast<float>(picture.height) - height) / 2)}},
+                             fontSize, picture.width, picture.height);
+    if (!mask)
+        return;
+    const qoru::Color4B& fill = picture.colour;
+    int luminance = (299 * fill.r + 587 * fill.g + 114 * fill.b) / 1000;
+    uint8_t ink = luminance > 140 ? 0 : 255;
+    for (int y = 0; y < mask->height; ++y)
+        for (int x = 0; x < mask->width; ++x) {
+            int cover = mask->coverage[static_cast<size_t>(y * mask->width + x)];
+            if (cover == 0)
+                continue;
+            qoru::Color4B under = bitmap.pixelAt(x, y);
+            auto mix = [&](uint8_t from) { return static_cast<uint8_t>((from * (255 - cover) + ink * cover) / 255); };
+            bitmap.setPixel(x, y,
+                            qoru::Color4B(mix(under.r), mix(under.g), mix(under.b),
+                                          static_cast<uint8_t>(std::max<int>(under.a, cover))));
+        }
+}
+
+// A one-pixel darker edge, so that neighbouring placeholders and a picture's bounds can be told apart.
+qoru::Bitmap paint(const Picture& picture) {
+    qoru::Bitmap bitmap(picture.width, picture.height, picture.colour);
+    qoru::Color4B edge(static_cast<uint8_t>(picture.colour.r * 3 / 4), static_cast<uint8_t>(picture.colour.g * 3 / 4),
+                       static_cast<uint8_t>(picture.colour.b * 3 / 4), picture.colour.a);
+    if (picture.width > 2 && picture.height > 2) {
+        for (int x = 0; x < picture.width; ++x) {
+            bitmap.setPixel(x, 0, edge);
+            bitmap.setPixel(x, picture.height - 1, edge);
+        }
+        for (int y = 0; y < picture.height; ++y) {
+            bitmap.setPixel(0, y, edge);
+            bitmap.setPixel(picture.width - 1, y, edge);
+        }
+    }
+    drawLabel(bitmap, picture);
+    return bitmap;
+}
+
+bool hasAlpha(const qoru::Bitmap& bitmap) {
+    for (size_t i = 3; i < bitmap.pixels.size(); i += 4)
+        if (bitmap.pixels[i] != 255)
+            return true;
+    return false;
+}
+
+std::optional<std::string> encode(const qoru::Bitmap& bitmap, const std::string& name) {
+    if (fs::path(name).extension() == ".jpg")
+        return qoru::encodeJpeg(bitmap);
+    return qoru::encodePng(bitmap, hasAlpha(bitmap));
+}
+
+std::string rectText(int x, int y, int width, int height) {
+    return "{{" + std::to_string(x) + "," + std::to_string(y) + "},{" + std::to_string(width) + "," +
+           std::to_string(height) + "}}";
+}
+
+std::string escapeXml(const std::string& text) {
+    std::string escaped;
+    for (char c : text) {
+        if (c == '&')
+            escaped += "&amp;";
+        else if (c == '<')
+            escaped += "&lt;";
+        else if (c == '>')
+            escaped += "&gt;";
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
+// The sheet's picture and its property list, in the layout the sprite-frame cache reads.
+std::pair<qoru::Bitmap, std::string> packSheet(const std::string& sheet, const std::vector<Picture>& frames) {
+    struct Placed {
+        const Picture* picture;
+        int x, y;
+    };
+    std::vector<Placed> placed;
+    int x = 0, y = 0, rowHeight = 0, width = 0;
+    for (const Picture& frame : frames) {
+        if (x > 0 && x + frame.width > SHEET_ROW_WIDTH) {
+            x = 0;
+            y += rowHeight + SHEET_GAP;
+            rowHeight = 0;
+        }
+        placed.push_back({&frame, x, y});
+        x += frame.width + SHEET_GAP;
+        rowHeight = std::max(rowHeight, frame.height);
+        width = std::max(width, x - SHEET_GAP);
+    }
+    int height = y + rowHeight;
+    qoru::Bitmap bitmap(width, height);
+    std::string list = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                       "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                       "<plist version=\"1.0\">\n<dict>\n\t<key>frames</key>\n\t<dict>\n";
+    for (const Placed& at : placed) {
+        const Picture& frame = *at.picture;
+        qoru::Bitmap painted = paint(frame);
+        for (int row = 0; row < frame.height; ++row)
+            for (int column = 0; column < frame.width; ++column)
+                bitmap.setPixel(at.x + column, at.y + row, painted.pixelAt(column, row));
+        std::string frameName = frame.name.substr(frame.name.find(':') + 1);
+        list += "\t\t<key>" + escapeXml(frameName) + "</key>\n\t\t<dict>\n";
+        list += "\t\t\t<key>frame</key><string>" + rectText(at.x, at.y, frame.width, frame.height) + "</string>\n";
+        list += "\t\t\t<key>offset</key><string>{0,0}</string>\n";
+        list += "\t\t\t<key>rotated</key><false/>\n";
+        list += "\t\t\t<key>sourceSize</key><string>{" + std::to_string(frame.width) + "," +
+                std::to_string(frame.height) + "}</string>\n";
+        list += "\t\t</dict>\n";
+    }
+    std::string picture = fs::path(sheet).replace_extension(".png").filename().string();
+    list += "\t</dict>\n\t<key>metadata</key>\n\t<dict>\n\t\t<key>format</key><integer>2</integer>\n";
+    list += "\t\t<key>realTextureFileName</key><string>" + escapeXml(picture) + "</string>\n";
+    list += "\t\t<key>size</key><string>{" + std::to_string(width) + "," + std::to_string(height) + "}</string>\n";
+    list += "\t\t<key>textureFileName</key><string>" + escapeXml(picture) + "</string>\n";
+    list += "\t</dict>\n</dict>\n</plist>\n";
+    return {std::move(bitmap), std::move(list)};
+}
+
+class Output {
+public:
+    Output(fs::path root, bool check) : root_(std::move(root)), check_(check) {}
+
+    bool put(const std::string& name, const std::string& bytes) {
+        fs::path path = root_ / name;
+        std::optional<std::string> old;
+        if (fs::is_regular_file(path))
+            old = qoru::FileUtils::readFileAtPath(path.string());
+        if (old && *old == bytes)
+            return true;
+        if (check_) {
+            std::fprintf(stderr, "qoru-art: %s %s; run qoru-art %s\n", name.c_str(),
+                         old ? "differs from its manifest" : "is missing", root_.c_str());
+            return false;
+        }
+        std::error_code error;
+        fs::create_directories(path.parent_path(), error);
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << bytes;
+        if (!out) {
+            std::fprintf(stderr, "qoru-art: cannot write %s\n", path.c_str());
+            return false;
+        }
+        ++written_;
+        return true;
+    }
+    int written() const { return written_; }
+
+private:
+    fs::path root_;
+    bool check_;
+    int written_ = 0;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    bool check = argc == 3 && std::string(argv[1]) == "--check";
+    if (argc != 2 && !check) {
+        std::fprintf(stderr, "usage: qoru-art [--check] <assets folder>\n");
+        return 2;
+    }
+    fs::path root = argv[argc - 1];
+    fs::path manifests = root / "art";
+    if (!fs::is_directory(manifests)) {
+        std::fprintf(stderr, "qoru-art: no folder of manifests %s\n", manifests.c_str());
+        return 1;
+    }
+    std::vector<fs::path> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(manifests))
+        if (entry.is_regular_file() && entry.path().extension() == ".txt")
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+
+    bool failed = false;
+    std::map<std::string, std::string> firstOrigin;
+    std::vector<Picture> pictures;
+    std::map<std::string, std::vector<Picture>> sheets;
+    for (const fs::path& file : files) {
+        std::optional<std::string> text = qoru::FileUtils::readFileAtPath(file.string());
+        if (!text) {
+            std::fprintf(stderr, "qoru-art: cannot read %s\n", file.c_str());
+            return 1;
+        }
+        std::istringstream lines(*text);
+        std::string line;
+        for (int number = 1; std::getline(lines, line); ++number) {
+            line = trim(line);
+            if (line.empty() || line[0] == '#')
+                continue;
+            std::string origin = file.filename().string() + ":" + std::to_string(number);
+            std::string error;
+            std::optional<Picture> picture = parseLine(line, origin, error);
+            if (!picture) {
+                std::fprintf(stderr, "qoru-art: %s: %s\n", origin.c_str(), error.c_str());
+                failed = true;
+                continue;
+            }
+            // Two manifests that name one file would overwrite each other's art.
+            auto [first, isNew] = firstOrigin.emplace(picture->name, origin);
+            if (!isNew) {
+                std::fprintf(stderr, "qoru-art: %s: %s is already made by %s\n", origin.c_str(), picture->name.c_str(),
+                             first->second.c_str());
+                failed = true;
+                continue;
+            }
+            size_t colon = picture->name.find(':');
+            if (colon == std::string::npos)
+                pictures.push_back(std::move(*picture));
+            else
+                sheets[picture->name.substr(0, colon)].push_back(std::move(*picture));
+        }
+    }
+    for (const auto& [sheet, frames] : sheets) {
+        std::string picture = fs::path(sheet).replace_extension(".png").generic_string();
+        if (firstOrigin.count(picture)) {
+            std::fprintf(stderr, "qoru-art: %s is both a picture and the sheet of %s\n", picture.c_str(),
+                         sheet.c_str());
+            failed = true;
+        }
+    }
+    if (failed)
+        return 1;
+
+    Output output(root, check);
+    bool ok = true;
+    for (const Picture& picture : pictures) {
+        std::optional<std::string> bytes = encode(paint(picture), picture.name);
+        ok = bytes && output.put(picture.name, *bytes) && ok;
+    }
+    for (const auto& [sheet, frames] : sheets) {
+        auto [bitmap, list] = packSheet(sheet, frames);
+        std::optional<std::string> bytes = qoru::encodePng(bitmap, true);
+        ok = bytes && output.put(fs::path(sheet).replace_extension(".png").generic_string(), *bytes) && ok;
+        ok = output.put(sheet, list) && ok;
+    }
+    if (!ok)
+        return 1;
+    if (!check)
+        std::printf("qoru-art: %d files written from %zu manifests\n", output.written(), files.size());
+    return 0;
+}
