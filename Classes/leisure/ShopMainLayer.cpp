@@ -129,11 +129,6 @@ ShopMainLayer* ShopMainLayer::createWithIndex(int tab) {
     return nullptr;
 }
 
-ShopMainLayer::~ShopMainLayer() {
-    // Only this shop's own listeners go; another shop or screen may hear the same events.
-    Director::getInstance()->getEventDispatcher()->removeEventListenersForTarget(this);
-}
-
 bool ShopMainLayer::initWithIndex(int tab) {
     if (!ELayer::init())
         return false;

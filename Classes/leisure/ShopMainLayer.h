@@ -25,7 +25,6 @@ public:
     // A new scene named "ShopMainLayer" holding the shop on the tab (0 to 4; another number opens tab 0).
     static qoru::Scene* createScene(int tab);
     static ShopMainLayer* createWithIndex(int tab);
-    ~ShopMainLayer() override;
 
     virtual bool initWithIndex(int tab);
 

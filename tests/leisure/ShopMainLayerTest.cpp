@@ -6,6 +6,7 @@
 #include "core/GameEntries.h"
 #include "platform/engine/EntryRegistry.h"
 #include "platform/engine/EventDispatcher.h"
+#include "platform/engine/EventListener.h"
 #include "platform/engine/LabelAtlas.h"
 #include "ui/GoldLayer.h"
 
@@ -264,6 +265,19 @@ TEST_F(Shop, GiftBagReportOutlivesItsPayload) {
     product.reset();
     stage.advance(0.6f);
     EXPECT_EQ(rowTitles(), (std::vector<std::string>{"新手礼包", "华服礼包"}));
+}
+
+TEST_F(Shop, GoneShopLeavesOtherListenersOfItsEvents) {
+    int heard = 0;
+    EventListenerCustom* listener = Director::getInstance()->getEventDispatcher()->addCustomEventListener(
+        "buyGiftBagSuccess", [&heard](EventCustom*) { ++heard; });
+    openShop(3);
+    showScreen();
+    stage.frames(2);
+    int product = 15;
+    post("buyGiftBagSuccess", &product);
+    Director::getInstance()->getEventDispatcher()->removeEventListener(listener);
+    EXPECT_EQ(heard, 1);
 }
 
 TEST_F(Shop, GoodsBoughtWithEnoughDiamondsReachTheBagTheBarAndTheSave) {
