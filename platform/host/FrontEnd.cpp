@@ -19,6 +19,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/host/GameStart.h"
 #include "platform/java/JavaHost.h"
+#include "platform/net/HttpClient.h"
 
 namespace qoru::host {
 
@@ -74,6 +75,10 @@ void FrontEnd::print(const std::string& line) {
 }
 
 void FrontEnd::frame(float dt) {
+    // Played fast, a frame takes no real time, while the game server answers in real time: the frame
+    // waits for the answers in flight, so a script's replies come when they would on a phone.
+    if (fast_)
+        settleNetwork();
     Director::getInstance()->mainLoop(dt);
     // A clock fixed at a date (fast play, or --clock) moves with the frames; the real one by itself.
     if (!isDeviceTimeFixed())
@@ -83,6 +88,15 @@ void FrontEnd::frame(float dt) {
         auto whole = static_cast<int64_t>(pendingClock_);
         advanceDeviceTime(whole);
         pendingClock_ -= static_cast<double>(whole);
+    }
+}
+
+void FrontEnd::settleNetwork() {
+    HttpClient* client = HttpClient::getInstance();
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(maxNetworkWaitSeconds);
+    while (client->pendingCount() > 0 && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        client->poll();
     }
 }
 

@@ -55,6 +55,10 @@ private:
     Outcome listEntries();
     Outcome shot(const std::string& file);
 
+    // Fast play: waits, up to maxNetworkWaitSeconds of real time, for the requests in flight.
+    void settleNetwork();
+    static constexpr int maxNetworkWaitSeconds = 6;
+
     std::FILE* out_;
     bool fast_;
     int nextTouchId_ = 1;

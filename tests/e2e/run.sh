@@ -5,7 +5,9 @@
 #
 # A script line "#host OPTIONS..." passes its options to the host (words split at blanks, never
 # expanded), for example "#host --set random.seed=7 --clock 1798761600 --tz Asia/Shanghai". A file
-# beside the script with ".save.json" in place of ".txt" is the profile the host starts on (--save).
+# beside the script with ".save.json" in place of ".txt" is the profile the host starts on (--save); one
+# with ".server.json" holds the accounts the stand-in game server starts with (a copy is used, so the
+# script's file never changes).
 set -u
 if [ $# -lt 2 ]; then
     echo "usage: $0 <qoru binary> <script> [build dir]" >&2
@@ -42,6 +44,12 @@ fi
 
 data=$(mktemp -d "${TMPDIR:-/tmp}/qoru-e2e-XXXXXX") || exit 2
 trap 'rm -rf "$data"' EXIT INT TERM
+
+accounts="${script%.txt}.server.json"
+if [ -f "$accounts" ]; then
+    cp "$accounts" "$data/server.json" || exit 2
+    set -- "$@" --set "server.data=$data/server.json"
+fi
 
 # The host finds the assets itself: packed ones in its build tree, else the source tree's.
 "$qoru" --data "$data" "$@" --script "$script" </dev/null

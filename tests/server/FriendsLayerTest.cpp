@@ -1,0 +1,396 @@
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/GameStart.h"
+#include "core/SensitiveWords.h"
+#include "platform/base/Log.h"
+#include "platform/base/Settings.h"
+#include "platform/engine/Director.h"
+#include "platform/engine/EditBox.h"
+#include "platform/engine/Label.h"
+#include "platform/engine/Menu.h"
+#include "platform/engine/MenuItem.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/TableView.h"
+#include "platform/gameserver/GameServer.h"
+#include "platform/java/JavaHost.h"
+#include "platform/net/HttpClient.h"
+#include "server/AskForGiftLayer.h"
+#include "server/FriendsLayer.h"
+#include "server/HttpCommandBody.h"
+#include "server/HttpMessageFactory.h"
+#include "server/HttpResponseCallBackInterface.h"
+#include "server/HttpServer.h"
+#include "server/HttpStartResponse.h"
+
+using namespace qoru;
+
+namespace {
+
+const char* const kKey = "Tq3vB8nYc5Hd1W";
+const char* const kPackage = "com.example.game";
+
+// Hears the start reply of a device that the test registers by itself.
+class StartListener : public HttpResponseCallBackInterface {
+public:
+    StartListener() { HttpMessageFactory::getInstance()->regiseterHttpResponse(100001, this); }
+    void httpResponseCallBack(int, HttpResponseObject* response) override {
+        if (auto* start = dynamic_cast<HttpStartResponse*>(response))
+            uid = start->uid;
+    }
+    std::string uid;
+};
+
+// The friends screen against the stand-in game server on loopback.
+class FriendsScreen : public GameStart {
+protected:
+    void SetUp() override {
+        GameStart::SetUp();
+        GameServerOptions options;
+        options.signingKey = kKey;
+        options.packageId = kPackage;
+        options.clock = [] { return GameStart::now; };
+        server = std::make_unique<GameServer>(options);
+        ASSERT_TRUE(server->start(0));
+        Settings& settings = Settings::shared();
+        settings.set("server.api", server->apiUrl());
+        settings.set("server.time", server->timeUrl());
+        settings.set("server.package", kPackage);
+        settings.set("server.signing_key", kKey);
+        settings.set("java.c2d_getPhoneMessage", "device=ann");
+        JavaHost::shared().reset();
+        profile().newGameFile();
+        profile().player.level = 7;
+    }
+
+    void TearDown() override {
+        server->stop();
+        GameStart::TearDown();
+    }
+
+    // Frames until every request sent has been answered and delivered.
+    void settle() {
+        for (int frame = 0; frame < 600 && HttpClient::getInstance()->pendingCount() > 0; ++frame) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            stage.frames(1);
+        }
+        ASSERT_EQ(HttpClient::getInstance()->pendingCount(), 0u);
+        stage.frames(1);
+    }
+
+    std::string account(const std::string& device) {
+        StartListener listener;
+        HttpServer::getInstance()->sendHttpRequestByPost(100001, "device=" + device, 60);
+        settle();
+        return listener.uid;
+    }
+    void command(int msgNumber, const std::string& body) {
+        HttpServer::getInstance()->sendHttpRequestByPost(msgNumber, body, 60);
+        settle();
+    }
+
+    // Opens the screen as the account and waits for its first list.
+    FriendsLayer* open(const std::string& uid) {
+        manager()->uid = uid;
+        Scene* scene = FriendsLayer::createScene();
+        stage.run(scene);
+        settle();
+        stage.advance(1.5f);
+        std::vector<Node*> found = stage.collect([](Node* node) { return dynamic_cast<FriendsLayer*>(node); });
+        return found.empty() ? nullptr : dynamic_cast<FriendsLayer*>(found.front());
+    }
+
+    void confirmPopUp() {
+        stage.advance(0.5f);
+        ASSERT_TRUE(stage.tapPicture("btn_sure_s.png"));
+        settle();
+        stage.advance(0.5f);
+    }
+
+    int bag(int goods) {
+        auto found = profile().forever.bagMap.find(std::to_string(goods));
+        return found == profile().forever.bagMap.end() ? 0 : found->second.asInt();
+    }
+
+    EditBox* box(const std::string& name) { return dynamic_cast<EditBox*>(stage.findByName(name)); }
+
+    std::unique_ptr<GameServer> server;
+};
+
+TEST_F(FriendsScreen, TwoPlayersBefriendAskForAnItemAndTheGiftReachesTheBag) {
+    std::string bob = account("bob");
+    std::string ann = account("ann");
+    ASSERT_FALSE(bob.empty());
+
+    FriendsLayer* screen = open(ann);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(stage.showsText(ann)) << "the own panel shows the uid";
+    EXPECT_NE(stage.findByName("noticePanel"), nullptr) << "an empty list opens the notice";
+    EXPECT_FALSE(dynamic_cast<MenuItem*>(stage.findByName("request"))->isEnabled());
+
+    EditBox* invite = box("inviteCode");
+    ASSERT_TRUE(stage.tap(invite));
+    invite->typeText(bob);
+    ASSERT_TRUE(stage.tap(stage.findByName("add")));
+    settle();
+    EXPECT_TRUE(stage.showsText("添加成功"));
+    EXPECT_EQ(std::string(invite->getText()), "");
+    ASSERT_EQ(screen->getFriendList().size(), 1u);
+    EXPECT_EQ(screen->getFriendList()[0].uid, bob);
+    EXPECT_TRUE(stage.showsText("需求"));
+    ASSERT_TRUE(stage.tapPicture("btn_x.png")) << "the notice closes";
+    stage.advance(0.5f);
+    EXPECT_EQ(stage.findByName("noticePanel"), nullptr);
+
+    // Bob asks for item 12; Ann, who has two, gives one.
+    command(100002, HttpCommandBody::request(bob, 12));
+    profile().addGoods(12, 2);
+    int diamonds = profile().forever.diamond.asInt();
+    ASSERT_TRUE(stage.tap(stage.findByName("refresh")));
+    settle();
+    ASSERT_TRUE(stage.tap(stage.findByName("requested")));
+    stage.advance(0.5f);
+    EXPECT_TRUE(stage.showsText("确定要向好友赠送一个"));
+    confirmPopUp();
+    EXPECT_TRUE(stage.showsText("赠送成功"));
+    EXPECT_EQ(bag(12), 1);
+    EXPECT_EQ(profile().forever.diamond.asInt(), diamonds + 1);
+    EXPECT_EQ(screen->getPendingGiftItem(), 0);
+
+    // Bob opens his screen: the gift arrives with his list.
+    profile().forever.bagMap.erase("12");
+    open(bob);
+    EXPECT_EQ(bag(12), 1);
+    EXPECT_TRUE(stage.showsText("送了你一个"));
+}
+
+TEST_F(FriendsScreen, AScreenOpenedBeforeTheAccountIsKnownTakesTheStartReplyThenAsksForTheList) {
+    std::string bob = account("bob");
+    std::string ann = account("ann");
+    command(100004, HttpCommandBody::addFriend(ann, bob));
+    manager()->uid = FriendsLayer::noUid;
+
+    FriendsLayer* screen = open(FriendsLayer::noUid);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(manager()->uid, ann);
+    EXPECT_TRUE(stage.showsText(ann));
+    ASSERT_EQ(screen->getFriendList().size(), 1u);
+    EXPECT_EQ(screen->getFriendList()[0].uid, bob);
+}
+
+TEST_F(FriendsScreen, ASecondTapOnOkWhileThePopUpClosesSendsOneGift) {
+    std::string bob = account("bob");
+    std::string ann = account("ann");
+    command(100004, HttpCommandBody::addFriend(ann, bob));
+    command(100002, HttpCommandBody::request(bob, 12));
+    profile().addGoods(12, 5);
+    int diamonds = profile().forever.diamond.asInt();
+    open(ann);
+
+    ASSERT_TRUE(stage.tap(stage.findByName("requested")));
+    stage.advance(0.5f);
+    Node* ok = stage.findByPicture("btn_sure_s.png");
+    ASSERT_NE(ok, nullptr);
+    Vec2 at = Stage::centreOf(ok);
+    stage.tap(at);
+    stage.frames(2);
+    stage.tap(at);
+    settle();
+    stage.advance(0.5f);
+    EXPECT_EQ(bag(12), 4);
+    EXPECT_EQ(profile().forever.diamond.asInt(), diamonds + 1);
+}
+
+TEST_F(FriendsScreen, AGiftOfGoodsTheGameDoesNotKnowIsNotGranted) {
+    std::string bob = account("bob");
+    std::string ann = account("ann");
+    command(100004, HttpCommandBody::addFriend(ann, bob));
+    command(100002, HttpCommandBody::request(bob, 9999));
+    command(100006, HttpCommandBody::sendGift(ann, bob, 9999));
+
+    LogCapture log;
+    open(bob);
+    EXPECT_EQ(bag(9999), 0);
+    EXPECT_FALSE(stage.showsText("送了你一个"));
+    EXPECT_TRUE(log.contains("not granted"));
+}
+
+TEST_F(FriendsScreen, SendingAnItemTheBagLacksSendsNothing) {
+    std::string bob = account("bob");
+    std::string ann = account("ann");
+    command(100004, HttpCommandBody::addFriend(ann, bob));
+    command(100002, HttpCommandBody::request(bob, 12));
+    int diamonds = profile().forever.diamond.asInt();
+    FriendsLayer* screen = open(ann);
+
+    ASSERT_TRUE(stage.tap(stage.findByName("requested")));
+    confirmPopUp();
+    EXPECT_TRUE(stage.showsText("没有足够的道具"));
+    EXPECT_EQ(screen->getPendingGiftItem(), 0);
+    EXPECT_EQ(profile().forever.diamond.asInt(), diamonds);
+}
+
+TEST_F(FriendsScreen, DeletingSendsTheUidAndConfirmsWithTheNickname) {
+    std::string bob = account("bob");
+    std::string ann = account("ann");
+    command(100004, HttpCommandBody::addFriend(ann, bob));
+    FriendsLayer* screen = open(ann);
+    ASSERT_EQ(screen->getFriendList().size(), 1u);
+
+    ASSERT_TRUE(stage.tap(stage.findByName("delete")));
+    stage.advance(0.5f);
+    EXPECT_TRUE(stage.showsText(screen->getFriendList()[0].nickname));
+    confirmPopUp();
+    EXPECT_TRUE(stage.showsText("删除成功"));
+    EXPECT_TRUE(screen->getFriendList().empty());
+}
+
+TEST_F(FriendsScreen, NicknameChangesAreSentOnlyWhenTheyChangeAndAFailedOneIsUndone) {
+    std::string ann = account("ann");
+    open(ann);
+    std::string before = manager()->nickname;
+    EditBox* nickname = box("nickname");
+    ASSERT_NE(nickname, nullptr);
+
+    nickname->openKeyboard();
+    nickname->replaceText("");
+    nickname->pressReturn();
+    EXPECT_TRUE(stage.showsText("ID不能为空"));
+    EXPECT_EQ(std::string(nickname->getText()), before);
+
+    nickname->openKeyboard();
+    nickname->replaceText("公主");
+    nickname->pressReturn();
+    settle();
+    EXPECT_EQ(manager()->nickname, "公主");
+    EXPECT_TRUE(stage.showsText("修改成功"));
+
+    // An account the server does not know refuses the change: the old name comes back.
+    manager()->uid = "1";
+    nickname->openKeyboard();
+    nickname->replaceText("王子");
+    nickname->pressReturn();
+    settle();
+    EXPECT_EQ(manager()->nickname, "公主");
+    EXPECT_EQ(std::string(nickname->getText()), "公主");
+}
+
+TEST_F(FriendsScreen, TypedTextLosesATrailingSpaceAndIsMaskedAtTheFirstForbiddenWord) {
+    manager()->sensitiveWords = ValueVector{Value("bad"), Value("x"), Value("evil")};
+    std::string ann = account("ann");
+    open(ann);
+    EditBox* invite = box("inviteCode");
+    invite->openKeyboard();
+    invite->typeText("abc ");
+    EXPECT_EQ(std::string(invite->getText()), "abc");
+    invite->replaceText("evilbad");
+    EXPECT_EQ(std::string(invite->getText()), "**");
+}
+
+TEST(SensitiveWordsMask, CutsAtTheEarliestWordOfTwoBytesOrMore) {
+    ValueVector words{Value("AAA"), Value("BBB"), Value("a"), Value("~~")};
+    struct Case {
+        std::string text;
+        std::string masked;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"AAA BBB", "**"}, {"x BBB y AAA", "x **"}, {"plain a text", "plain a text"}, {"a~~b", "a**"}, {"", ""}}) {
+        EXPECT_EQ(SensitiveWords::mask(c.text, words), c.masked) << c.text;
+    }
+}
+
+TEST_F(FriendsScreen, CooldownShowsHoursAndMinutesAndFreesTheButtonWhenItEnds) {
+    std::string ann = account("ann");
+    manager()->request_cd = 3661;
+    manager()->request_item = 12;
+    open(ann);
+    auto* request = dynamic_cast<MenuItem*>(stage.findByName("request"));
+    ASSERT_NE(request, nullptr);
+    EXPECT_FALSE(request->isVisible()) << "the requested item's gray icon stands in its place";
+    EXPECT_NE(stage.findByName("grayRequestIcon"), nullptr);
+    EXPECT_TRUE(stage.showsText("01:01"));
+    stage.advance(60);
+    EXPECT_TRUE(stage.showsText("01:00"));
+
+    manager()->request_cd = 1;
+    stage.advance(1.1f);
+    EXPECT_EQ(manager()->request_cd, 0);
+    EXPECT_TRUE(request->isVisible());
+    EXPECT_TRUE(request->isEnabled());
+    EXPECT_EQ(stage.findByName("grayRequestIcon"), nullptr);
+    EXPECT_FALSE(stage.showsText("00:00"));
+}
+
+TEST_F(FriendsScreen, AskingForAnItemStartsTheCooldown) {
+    std::string bob = account("bob");
+    std::string ann = account("ann");
+    command(100004, HttpCommandBody::addFriend(ann, bob));
+    open(ann);
+    ASSERT_TRUE(stage.tap(stage.findByName("request")));
+    stage.advance(0.5f);
+    auto* picker = dynamic_cast<AskForGiftLayer*>(stage.findByName("AskForGiftLayer"));
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(stage.tap(stage.findByName("item13")));
+    EXPECT_EQ(stage.findByName("AskForGiftLayer"), nullptr) << "the picker closes at once";
+    stage.advance(0.5f);
+    EXPECT_TRUE(stage.showsText("确定要向好友需求一个"));
+    confirmPopUp();
+    EXPECT_TRUE(stage.showsText("需求成功"));
+    EXPECT_GT(manager()->request_cd, 0);
+    auto* request = dynamic_cast<MenuItem*>(stage.findByName("request"));
+    EXPECT_FALSE(request->isEnabled());
+}
+
+TEST_F(FriendsScreen, PickerListsTheFixedItemsFourToARowTopRowFirst) {
+    manager()->rewardMap.clear();
+    AskForGiftLayer* picker = AskForGiftLayer::create();
+    ASSERT_NE(picker, nullptr);
+    const std::vector<std::string>& items = picker->getItems();
+    ASSERT_EQ(items.size(), 13u);
+    EXPECT_EQ(items.front(), "12");
+    EXPECT_EQ(items.back(), "63");
+    TableView* table = nullptr;
+    Scene* scene = Scene::create();
+    scene->addChild(picker);
+    stage.run(scene);
+    table = dynamic_cast<TableView*>(stage.findByName("items"));
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(picker->numberOfCellsInTableView(table), 4);
+    // The bottom cell holds the last row: 63 alone in the first column.
+    TableViewCell* bottom = picker->tableCellAtIndex(table, 0);
+    std::vector<int> tags;
+    std::function<void(Node*)> walk = [&](Node* node) {
+        if (dynamic_cast<MenuItem*>(node))
+            tags.push_back(node->getTag());
+        for (Node* child : node->getChildren())
+            walk(child);
+    };
+    walk(bottom);
+    EXPECT_EQ(tags, std::vector<int>{63});
+}
+
+TEST(FriendsAvatarChoices, CurrentClothFirstThenUnlockedPersonsInOrderPaddedToFifteen) {
+    ValueMap endEvents{{"1", Value(ValueVector{Value(900)})},
+                       {"4", Value(ValueVector{Value(904)})},
+                       {"2", Value(ValueVector{Value(902), Value(903)})},
+                       {"5", Value(ValueVector{Value(905)})}};
+    std::vector<int> none = FriendsLayer::avatarChoicesFor(endEvents, {}, 27);
+    EXPECT_EQ(none, (std::vector<int>{27, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100}));
+    // Pictures read back from a save are texts; person 1 never counts.
+    std::vector<int> some = FriendsLayer::avatarChoicesFor(endEvents, {Value("904"), Value("903"), Value("900")}, 30);
+    ASSERT_EQ(some.size(), 15u);
+    EXPECT_EQ(std::vector<int>(some.begin(), some.begin() + 4), (std::vector<int>{30, 2, 4, 100}));
+}
+
+TEST(FriendsCooldownText, IsHoursAndMinutes) {
+    EXPECT_EQ(FriendsLayer::cooldownText(3661), "01:01");
+    EXPECT_EQ(FriendsLayer::cooldownText(3600), "01:00");
+    EXPECT_EQ(FriendsLayer::cooldownText(59), "00:00");
+}
+
+} // namespace
