@@ -60,6 +60,14 @@ TEST_F(Chooser, HeldPlusStepsAtTheTouchThenFromTheThirdTick) {
     EXPECT_EQ(sign("btn_mark_jia.png")->getScale(), 1);
 }
 
+TEST_F(Chooser, CancelledHoldStopsRepeating) {
+    Vec2 plus = Stage::centreOf(sign("btn_mark_jia.png"));
+    stage.touchBegan(plus);
+    stage.touchCancelled(plus);
+    stage.advance(1);
+    EXPECT_EQ(chooser()->getQuantity(), 2);
+}
+
 TEST_F(Chooser, QuantityStaysBetweenOneAndAHundred) {
     tapSign("btn_mark_jian.png");
     expectShown(1, "10", true);

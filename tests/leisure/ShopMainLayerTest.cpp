@@ -360,6 +360,24 @@ INSTANTIATE_TEST_SUITE_P(Arguments, ShopEntry,
                                          EntryCase{{"5"}, false, 0}, EntryCase{{"-1"}, false, 0},
                                          EntryCase{{"two"}, false, 0}, EntryCase{{"1", "2"}, false, 0}));
 
+TEST_F(Shop, DamagedTableLeavesOutWhatItCannotSell) {
+    std::string table = shopTable;
+    // Goods 999 have no row and so no price; the gift bags' list is gone.
+    table.replace(table.find("<integer>70</integer></array>"), 29,
+                  "<integer>70</integer><integer>999</integer></array>");
+    table.replace(table.find("<key>IAP</key>"), 14, "<key>packs</key>");
+    pictures.write("zh-cn/data/shop_android.plist", table);
+    LogCapture capture;
+    openShop(0);
+    EXPECT_EQ(rowTitles(), (std::vector<std::string>{"玉簪", "小经验书"}));
+    EXPECT_TRUE(capture.contains("goods 999 is not in the goods table"));
+    EXPECT_TRUE(capture.contains("no list \"IAP\""));
+    tapTab(3);
+    EXPECT_TRUE(rowFrames().empty());
+    tapTab(1);
+    EXPECT_EQ(rowTitles(), (std::vector<std::string>{"一袋金币", "一箱金币"}));
+}
+
 TEST_F(Shop, UnknownTabOpensTheGoods) {
     EXPECT_EQ(openShop(9)->getTabIndex(), 0);
     EXPECT_EQ(rowTitles(), (std::vector<std::string>{"玉簪", "小经验书"}));
