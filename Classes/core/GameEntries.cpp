@@ -47,5 +47,8 @@ void registerGameEntries() {
     registerServerEntries();
     registerMinigameEntries();
     registerLeisureEntries();
+    // No screen of the game opens the developer's panel; only a developer build lets a script reach it.
+#if QORU_DEV_SCREENS
     registerDebugEntries();
+#endif
 }

@@ -21,6 +21,7 @@
 #include "platform/engine/FileUtils.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Scheduler.h"
+#include "platform/base/FrameHooks.h"
 #include "platform/base/Log.h"
 #include "platform/base/Random.h"
 #include "story/EventLayer.h"
@@ -75,10 +76,15 @@ GameManager::GameManager() {
     IsNewWorld = false;
     NumOfStar = 0;
 
-    Scheduler* mainScheduler = Director::getInstance()->getScheduler();
     m_battleScheduler = Scheduler::create();
     m_battleScheduler->retain();
-    mainScheduler->scheduleUpdate(m_battleScheduler, 0, false);
+    // Ticked by a frame hook rather than by the director's scheduler, which a reset of the director
+    // empties: the manager outlives any reset, and so must the battle's clock.
+    m_battleTick = FrameHooks::add([this] {
+        Director* director = Director::getInstance();
+        if (!director->isPaused())
+            m_battleScheduler->update(director->getDeltaTime() * director->getScheduler()->getTimeScale());
+    });
     m_battleActionManager = ActionManager::create();
     m_battleActionManager->retain();
     m_battleScheduler->scheduleUpdate(m_battleActionManager, 0, false);
@@ -103,7 +109,7 @@ GameManager::GameManager() {
 GameManager::~GameManager() {
     Scheduler* mainScheduler = Director::getInstance()->getScheduler();
     mainScheduler->unscheduleAllForTarget(this);
-    mainScheduler->unscheduleUpdate(m_battleScheduler);
+    FrameHooks::remove(m_battleTick);
     m_battleScheduler->unscheduleUpdate(m_battleActionManager);
     m_battleActionManager->release();
     m_battleScheduler->release();

@@ -211,4 +211,6 @@ private:
     GameMovie* m_gameMovie = nullptr;
     qoru::Scheduler* m_battleScheduler = nullptr;
     qoru::ActionManager* m_battleActionManager = nullptr;
+    // The frame hook that ticks the battle scheduler.
+    int m_battleTick = 0;
 };

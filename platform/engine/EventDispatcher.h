@@ -17,12 +17,13 @@ class Node;
 // Order: fixed-priority listeners below 0 (lowest first), then scene-graph listeners front-most first (the
 // reverse of the drawing order: children before their parent, later siblings before earlier ones, higher z
 // first), then fixed-priority listeners above 0. Listeners of equal standing go in the order they were added.
-// A scene-graph listener is called only while its node is running (on the stage) and not paused.
+// A scene-graph listener is called only while its node is running (on the stage) and neither it nor its node
+// is paused (pauseEventListenersForTarget, Node::pause).
 //
 // During a dispatch: listeners added are not called in it; listeners removed are not called after their
 // removal and are freed once the outermost dispatch ends; the listener's node is retained while its callback
-// runs, so a node may remove itself from its own handler. Listeners go with their node: a node's cleanup and
-// destruction remove them.
+// runs, so a node may remove itself from its own handler. A node's destruction removes its listeners; its
+// cleanup does not, so a node taken off the stage keeps them, silent, until it is freed or runs again.
 class EventDispatcher : public Ref {
 public:
     // Autoreleased.

@@ -122,7 +122,9 @@ void Node::removeChild(Node* child, bool cleanup) {
         return;
     children_.erase(it);
     child->parent_ = nullptr;
-    child->release();
+    // The parent's reference goes to the pool, so a node removed inside a call-back, the caller's own
+    // ancestors included, lives until the frame ends and nothing on the way back reads freed memory.
+    child->autorelease();
 }
 
 void Node::removeChildByTag(int tag, bool cleanup) {

@@ -32,6 +32,8 @@ public:
     virtual void addChild(Node* child, int localZOrder);
     virtual void addChild(Node* child, int localZOrder, int tag);
     virtual void addChild(Node* child, int localZOrder, const std::string& name);
+    // A removed child is released at the end of the frame, not at once: a call-back may remove its own
+    // ancestors and go on running.
     virtual void removeChild(Node* child, bool cleanup = true);
     virtual void removeChildByTag(int tag, bool cleanup = true);
     virtual void removeChildByName(const std::string& name, bool cleanup = true);

@@ -107,8 +107,12 @@ void ParticleSystem::onExit() {
 }
 
 void ParticleSystem::update(float dt) {
-    if (!active_)
+    if (!active_) {
+        // One made stopped (its definition missing or broken) still leaves when it is to remove itself.
+        if (autoRemoveOnFinish_ && parent_)
+            stopSystem();
         return;
+    }
     elapsed_ += dt;
     if (duration_ >= 0 && elapsed_ >= duration_)
         stopSystem();

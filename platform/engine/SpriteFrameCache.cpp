@@ -220,7 +220,8 @@ SpriteFrame* SpriteFrameCache::findSpriteFrame(const std::string& name) const {
 
 SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) const {
     SpriteFrame* frame = findSpriteFrame(name);
-    QORU_FAIL_IF(!frame, nullptr, "SpriteFrameCache: frame %s not found", name.c_str());
+    if (!frame && reportedMissing_.insert(name).second)
+        log("SpriteFrameCache: frame %s not found", name.c_str());
     return frame;
 }
 
@@ -247,6 +248,7 @@ void SpriteFrameCache::removeUnusedSpriteFrames() {
 void SpriteFrameCache::removeSpriteFrames() {
     frames_.clear();
     loadedFiles_.clear();
+    reportedMissing_.clear();
 }
 
 } // namespace qoru

@@ -30,7 +30,7 @@ public:
     void addSpriteFrame(SpriteFrame* frame, const std::string& name);
     bool isSpriteFramesWithFileLoaded(const std::string& plist) const;
 
-    // Null and a log line when no frame has the name.
+    // Null when no frame has the name, with a log line the first time a name is missing.
     SpriteFrame* getSpriteFrameByName(const std::string& name) const;
     // The same without the log line, for callers that test whether a frame exists.
     SpriteFrame* findSpriteFrame(const std::string& name) const;
@@ -52,6 +52,8 @@ private:
 
     std::map<std::string, RefPtr<SpriteFrame>> frames_;
     std::map<std::string, LoadedFile> loadedFiles_;
+    // Frames already reported missing: a screen that asks for one every frame logs it once.
+    mutable std::set<std::string> reportedMissing_;
 };
 
 // Texture-packer geometry strings: "{{x,y},{w,h}}", "{x,y}", "{w,h}". Nothing when malformed.

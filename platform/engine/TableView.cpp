@@ -68,8 +68,9 @@ void TableView::setDirection(Direction direction) {
     if (direction == direction_)
         return;
     ScrollView::setDirection(direction);
-    // Cells laid out along the other axis would stand in the wrong places.
-    if (dataSource_ && oldDirection_ != Direction::NONE)
+    // Cells laid out along the other axis would stand in the wrong places. With none in use there is
+    // nothing to move, and the delegate hears of no scroll: the next reload lays the list out afresh.
+    if (dataSource_ && oldDirection_ != Direction::NONE && !usedCells_.empty())
         reloadData();
 }
 

@@ -189,3 +189,21 @@ TEST_F(GameStart, TheBattleSchedulerSpeedsOnlyItsOwnActions) {
     EXPECT_NEAR(fast->getElapsed(), 2.0f, 0.05f);
     EXPECT_NEAR(normal->getElapsed(), 1.0f, 0.05f);
 }
+
+// The manager is made once and outlives any reset of the director: the battle's clock keeps going.
+TEST_F(GameStart, TheBattleClockKeepsTickingAfterTheDirectorIsReset) {
+    GameManager* m = manager();
+    Stage afterReset;
+    Node* battleNode = Node::create();
+    Scene* scene = Scene::create();
+    scene->addChild(battleNode);
+    afterReset.run(scene);
+    battleNode->setActionManager(m->getBattleActionManager());
+    auto* idle = static_cast<Idle*>(battleNode->runAction(Idle::create()));
+    afterReset.advance(1.0f);
+    EXPECT_NEAR(idle->getElapsed(), 1.0f, 0.05f);
+    Director::getInstance()->pause();
+    afterReset.advance(1.0f);
+    EXPECT_NEAR(idle->getElapsed(), 1.0f, 0.05f) << "a paused director stops the battle too";
+    Director::getInstance()->resume();
+}

@@ -100,6 +100,22 @@ TEST_F(ParticleSystemTest, MissingOrBrokenFileLogsAndGivesAnEndedEmitter) {
     }
 }
 
+TEST_F(ParticleSystemTest, EmitterMadeStoppedStillLeavesWhenItAutoRemoves) {
+    folder.write("particle/broken.plist", "<plist><dict><key>duration</key><real>1</real></dict></plist>");
+    for (const char* name : {"particle/none.plist", "particle/broken.plist"}) {
+        LogCapture logs;
+        ParticleSystemQuad* effect = ParticleSystemQuad::create(name);
+        effect->setAutoRemoveOnFinish(true);
+        scene->addChild(effect);
+        stage.frames(2);
+        EXPECT_EQ(scene->getChildrenCount(), 0u) << name;
+    }
+    ParticleSystemQuad* kept = ParticleSystemQuad::create("particle/none.plist");
+    scene->addChild(kept);
+    stage.frames(2);
+    EXPECT_EQ(kept->getParent(), scene) << "one that is not to remove itself stays";
+}
+
 TEST_F(ParticleSystemTest, StockEffectsEmitForEverWithTheirGivenPoolLifeAndPicture) {
     folder.write("blank.png", pngBytes(2, 2));
     ParticleSystem* effects[] = {ParticleSmoke::createWithTotalParticles(130),

@@ -6,6 +6,7 @@
 #include "platform/engine/Bitmap.h"
 #include "platform/engine/FileUtils.h"
 #include "platform/engine/SceneRenderer.h"
+#include "platform/engine/SpriteFrameCache.h"
 #include "platform/engine/TextureCache.h"
 #include "support/TestFolder.h"
 
@@ -77,12 +78,19 @@ TEST_F(PictureFormatsTest, DamagedJpegIsNoPictureAndLogsOnce) {
     EXPECT_TRUE(log.contains("cut.jpg"));
 }
 
-TEST_F(PictureFormatsTest, MissingPictureLogsItsNameOnce) {
+TEST_F(PictureFormatsTest, MissingPictureOrFrameLogsItsNameOnce) {
     LogCapture log;
-    for (int frame = 0; frame < 3; ++frame)
+    for (int frame = 0; frame < 3; ++frame) {
         EXPECT_EQ(TextureCache::getInstance()->addImage("ui/gone.png"), nullptr);
-    size_t lines = 0;
-    for (const std::string& line : log.lines())
-        lines += line.find("ui/gone.png") != std::string::npos;
-    EXPECT_EQ(lines, 1u);
+        EXPECT_EQ(SpriteFrameCache::getInstance()->getSpriteFrameByName("btn_gone.png"), nullptr);
+    }
+    auto linesNaming = [&](const std::string& name) {
+        size_t lines = 0;
+        for (const std::string& line : log.lines())
+            lines += line.find(name) != std::string::npos;
+        return lines;
+    };
+    EXPECT_EQ(linesNaming("ui/gone.png"), 1u);
+    EXPECT_EQ(linesNaming("btn_gone.png"), 1u);
+    SpriteFrameCache::getInstance()->removeSpriteFrames();
 }

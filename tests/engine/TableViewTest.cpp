@@ -105,6 +105,22 @@ TEST_F(TableViewTest, CreationBuildsTheTopCellsBeforeAnyDelegateAndSettingUpRepo
     EXPECT_TRUE(list.calls.empty());
 }
 
+TEST_F(TableViewTest, TurningATableWithNoCellInUseReportsNoScrollAndTheNextReloadLaysItOutAlongTheNewAxis) {
+    list.count = 0;
+    list.cellSize = Size(144, 224);
+    TableView* table = TableView::create(&list, Size(576, 224));
+    scene->addChild(table);
+    list.count = 20;
+    table->setDelegate(&list);
+    list.calls.clear();
+    table->setDirection(ScrollView::Direction::HORIZONTAL);
+    EXPECT_TRUE(list.calls.empty());
+    table->reloadData();
+    EXPECT_EQ(indicesInUse(table), range(0, 3));
+    EXPECT_FLOAT_EQ(table->cellAtIndex(2)->getPositionX(), 288);
+    EXPECT_FLOAT_EQ(table->getContentSize().width, 20 * 144);
+}
+
 TEST_F(TableViewTest, ReloadOfANonEmptyTableReportsAScrollBeforeItBuildsTheCells) {
     TableView* table = makeTable();
     table->setDelegate(&list);

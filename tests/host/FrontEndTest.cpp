@@ -312,3 +312,15 @@ TEST_F(FrontEndTest, MenuKeyReachesTheKeyboardListeners) {
     EXPECT_EQ(released, (std::vector<EventKeyboard::KeyCode>{EventKeyboard::KeyCode::KEY_MENU,
                                                              EventKeyboard::KeyCode::KEY_BACK}));
 }
+
+TEST_F(FrontEndTest, AClockFixedAtADateMovesWithTheFramesOfAPlayerAtTheTerminal) {
+    Transcript terminal;
+    FrontEnd atTerminal(terminal.file(), false);
+    useRealDeviceTime();
+    atTerminal.frame(1.0f);
+    EXPECT_FALSE(isDeviceTimeFixed()) << "the real clock runs by itself";
+    setDeviceTime(1798761600);
+    for (int frame = 0; frame < 150; ++frame)
+        atTerminal.frame(1.0f / 60);
+    EXPECT_EQ(deviceTime(), 1798761602);
+}
