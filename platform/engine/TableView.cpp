@@ -268,7 +268,13 @@ void TableView::scrollViewDidScroll(ScrollView* view) {
     if (cellCount() == 0)
         return;
     RefGuard<TableView> alive(this);
-    if (tableDelegate_)
+    // Laying the table out, at its creation or on a reload, is no scroll: only a change of the offset
+    // after the first layout is reported, so a screen can tell whether the player has scrolled yet.
+    Vec2 offset = getContentOffset();
+    bool moved = laidOut_ && offset != laidOutOffset_;
+    laidOut_ = true;
+    laidOutOffset_ = offset;
+    if (moved && tableDelegate_)
         tableDelegate_->scrollViewDidScroll(this);
     layoutCellsInView();
 }

@@ -62,10 +62,10 @@ public:
 // - create(dataSource, size) lays the table out and builds the cells in view at once, before any delegate is
 //   set; a vertical table's first layout shows its top (offset = minContainerOffset()), a horizontal one its
 //   left end;
-// - every offset change tells the delegate scrollViewDidScroll first, then builds the cells that came into
-//   view;
-// - reloadData recycles every cell, lays the table out again and, when there are cells, reports a scroll
-//   before it builds them;
+// - every offset change after the first layout tells the delegate scrollViewDidScroll first, then builds
+//   the cells that came into view; the first layout itself is not reported;
+// - reloadData recycles every cell and lays the table out again; it reports a scroll, before it builds the
+//   cells, only when that moved the offset;
 // - touches are taken without swallowing; a finger that goes down on a cell highlights it, and lifting it
 //   within the view without having dragged reports tableCellTouched; a drag scrolls and touches nothing.
 class TableView : public ScrollView, public ScrollViewDelegate {
@@ -142,6 +142,9 @@ protected:
     std::set<ssize_t> indices_;
     TableViewCell* touchedCell_ = nullptr;
     bool layingOut_ = false;
+    // The offset of the last layout; offset changes are reported once the table has been laid out.
+    bool laidOut_ = false;
+    Vec2 laidOutOffset_;
 };
 
 } // namespace qoru

@@ -121,14 +121,22 @@ TEST_F(TableViewTest, TurningATableWithNoCellInUseReportsNoScrollAndTheNextReloa
     EXPECT_FLOAT_EQ(table->getContentSize().width, 20 * 144);
 }
 
-TEST_F(TableViewTest, ReloadOfANonEmptyTableReportsAScrollBeforeItBuildsTheCells) {
+TEST_F(TableViewTest, ReloadReportsAScrollOnlyWhenItMovesTheOffsetAndBeforeItBuildsTheCells) {
     TableView* table = makeTable();
     table->setDelegate(&list);
     list.calls.clear();
     table->reloadData();
-    ASSERT_TRUE(list.heard("scroll"));
+    EXPECT_FALSE(list.heard("scroll")) << "a reload that keeps the offset is no scroll";
     ASSERT_TRUE(list.heard("cell 19"));
-    EXPECT_LT(list.position("recycle 19"), list.position("scroll"));
+    EXPECT_LT(list.position("recycle 19"), list.position("cell 14"));
+    EXPECT_EQ(indicesInUse(table), range(14, 19));
+
+    table->setContentOffset(Vec2(0, -400));
+    ASSERT_TRUE(list.heard("scroll")) << "a change of the offset is reported";
+    list.calls.clear();
+    table->reloadData();
+    ASSERT_TRUE(list.heard("scroll")) << "the reload went back to the top";
+    ASSERT_TRUE(list.heard("cell 19"));
     EXPECT_LT(list.position("scroll"), list.position("cell 14"));
     EXPECT_EQ(indicesInUse(table), range(14, 19));
 
@@ -137,6 +145,19 @@ TEST_F(TableViewTest, ReloadOfANonEmptyTableReportsAScrollBeforeItBuildsTheCells
     table->reloadData();
     EXPECT_FALSE(list.heard("scroll")) << "an empty table reports no scroll";
     EXPECT_TRUE(table->getCellsInUse().empty());
+}
+
+TEST_F(TableViewTest, SettingUpATopDownTableReportsNoScrollUntilTheOffsetChanges) {
+    TableView* table = makeTable();
+    table->setDelegate(&list);
+    list.calls.clear();
+    table->setVerticalFillOrder(TableView::VerticalFillOrder::TOP_DOWN);
+    table->reloadData();
+    EXPECT_FALSE(list.heard("scroll"));
+    EXPECT_TRUE(list.heard("cell 0")) << "the top-down table shows cell 0 at its top";
+
+    stage.drag(Vec2(200, 200), Vec2(200, 300));
+    EXPECT_TRUE(list.heard("scroll"));
 }
 
 TEST_F(TableViewTest, BottomUpPutsCellZeroAtTheBottomAndTopDownAtTheTop) {

@@ -33,6 +33,7 @@ protected:
         folder.write("src/secret.txt", "abc\r\n");
         folder.write("src/.gitattributes", "*.csv -text\n");
         folder.write("src/pack-manifest.txt", "# wrapped\nsecret.txt\nzh-tw/csv/goods.csv\n");
+        folder.write("src/art/title.txt", "bg/title.jpg 640x960 #203040\n");
     }
 
     int pack() {
@@ -53,6 +54,7 @@ TEST_F(QoruPack, EnciphersTablesAndWrapsWhatTheManifestNames) {
     EXPECT_EQ(readFile(out("qoru.conf")), readFile(folder.path() + "/src/qoru.conf"));
     EXPECT_FALSE(fs::exists(out("pack-manifest.txt")));
     EXPECT_FALSE(fs::exists(out(".gitattributes")));
+    EXPECT_FALSE(fs::exists(out("art"))) << "the placeholder art's manifests are not assets";
 
     std::string secret = readFile(out("secret.txt"));
     ASSERT_EQ(secret.substr(0, 10), resourceSign);

@@ -1,0 +1,113 @@
+#include "minigames/SmallGames.h"
+
+#include "core/GameManager.h"
+#include "core/Player.h"
+#include "core/VeyClass.h"
+#include "minigames/DiceGame.h"
+#include "minigames/FlopGameLayer.h"
+#include "minigames/GameScene.h"
+#include "minigames/LinkLayer.h"
+#include "minigames/SmallGameRewardLayer.h"
+#include "minigames/WhiteBlockGame.h"
+#include "platform/base/Log.h"
+#include "platform/base/Random.h"
+#include "platform/engine/Director.h"
+#include "platform/engine/EventDispatcher.h"
+#include "platform/engine/Layer.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/Sprite.h"
+#include "platform/engine/SpriteFrameCache.h"
+#include "story/EventLayer.h"
+
+using namespace qoru;
+
+const ValueMap& SmallGames::row(int gameId) {
+    static const ValueMap none;
+    const Value& found = valueAt(GameManager::shareGameManager()->smallGamesMap, std::to_string(gameId));
+    QORU_FAIL_IF(found.getType() != Value::Type::MAP, none, "SmallGames: the mini-game table has no row %d", gameId);
+    return found.asValueMap();
+}
+
+int SmallGames::queueOpeningEvent(Layer* game, int gameId, bool markWhenQueued) {
+    GameManager* manager = GameManager::shareGameManager();
+    bool first = !VeyClass::containsValueVector(manager->getPlayer()->forever.smallGamesEvents, Value(gameId));
+    int eventId = valueAt(row(gameId), first ? "firstEvent" : "startEvent").asInt();
+    QORU_FAIL_IF(eventId == 0, 0, "SmallGames: game %d names no opening event; play starts at once", gameId);
+    QORU_FAIL_IF(!manager->addEvent(game, eventId, eventZ, false), 0,
+                 "SmallGames: opening event %d of game %d cannot play; play starts at once", eventId, gameId);
+    if (first && markWhenQueued)
+        markFirstEventPlayed(gameId);
+    return eventId;
+}
+
+void SmallGames::markFirstEventPlayed(int gameId) {
+    ValueVector& events = GameManager::shareGameManager()->getPlayer()->forever.smallGamesEvents;
+    if (!VeyClass::containsValueVector(events, Value(gameId)))
+        events.push_back(Value(gameId));
+}
+
+int SmallGames::playPrice(int gameId) {
+    const Value& price = valueAt(row(gameId), "diamond");
+    if (!price.isNull())
+        return price.asInt();
+    int fallback = SmallGameRewardLayer::againPrice(gameId);
+    log("SmallGames: game %d has no price; %d diamonds stand in", gameId, fallback);
+    return fallback;
+}
+
+int SmallGames::drawBonusItem() { return firstBonus + Random::shared().below(bonusKinds); }
+
+int64_t SmallGames::freePlayStamp(Player* player, int gameId) {
+    const ValueVector& stamps = player->forever.smallGamesTime;
+    if (gameId < 1 || static_cast<size_t>(gameId) > stamps.size())
+        return 0;
+    return stamps[static_cast<size_t>(gameId - 1)].asDouble();
+}
+
+bool SmallGames::hasFreePlay(Player* player, int gameId) {
+    return VeyClass::getTodayTime() > freePlayStamp(player, gameId);
+}
+
+void SmallGames::stampFreePlay(Player* player, int gameId) {
+    QORU_FAIL_IF_VOID(gameId < 1 || gameId > lastGame, "SmallGames: no free play for game %d", gameId);
+    ValueVector& stamps = player->forever.smallGamesTime;
+    while (stamps.size() < static_cast<size_t>(lastGame))
+        stamps.push_back(Value(0));
+    stamps[static_cast<size_t>(gameId - 1)] = Value(static_cast<int>(VeyClass::getTodayTime()));
+}
+
+Scene* SmallGames::practiceScene(int gameId, bool freePlay) {
+    switch (gameId) {
+    case diceId: return DiceGame::createScene(false, freePlay);
+    case linkId: return LinkLayer::createScene(false);
+    case fruitId: return GameScene::create();
+    case tileId: return WhiteBlockGame::createScene(false);
+    case cardsId: return FlopGameLayer::createScene(false);
+    default: log("SmallGames: no game %d", gameId); return nullptr;
+    }
+}
+
+void SmallGames::loadCommonFrames() {
+    SpriteFrameCache* frames = SpriteFrameCache::getInstance();
+    frames->addSpriteFramesWithFile("commonUI.plist");
+    frames->addSpriteFramesWithFile(VeyClass::LocalLanguages("textures/tSmallGameReward.plist"));
+}
+
+Sprite* SmallGames::frameSprite(const std::string& frame) {
+    Sprite* sprite = Sprite::createWithSpriteFrameName(frame);
+    return sprite ? sprite : Sprite::create();
+}
+
+Sprite* SmallGames::fileSprite(const std::string& file) {
+    Sprite* sprite = Sprite::create(file);
+    return sprite ? sprite : Sprite::create();
+}
+
+Sprite* SmallGames::graySprite(const std::string& frame) {
+    Sprite* sprite = VeyClass::createGraySpriteWithFrameName(frame);
+    return sprite ? sprite : Sprite::create();
+}
+
+void SmallGames::post(const std::string& eventName) {
+    Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(eventName);
+}

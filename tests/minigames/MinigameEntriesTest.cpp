@@ -1,0 +1,45 @@
+#include "MinigameStage.h"
+#include "core/GameEntries.h"
+#include "minigames/DiceGame.h"
+#include "minigames/LinkLayer.h"
+#include "platform/engine/EntryRegistry.h"
+
+using namespace qoru;
+
+namespace {
+
+class MinigameEntriesTest : public MinigameStage {
+protected:
+    void SetUp() override {
+        MinigameStage::SetUp();
+        EntryRegistry::shared().clear();
+        registerMinigameEntries();
+    }
+    void TearDown() override {
+        EntryRegistry::shared().clear();
+        MinigameStage::TearDown();
+    }
+};
+
+TEST_F(MinigameEntriesTest, OpenTheMenuAndEachGameInPracticeOrAsAStoryStep) {
+    EXPECT_EQ(EntryRegistry::shared().open("practice", {}), "");
+    EXPECT_EQ(runningName(), "PracticeLayer");
+
+    EXPECT_EQ(EntryRegistry::shared().open("dice", {"free"}), "");
+    EXPECT_EQ(runningName(), "DiceGame");
+    EXPECT_TRUE(find<DiceGame>()->isFreeRoll());
+    EXPECT_FALSE(find<DiceGame>()->isStoryMode());
+
+    EXPECT_EQ(EntryRegistry::shared().open("dice", {"story"}), "");
+    EXPECT_EQ(runningName(), "StoryStep");
+    EXPECT_TRUE(find<DiceGame>()->isStoryMode());
+    EXPECT_EQ(find<DiceGame>()->getLocalZOrder(), 100);
+
+    EXPECT_EQ(EntryRegistry::shared().open("link", {}), "");
+    EXPECT_EQ(runningName(), "LinkLayer");
+    EXPECT_EQ(EntryRegistry::shared().open("link", {"story"}), "");
+    EXPECT_EQ(runningName(), "StoryStep");
+    EXPECT_NE(find<LinkLayer>(), nullptr);
+}
+
+} // namespace
