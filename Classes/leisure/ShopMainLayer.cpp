@@ -283,7 +283,9 @@ void ShopMainLayer::onItemOnlyCallBack(Ref* sender) {
 
 void ShopMainLayer::showList(const ValueVector& list) {
     nowList = list;
-    setIsScrolled(false);
+    // Only the rows of the opening slide in; a reload counts as a scroll whether or not it moves the
+    // table, so the rows of another tab or of a redraw show in place.
+    setIsScrolled(true);
     tableView->reloadData();
 }
 
