@@ -2,6 +2,10 @@
 
 #include <cstdlib>
 
+#include "core/GameManager.h"
+#include "core/Player.h"
+#include "core/VeyUserDefault.h"
+#include "leisure/HotSpring.h"
 #include "leisure/ShopMainLayer.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/EntryRegistry.h"
@@ -11,7 +15,7 @@ using namespace qoru;
 
 namespace {
 
-// The running scene is replaced, or the first one is run.
+// The scene takes the place of the running one, or starts the director when nothing runs yet.
 void show(Scene* scene) {
     Director* director = Director::getInstance();
     if (director->getRunningScene())
@@ -20,11 +24,34 @@ void show(Scene* scene) {
         director->runWithScene(scene);
 }
 
+// The game as the hub has it after a continue from the title: the saved story (or a new one when there
+// is none) and the stamina and bath clocks running.
+// Modifies: the profile's game record and clocks; saves the profile.
+void continueGame() {
+    GameManager* manager = GameManager::shareGameManager();
+    Player* player = manager->getPlayer();
+    if (!player->isGameRecordReady()) {
+        if (VeyUserDefault::shared()->hasKey("name"))
+            player->loadProfile();
+        else
+            player->newGameFile();
+    }
+    if (!manager->getInitedNowPower()) {
+        manager->initHotSpringTime();
+        manager->initNowPower();
+    }
+}
+
 } // namespace
 
 void registerLeisureEntries() {
     EntryRegistry& entries = EntryRegistry::shared();
-
+    entries.add("spring", "", [](const std::vector<std::string>&) {
+        continueGame();
+        show(HotSpring::createScene());
+        return std::string();
+    });
+    // The day's offers live in the story's record, so the shop opens on a continued game.
     entries.add("shop", "shop [PAGE]  the shop on tab PAGE (0 goods, 1 gold, 2 diamonds, 3 gift bags, 4 offers)",
                 [](const std::vector<std::string>& arguments) -> std::string {
                     int page = 0;
@@ -38,6 +65,7 @@ void registerLeisureEntries() {
                     }
                     if (arguments.size() > 1)
                         return "shop takes at most one argument, the page";
+                    continueGame();
                     show(ShopMainLayer::createScene(page));
                     return "";
                 });
