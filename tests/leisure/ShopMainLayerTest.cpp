@@ -378,6 +378,27 @@ TEST_F(Shop, DamagedTableLeavesOutWhatItCannotSell) {
     EXPECT_EQ(rowTitles(), (std::vector<std::string>{"一袋金币", "一箱金币"}));
 }
 
+TEST_F(ShopStage, EntryOpensTheShopOnTheSavedStory) {
+    profile().player.rewardSpecialMap = ValueMap{{"70", Value(ValueMap{{"rewardId", Value(70)},
+                                                                       {"rewardNum", Value(1)},
+                                                                       {"coinId", Value(39)},
+                                                                       {"coinNum", Value(10)},
+                                                                       {"getted", Value(1)},
+                                                                       {"zhekou", Value(30)}})}};
+    profile().player.rewardSpecialPriceTime = Value(static_cast<int>(VeyClass::getTodayTime()));
+    profile().saveProfile();
+    // A new process: the account is read at once, the story only when the game goes on.
+    GameManager::purgeGameManager();
+    VeyUserDefault::purgeShared();
+    ASSERT_FALSE(profile().isGameRecordReady());
+    registerLeisureEntries();
+    EXPECT_EQ(EntryRegistry::shared().open("shop", {"4"}), "");
+    stage.frames(1);
+    ASSERT_NE(shop(), nullptr);
+    EXPECT_EQ(shop()->getNowList(), ValueVector{Value("70")});
+    EXPECT_FALSE(buyButton(rowFrames().front())->isEnabled());
+}
+
 TEST_F(Shop, UnknownTabOpensTheGoods) {
     EXPECT_EQ(openShop(9)->getTabIndex(), 0);
     EXPECT_EQ(rowTitles(), (std::vector<std::string>{"玉簪", "小经验书"}));
