@@ -153,9 +153,6 @@ bool ShopMainLayer::initWithIndex(int tab) {
 
     setIsScrolled(false);
     getGameManager()->setsceneTag(sceneTag);
-    // The resource bar and the chooser's buttons draw from the common sheet, which a shop opened straight
-    // from the terminal or a prompt may find not yet loaded.
-    SpriteFrameCache::getInstance()->addSpriteFramesWithFile("commonUI.plist");
     SpriteFrameCache::getInstance()->addSpriteFramesWithFile(VeyClass::LocalLanguages("textures/tShop_default.plist"));
 
     if (tab < 0 || tab >= tabCount) {
