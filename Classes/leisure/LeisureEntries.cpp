@@ -7,6 +7,7 @@
 #include "core/VeyUserDefault.h"
 #include "leisure/HotSpring.h"
 #include "leisure/ShopMainLayer.h"
+#include "leisure/TreasureLayer.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/EntryRegistry.h"
 #include "platform/engine/Scene.h"
@@ -69,4 +70,14 @@ void registerLeisureEntries() {
                     show(ShopMainLayer::createScene(page));
                     return "";
                 });
+    entries.add("treasure", "", [](const std::vector<std::string>&) -> std::string {
+        Scene* scene = Director::getInstance()->getRunningScene();
+        if (!scene)
+            return "no screen to open the chests on";
+        TreasureLayer* chests = TreasureLayer::createTreasureLayer();
+        if (!chests)
+            return "the chests could not be made";
+        scene->addChild(chests, 100);
+        return "";
+    });
 }
