@@ -80,6 +80,7 @@ void FrontEnd::frame(float dt) {
     if (fast_)
         settleNetwork();
     Director::getInstance()->mainLoop(dt);
+    gameSeconds_ += dt;
     // A clock fixed at a date (fast play, or --clock) moves with the frames; the real one by itself.
     if (!isDeviceTimeFixed())
         return;

@@ -30,6 +30,8 @@ public:
     void print(const std::string& line);
     // The director ended, or the game asked the Java side to let the app exit.
     bool ended() const;
+    // The game time that the frames run so far have covered.
+    double gameSeconds() const { return gameSeconds_; }
 
 private:
     Outcome tapNumber(int number);
@@ -65,6 +67,7 @@ private:
     // Fingers held down by `down`, until their `up`.
     std::set<int> fingersDown_;
     double pendingClock_ = 0;
+    double gameSeconds_ = 0;
 };
 
 } // namespace qoru::host

@@ -214,6 +214,10 @@ int playLines(FrontEnd& frontEnd, const std::function<std::optional<std::string>
         if (outcome == FrontEnd::Outcome::QUIT)
             break;
     }
+    // Measurements of a whole road read the game time it covered from this line.
+    char played[64];
+    std::snprintf(played, sizeof played, "-- played %.3f game seconds", frontEnd.gameSeconds());
+    frontEnd.print(played);
     return 0;
 }
 

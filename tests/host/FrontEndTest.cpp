@@ -324,3 +324,10 @@ TEST_F(FrontEndTest, AClockFixedAtADateMovesWithTheFramesOfAPlayerAtTheTerminal)
         atTerminal.frame(1.0f / 60);
     EXPECT_EQ(deviceTime(), 1798761602);
 }
+
+TEST_F(FrontEndTest, GameSecondsCountTheFramesOfWaitsAndTaps) {
+    EXPECT_DOUBLE_EQ(frontEnd.gameSeconds(), 0);
+    EXPECT_EQ(play("wait 2"), Outcome::CONTINUE);
+    EXPECT_EQ(play("tap 10 10"), Outcome::CONTINUE);
+    EXPECT_NEAR(frontEnd.gameSeconds(), 2 + 1.0 / 60, 1e-4);
+}
