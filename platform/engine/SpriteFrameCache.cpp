@@ -125,7 +125,7 @@ std::string SpriteFrameCache::plistKeyFor(const std::string& plist) const {
 void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     FileUtils* files = FileUtils::getInstance();
     std::string key = plistKeyFor(plist);
-    if (loadedFiles_.count(key))
+    if (isLoadedWhole(key))
         return;
     ValueMap sheet = files->getValueMapFromFile(plist);
     QORU_FAIL_IF_VOID(sheet.empty(), "SpriteFrameCache: sheet %s is missing or empty", plist.c_str());
@@ -159,7 +159,7 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
 
 void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const std::string& textureFile) {
     std::string key = plistKeyFor(plist);
-    if (loadedFiles_.count(key))
+    if (isLoadedWhole(key))
         return;
     ValueMap sheet = FileUtils::getInstance()->getValueMapFromFile(plist);
     QORU_FAIL_IF_VOID(sheet.empty(), "SpriteFrameCache: sheet %s is missing or empty", plist.c_str());
@@ -168,7 +168,7 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const s
 
 void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, Texture2D* texture) {
     std::string key = plistKeyFor(plist);
-    if (loadedFiles_.count(key))
+    if (isLoadedWhole(key))
         return;
     ValueMap sheet = FileUtils::getInstance()->getValueMapFromFile(plist);
     QORU_FAIL_IF_VOID(sheet.empty(), "SpriteFrameCache: sheet %s is missing or empty", plist.c_str());
@@ -180,7 +180,19 @@ void SpriteFrameCache::addFrames(const std::string& plistKey, const ValueMap& sh
     const Value& framesValue = valueAt(sheet, "frames");
     QORU_FAIL_IF_VOID(framesValue.getType() != Value::Type::MAP, "SpriteFrameCache: sheet %s has no frames",
                       plistKey.c_str());
+    // A sheet loaded before whose frames another sheet's removal took under shared names gets those
+    // names back; the names it still holds keep their frames.
+    bool reloading = loadedFiles_.count(plistKey) > 0;
     LoadedFile& loaded = loadedFiles_[plistKey];
+    auto give = [&](SpriteFrame* frame, const std::string& name) {
+        if (reloading) {
+            if (!frames_.count(name))
+                addSpriteFrame(frame, name);
+            return;
+        }
+        addSpriteFrame(frame, name);
+        loaded.names.push_back(name);
+    };
     for (const auto& [name, value] : framesValue.asValueMap()) {
         std::optional<FrameGeometry> geometry = readGeometry(value.asValueMap());
         if (!geometry) {
@@ -190,16 +202,23 @@ void SpriteFrameCache::addFrames(const std::string& plistKey, const ValueMap& sh
         SpriteFrame* frame = SpriteFrame::createWithTexture(texture, geometry->rect, geometry->rotated,
                                                             geometry->offset, geometry->originalSize);
         frame->setTextureFileName(texture ? texture->getPath() : textureFile);
-        addSpriteFrame(frame, name);
-        loaded.names.push_back(name);
+        give(frame, name);
         for (const Value& alias : geometry->aliases) {
             std::string aliasName = alias.asString();
-            if (aliasName.empty())
-                continue;
-            addSpriteFrame(frame, aliasName);
-            loaded.names.push_back(aliasName);
+            if (!aliasName.empty())
+                give(frame, aliasName);
         }
     }
+}
+
+bool SpriteFrameCache::isLoadedWhole(const std::string& plistKey) const {
+    auto loaded = loadedFiles_.find(plistKey);
+    if (loaded == loadedFiles_.end())
+        return false;
+    for (const std::string& name : loaded->second.names)
+        if (!frames_.count(name))
+            return false;
+    return true;
 }
 
 void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& name) {

@@ -49,6 +49,8 @@ private:
     void addFrames(const std::string& plistKey, const ValueMap& sheet, Texture2D* texture,
                    const std::string& textureFile);
     std::string plistKeyFor(const std::string& plist) const;
+    // Loaded, and every name the sheet gave still has a frame.
+    bool isLoadedWhole(const std::string& plistKey) const;
 
     std::map<std::string, RefPtr<SpriteFrame>> frames_;
     std::map<std::string, LoadedFile> loadedFiles_;
