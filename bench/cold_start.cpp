@@ -16,8 +16,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// range(0): 0 for the very first start (a new account is made and written), 1 for a returning player
-// (the saved account is read).
+// A first start finds neither the save nor its plain copy; a copy left behind would be restored from.
+void removeSaves(const fs::path& writable) {
+    std::string save = VeyUserDefault::defaultCategory;
+    for (const std::string& name : {save, save + ".bac", save + ".tmp", save + ".bac.tmp"})
+        fs::remove_all(writable / name);
+}
+
+// range(0): 0 for the very first start on an empty folder (a new account is made and written), 1 for a
+// returning player (the saved account is read).
 void coldStart(benchmark::State& state) {
     // The benchmark programs run from the build tree of the bench preset, beside the packed assets.
     std::string assets = (fs::path(QORU_SOURCE_DIR) / "build" / "bench" / "assets").string();
@@ -35,7 +42,7 @@ void coldStart(benchmark::State& state) {
         return;
     }
     bool returning = state.range(0) == 1;
-    fs::remove_all(writable / VeyUserDefault::defaultCategory);
+    removeSaves(writable);
     if (returning) {
         Player* profile = GameManager::shareGameManager()->getPlayer();
         profile->newGameFile();
@@ -46,7 +53,7 @@ void coldStart(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         if (!returning)
-            fs::remove_all(writable / VeyUserDefault::defaultCategory);
+            removeSaves(writable);
         state.ResumeTiming();
         GameManager* manager = GameManager::shareGameManager();
         benchmark::DoNotOptimize(manager);

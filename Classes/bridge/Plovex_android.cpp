@@ -360,9 +360,7 @@ void grantGiftCode(int type, int amount) {
     case 12:
     case 13:
     case 14:
-        // A companion belongs to the game record; one written before it is loaded would overwrite the story.
-        QORU_FAIL_IF_VOID(!profile.isGameRecordReady(), "Gift code: companion %d waits for a loaded story; refused",
-                          type);
+        // A companion redeemed at the title joins when the story is loaded.
         profile.newTeammateWithId(std::to_string(type));
         profile.saveProfile();
         return;

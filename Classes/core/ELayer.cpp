@@ -1,6 +1,7 @@
 #include "core/ELayer.h"
 
 #include "core/GameManager.h"
+#include "platform/base/Log.h"
 #include "server/HttpMessageFactory.h"
 #include "server/HttpStartResponse.h"
 
@@ -19,6 +20,8 @@ void ELayer::httpResponseCallBack(int msgNumber, HttpResponseObject* response) {
     auto* start = dynamic_cast<HttpStartResponse*>(response);
     if (!start)
         return;
+    // Without a uid the reply names no account; the one the game knows stays, with all its data.
+    QORU_FAIL_IF_VOID(start->uid.empty(), "ELayer: a start reply without a uid; the known account stays");
     GameManager* manager = GameManager::shareGameManager();
     manager->uid = start->uid;
     manager->nickname = start->nickname;

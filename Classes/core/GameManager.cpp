@@ -260,7 +260,7 @@ void GameManager::initHotSpringTime() {
     }
     PerPowerTime = normalPeriod;
     HotSpringTime = 0;
-    account.hotSpringHours = Value(account.hotSpringHours.asInt() + account.hotSpringTimeHour.asInt());
+    account.hotSpringHours = Value(addSaturated(account.hotSpringHours.asInt(), account.hotSpringTimeHour.asInt()));
     account.hotSpringTimeHour = Value(0);
     m_player->saveProfile();
 }
@@ -278,7 +278,7 @@ void GameManager::updateHotSpringTime(float) {
         PerPowerTime = normalPeriod;
         stopUpdateHotSpringTime();
         HotSpringTime = 0;
-        account.hotSpringHours = Value(account.hotSpringHours.asInt() + account.hotSpringTimeHour.asInt());
+        account.hotSpringHours = Value(addSaturated(account.hotSpringHours.asInt(), account.hotSpringTimeHour.asInt()));
         account.hotSpringTimeHour = Value(0);
         m_player->saveProfile();
     }
@@ -460,17 +460,17 @@ void GameManager::GuangDianBomb() {
         appendOnce(account.smallGamesUnlock, game);
 
     // Companions and chapters live in the game record; written before it is loaded they would be lost or,
-    // worse, overwrite the saved story.
-    if (profile.isGameRecordReady()) {
+    // worse, overwrite the saved story, so they wait for it.
+    if (!profile.isGameRecordReady())
+        log("GameManager: the story is not loaded; the unlock-all grant opens companions and chapters when it is");
+    profile.whenGameRecordReady([](Player& story) {
         for (int id = 6; id <= 14; ++id)
-            profile.newTeammateWithId(std::to_string(id));
+            story.newTeammateWithId(std::to_string(id));
         for (int chapter = 1; chapter <= 9; ++chapter)
-            openChapterKeepingProgress(profile, chapter, static_cast<int>(sectionListOf(chapter, 0).size()));
-        profile.player.endWordNum = Value(2);
-        openChapterKeepingProgress(profile, 10, static_cast<int>(sectionListOf(10, 2).size()));
-    } else {
-        log("GameManager: the story is not loaded; the unlock-all grant leaves companions and chapters out");
-    }
+            openChapterKeepingProgress(story, chapter, static_cast<int>(sectionListOf(chapter, 0).size()));
+        story.player.endWordNum = Value(2);
+        openChapterKeepingProgress(story, 10, static_cast<int>(sectionListOf(10, 2).size()));
+    });
     profile.saveProfile();
 }
 

@@ -154,6 +154,24 @@ void Player::newGameFile() {
     p.ChooseIDMap.clear();
     newTeammateWithId("2");
     newTeammateWithId("4");
+    runWaitingGrants();
+}
+
+void Player::whenGameRecordReady(std::function<void(Player&)> grant) {
+    if (gameRecordReady_)
+        grant(*this);
+    else
+        waitingGrants_.push_back(std::move(grant));
+}
+
+bool Player::runWaitingGrants() {
+    if (waitingGrants_.empty())
+        return false;
+    std::vector<std::function<void(Player&)>> grants = std::move(waitingGrants_);
+    waitingGrants_.clear();
+    for (std::function<void(Player&)>& grant : grants)
+        grant(*this);
+    return true;
 }
 
 // ---- persistence
@@ -245,6 +263,8 @@ void Player::loadProfile() {
     loadDict(p.ChooseIDMap, "ChooseIDMap");
     if (p.endWordNum.asInt() == 0)
         p.endWordNum = Value(1);
+    if (runWaitingGrants())
+        saveProfile();
 }
 
 void Player::loadPhotoFile() {
@@ -443,6 +463,12 @@ ValueMap Player::newTeammateWithId(const std::string& id) {
     ValueMap display = record;
     for (const char* member : displayMembers)
         display[member] = qoru::valueAt(fields, member);
+    if (!gameRecordReady_) {
+        // Written now, the companion would replace the saved companions' list with its own.
+        qoru::log("Player: companion %s joins when the story is loaded", id.c_str());
+        waitingGrants_.push_back([id](Player& profile) { profile.newTeammateWithId(id); });
+        return display;
+    }
     player.teammatesMap[teammateKey(id)] = Value(std::move(record));
     writeMapWithMap(player.teammatesMap, "teammatesMap");
     return display;

@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/base/Ref.h"
 #include "platform/base/Value.h"
@@ -113,17 +114,22 @@ public:
 
     // Modifies: the account record and version (not saved).
     void newWorld();
-    // Modifies: the game record, with companions 2 and 4 written into the store's memory (not flushed).
+    // Modifies: the game record, with companions 2 and 4 and the grants that waited for it written into
+    // the store's memory (not flushed).
     void newGameFile();
 
     // Both records, then the store's file; false when the file could not be written.
     bool saveProfile();
     bool saveWorldProfile();
-    // Modifies: the game record, from the store.
+    // Modifies: the game record, from the store; grants that waited for it are applied and saved.
     void loadProfile();
     // Modifies: the account record, from the store.
     void loadPhotoFile();
     bool isGameRecordReady() const { return gameRecordReady_; }
+    // Runs a grant that belongs to the game record now, or keeps it until the record is loaded or made,
+    // so that it is neither lost nor written over the saved story (a load then saves it).
+    // Modifies: the game record, now or when it is ready.
+    void whenGameRecordReady(std::function<void(Player&)> grant);
 
     void saveArray(qoru::ValueVector list, const std::string& key);
     void loadArray(qoru::ValueVector& list, const std::string& key);
@@ -142,7 +148,8 @@ public:
     void updateBuyIapNum(int productId);
 
     // Companion ids are the decimal keys of "zh-tw/data/teammate.plist". An id that is not in the table, or
-    // not owned where ownership is needed, leaves the profile unchanged, logs and gives an empty map.
+    // not owned where ownership is needed, leaves the profile unchanged, logs and gives an empty map. A
+    // companion that joins before the game record is ready joins when it is.
     // Modifies: "teammatesMap" and its keys in the store's memory (not flushed).
     qoru::ValueMap newTeammateWithId(const std::string& id);
     qoru::ValueMap getteammateWithId(const std::string& id);
@@ -181,8 +188,11 @@ private:
     qoru::ValueMap* worldMap(int chapter);
     const qoru::ValueMap& teammateTable();
     void saveGameRecord();
+    // Returns whether any grant was waiting.
+    bool runWaitingGrants();
 
     const PlayerTables* tables_ = nullptr;
     std::optional<qoru::ValueMap> teammateTable_;
     bool gameRecordReady_ = false;
+    std::vector<std::function<void(Player&)>> waitingGrants_;
 };

@@ -1,5 +1,6 @@
 #include "core/VeyClass.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -131,11 +132,15 @@ std::vector<std::string> VeyClass::regexSearch(const std::string& text, const st
     regmatch_t matches[10];
     std::vector<std::string> pieces;
     if (regexec(&expression, text.c_str(), 10, matches, 0) == 0) {
-        for (const regmatch_t& match : matches) {
+        // A group that took no part in the match still has its place, so that later groups keep their index.
+        size_t groups = std::min<size_t>(expression.re_nsub, 9);
+        for (size_t n = 0; n <= groups; ++n) {
+            const regmatch_t& match = matches[n];
             if (match.rm_so < 0)
-                break;
-            pieces.push_back(
-                text.substr(static_cast<size_t>(match.rm_so), static_cast<size_t>(match.rm_eo - match.rm_so)));
+                pieces.emplace_back();
+            else
+                pieces.push_back(
+                    text.substr(static_cast<size_t>(match.rm_so), static_cast<size_t>(match.rm_eo - match.rm_so)));
         }
     }
     regfree(&expression);
@@ -229,23 +234,42 @@ Sprite* VeyClass::createGraySpriteWithFrameName(const std::string& frameName) {
     return sprite;
 }
 
+namespace {
+
+// The caller waits for the call-back, so it comes on the next frame whatever happened; an empty path
+// says that no picture was written.
+void handOnScreenshot(const std::function<void(const std::string& path)>& callback, void* target,
+                      const std::string& path) {
+    if (!callback)
+        return;
+    static char unnamedTarget;
+    Director::getInstance()->getScheduler()->schedule([callback, path](float) { callback(path); },
+                                                      target ? target : &unnamedTarget, 0, 0, 0, false, "screenshot");
+}
+
+} // namespace
+
 bool VeyClass::saveScreenshot(Sprite* sprite, std::function<void(const std::string& path)> callback, void* target) {
-    QORU_FAIL_IF(!sprite, false, "VeyClass: saveScreenshot without a sprite");
-    Size size = sprite->getBoundingBox().size;
-    RenderTexture* picture = RenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height));
-    QORU_FAIL_IF(!picture, false, "VeyClass: screenShot.png not written: the sprite is %gx%g", size.width, size.height);
-    picture->begin();
-    sprite->visit();
-    picture->end();
+    bool written = false;
     const char* const fileName = "screenShot.png";
-    bool written = picture->saveToFile(fileName, true);
-    QORU_FAIL_IF(!written, false, "VeyClass: %s could not be written", fileName);
-    std::string path = FileUtils::getInstance()->getWritablePath() + fileName;
-    if (callback) {
-        Director::getInstance()->getScheduler()->schedule([callback, path](float) { callback(path); }, target, 0, 0, 0,
-                                                          false, "screenshot");
+    if (!sprite) {
+        log("VeyClass: saveScreenshot without a sprite");
+    } else {
+        Size size = sprite->getBoundingBox().size;
+        RenderTexture* picture = RenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height));
+        if (!picture) {
+            log("VeyClass: %s not written: the sprite is %gx%g", fileName, size.width, size.height);
+        } else {
+            picture->begin();
+            sprite->visit();
+            picture->end();
+            written = picture->saveToFile(fileName, true);
+            if (!written)
+                log("VeyClass: %s could not be written", fileName);
+        }
     }
-    return true;
+    handOnScreenshot(callback, target, written ? FileUtils::getInstance()->getWritablePath() + fileName : "");
+    return written;
 }
 
 bool VeyClass::screenshot(const std::string& fileName) {
@@ -269,7 +293,7 @@ int VeyClass::getLanguageType() { return Plovex_android().getLanguage(); }
 
 void VeyClass::mergeDic(ValueMap& into, const ValueMap& from) {
     for (const auto& [key, value] : from) {
-        int sum = valueAt(into, key).asInt() + value.asInt();
+        int sum = addSaturated(valueAt(into, key).asInt(), value.asInt());
         into[key] = Value(IntToString(sum));
     }
 }

@@ -39,8 +39,8 @@ public:
     static bool containsValueVector(const qoru::ValueVector& list, const qoru::Value& value);
     static bool isContainsKeyforMap(const qoru::ValueMap& map, const std::string& key);
     static bool contains(const std::vector<std::string>& list, const std::string& text);
-    // The whole match, then each group (extended POSIX expression, up to 9 groups); empty when nothing
-    // matches or the pattern is invalid.
+    // The whole match, then every group in order (extended POSIX expression, up to 9 groups), a group
+    // that took no part in the match as an empty piece; empty when nothing matches or the pattern is invalid.
     static std::vector<std::string> regexSearch(const std::string& text, const std::string& pattern);
     // "{x,y}"; with several commas x is the first number and y the last. (0, 0) when the text does not
     // have that form.
@@ -69,9 +69,9 @@ public:
     static qoru::Sprite* createGraySprite(const std::string& file);
     static qoru::Sprite* createGraySpriteWithFrameName(const std::string& frameName);
 
-    // Draws the sprite, at its bounding-box size, into "screenShot.png" in the writable folder. When the
-    // file was written, the callback gets its full path on the next frame (scheduled for the target under
-    // the key "screenshot"); when it was not, the callback is not called. True when the file was written.
+    // Draws the sprite, at its bounding-box size, into "screenShot.png" in the writable folder. The
+    // callback runs once on the next frame (scheduled for the target under the key "screenshot") with the
+    // file's full path, or with an empty path when nothing was written. True when the file was written.
     static bool saveScreenshot(qoru::Sprite* sprite, std::function<void(const std::string& path)> callback,
                                void* target);
     // The whole screen into a file of the name in the writable folder; logs "screenshot ok" or

@@ -22,6 +22,26 @@ std::unique_ptr<VeyUserDefault>& instance() {
     return store;
 }
 
+// The rename is only durable once the folder that holds the name is synced.
+void syncFolderOf(const std::string& path) {
+    std::string folder = std::filesystem::path(path).parent_path().string();
+    if (folder.empty())
+        folder = ".";
+    int handle = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (handle < 0 || ::fsync(handle) != 0)
+        qoru::log("VeyUserDefault: cannot sync the folder %s: %s", folder.c_str(), std::strerror(errno));
+    if (handle >= 0)
+        ::close(handle);
+}
+
+// A path where something other than a regular file stands (a folder, a pipe, a device) can neither be
+// read nor replaced by a rename.
+bool holdsSomethingElse(const std::string& path) {
+    std::error_code error;
+    std::filesystem::file_status status = std::filesystem::status(path, error);
+    return std::filesystem::exists(status) && !std::filesystem::is_regular_file(status);
+}
+
 int32_t cutTo32Bits(int64_t value) { return static_cast<int32_t>(static_cast<uint32_t>(value)); }
 
 std::string elementText(const StoreJson& node) {
@@ -121,12 +141,19 @@ void VeyUserDefault::initCategory(const std::string& category) {
     std::string backup = path + ".bac";
     std::optional<StoreJson> document;
     std::error_code error;
+    if (holdsSomethingElse(backup))
+        moveAside(backup);
     // A file that exists but cannot be opened counts as damaged, so that it is kept, not overwritten.
     if (hasValidKey_ && (std::filesystem::exists(path, error) || std::filesystem::exists(backup, error))) {
-        if (std::optional<std::string> bytes = qoru::FileUtils::readFileAtPath(path))
+        std::optional<std::string> bytes = qoru::FileUtils::readFileAtPath(path);
+        if (bytes)
             document = decodeDocument(*bytes, key_);
         if (!document) {
             qoru::log("VeyUserDefault: %s is missing or damaged; reading its plain copy", path.c_str());
+            // What stands there and cannot be read (a folder, a pipe, a file too large) would be lost or
+            // would make every later save fail, so it goes aside as a damaged file does.
+            if (!bytes && std::filesystem::exists(std::filesystem::symlink_status(path, error)))
+                moveAside(path);
             if (std::optional<std::string> plain = qoru::FileUtils::readFileAtPath(backup)) {
                 document = StoreJson::parse(*plain);
                 if (document && !document->isObject())
@@ -178,7 +205,11 @@ bool VeyUserDefault::flush(const std::string& category) {
 
 bool VeyUserDefault::writeFileSafely(const std::string& path, const std::string& bytes) {
     std::string temporary = path + ".tmp";
-    int file = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // A stale temporary, or a link planted in its place, is removed so that the new file is always one
+    // this process has just created and never the target of a link.
+    if (::unlink(temporary.c_str()) != 0 && errno != ENOENT)
+        qoru::log("VeyUserDefault: cannot remove the stale %s: %s", temporary.c_str(), std::strerror(errno));
+    int file = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     QORU_FAIL_IF(file < 0, false, "VeyUserDefault: cannot write %s: %s", temporary.c_str(), std::strerror(errno));
     const char* data = bytes.data();
     size_t left = bytes.size();
@@ -203,6 +234,7 @@ bool VeyUserDefault::writeFileSafely(const std::string& path, const std::string&
         qoru::log("VeyUserDefault: cannot write %s: %s", path.c_str(), std::strerror(failure));
         return false;
     }
+    syncFolderOf(path);
     return true;
 }
 

@@ -1,5 +1,8 @@
 #include "core/GameEntries.h"
 
+#include <string>
+#include <vector>
+
 #include "core/GameManager.h"
 #include "core/Player.h"
 #include "core/VeyUserDefault.h"
@@ -7,6 +10,11 @@
 #include "platform/engine/EntryRegistry.h"
 #include "platform/engine/Scene.h"
 #include "screens/Knapsack.h"
+#include "screens/MainLayer.h"
+#include "screens/SetLayer.h"
+#include "screens/SetName.h"
+#include "screens/StartGame.h"
+#include "story/EventLayer.h"
 
 using namespace qoru;
 
@@ -30,7 +38,7 @@ void continueSavedGame() {
     }
 }
 
-void showScene(Scene* scene) {
+void show(Scene* scene) {
     Director* director = Director::getInstance();
     if (director->getRunningScene())
         director->replaceScene(scene);
@@ -38,13 +46,54 @@ void showScene(Scene* scene) {
         director->runWithScene(scene);
 }
 
+bool isFlag(const std::vector<std::string>& arguments, const std::string& flag) {
+    for (const std::string& argument : arguments)
+        if (argument == flag)
+            return true;
+    return false;
+}
+
 } // namespace
 
 void registerScreenEntries() {
+    EventLayer::setNamingScene([](bool withIntro) { return SetName::createScene(withIntro); });
     EntryRegistry& entries = EntryRegistry::shared();
+    entries.add("title", "[animated]", [](const std::vector<std::string>& arguments) {
+        show(StartGame::createScene(isFlag(arguments, "animated")));
+        return std::string();
+    });
+    entries.add("hub", "[guide]", [](const std::vector<std::string>& arguments) {
+        // The game in memory (a new game on its guided road), else the saved one.
+        GameManager* manager = GameManager::shareGameManager();
+        if (!manager->getPlayer()->isGameRecordReady())
+            manager->getPlayer()->loadProfile();
+        manager->setisGuide(isFlag(arguments, "guide"));
+        show(MainLayer::createScene());
+        return std::string();
+    });
+    entries.add("naming", "[intro] [guide]", [](const std::vector<std::string>& arguments) {
+        GameManager* manager = GameManager::shareGameManager();
+        manager->getPlayer()->newGameFile();
+        manager->setisGuide(isFlag(arguments, "guide"));
+        show(SetName::createScene(isFlag(arguments, "intro")));
+        return std::string();
+    });
+    entries.add("settings", "", [](const std::vector<std::string>& arguments) {
+        GameManager* manager = GameManager::shareGameManager();
+        if (!manager->getPlayer()->isGameRecordReady())
+            manager->getPlayer()->loadProfile();
+        manager->setisGuide(false);
+        Scene* hub = MainLayer::createScene();
+        Node* layer = hub->getChildByName("MainLayer");
+        SetLayer* settings = SetLayer::createSetLayer();
+        if (layer && settings)
+            layer->addChild(settings, 10);
+        show(hub);
+        return std::string();
+    });
     entries.add("bag", "bag: the bag of the saved game", [](const std::vector<std::string>&) {
         continueSavedGame();
-        showScene(Knapsack::createScene());
+        show(Knapsack::createScene());
         return std::string();
     });
 }

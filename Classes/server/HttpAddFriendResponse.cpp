@@ -9,7 +9,7 @@ void HttpAddFriendResponse::read(std::string json) {
     if (!object) {
         return;
     }
-    qoru::log("data = %s", json.c_str());
+    qoru::log("data = %s", logExcerpt(json).c_str());
     success = isTrue(*object, "success");
     if (!success) {
         readText(*object, "msg", msg);

@@ -11,6 +11,7 @@
 #include "server/HttpRequestGiftResponse.h"
 #include "server/HttpResererResponse.h"
 #include "server/HttpResponseCallBackInterface.h"
+#include "server/HttpResponseObject.h"
 #include "server/HttpSendGiftResponse.h"
 #include "server/HttpStartResponse.h"
 
@@ -36,7 +37,8 @@ std::unique_ptr<HttpResponseObject> HttpMessageFactory::makeResponse(int msgNumb
 }
 
 void HttpMessageFactory::dispatchMsg(int msgNumber, std::string body, int status) {
-    qoru::log(">>>HttpMessageFactory::dispatchMsg  key = %d, data = %s", msgNumber, body.c_str());
+    qoru::log(">>>HttpMessageFactory::dispatchMsg  key = %d, data = %s", msgNumber,
+              HttpResponseObject::logExcerpt(body).c_str());
     if (status != 0) {
         return;
     }

@@ -9,6 +9,6 @@ void HttpModifyNicknameResponse::read(std::string json) {
     if (!object) {
         return;
     }
-    qoru::log("data = %s", json.c_str());
+    qoru::log("data = %s", logExcerpt(json).c_str());
     success = isTrue(*object, "success");
 }

@@ -28,6 +28,13 @@ std::optional<int> HttpResponseObject::leadingInt(const std::string& text) {
     return static_cast<int>(value);
 }
 
+std::string HttpResponseObject::logExcerpt(const std::string& text) {
+    if (text.size() <= logExcerptLength) {
+        return text;
+    }
+    return text.substr(0, logExcerptLength) + "... (" + std::to_string(text.size()) + " bytes)";
+}
+
 std::optional<json> HttpResponseObject::readObject(const std::string& text) {
     if (text.empty()) {
         return std::nullopt;
@@ -35,7 +42,8 @@ std::optional<json> HttpResponseObject::readObject(const std::string& text) {
     json value;
     try {
         value = json::parse(text);
-    } catch (const json::parse_error& error) {
+    } catch (const json::exception& error) {
+        // Every failure of the reader, a number beyond the double range among them, reads as unreadable text.
         qoru::log("GetParseError %u \n", static_cast<unsigned>(error.id));
         return std::nullopt;
     }

@@ -25,6 +25,9 @@ public:
     // optional sign, the digits up to the first other character; no digits give 0, a value beyond 32 bits
     // gives nothing.
     static std::optional<int> leadingInt(const std::string& text);
+    // The start of a reply, for the log: a peer's reply can be long, the log line is not.
+    static constexpr size_t logExcerptLength = 300;
+    static std::string logExcerpt(const std::string& text);
 
 protected:
     // The reply as one JSON object, or nothing when the text is empty, unreadable or not an object.

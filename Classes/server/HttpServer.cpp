@@ -24,6 +24,12 @@ std::string bodyText(const std::vector<char>& data) {
     return std::string(data.begin(), end);
 }
 
+// An address left at "auto" means that the stand-in server never took it over: there is no server.
+std::string addressSetting(const char* key) {
+    std::string address = qoru::Settings::shared().getString(key);
+    return address == "auto" ? std::string() : address;
+}
+
 } // namespace
 
 std::optional<HttpServer::Config> HttpServer::readConfig() {
@@ -34,7 +40,7 @@ std::optional<HttpServer::Config> HttpServer::readConfig() {
                                                          {"server.package", &config.packageId},
                                                          {"server.signing_key", &config.signingKey}};
     for (const auto& [key, field] : keys) {
-        *field = settings.getString(key);
+        *field = field == &config.api || field == &config.time ? addressSetting(key) : settings.getString(key);
         QORU_FAIL_IF(field->empty(), std::nullopt, "HttpServer: setting \"%s\" is not set", key);
     }
     return config;
@@ -79,7 +85,7 @@ void HttpServer::onHttpReqFinished(qoru::HttpClient* client, qoru::HttpResponse*
 
 void HttpServer::sendTimeRequest() {
     // The time-stamp service takes no signature, so its address is all it needs.
-    std::string url = qoru::Settings::shared().getString("server.time");
+    std::string url = addressSetting("server.time");
     QORU_FAIL_IF_VOID(url.empty(), "HttpServer: setting \"server.time\" is not set, time request not sent");
     auto* request = new qoru::HttpRequest();
     request->setUrl(url);
@@ -101,7 +107,7 @@ void HttpServer::timeRequestFinished(qoru::HttpClient* client, qoru::HttpRespons
         qoru::log("http response error!!!!!! %s", response->getErrorBuffer());
     }
     const std::vector<char>& data = *response->getResponseData();
-    qoru::log(">>>>>result = %s", bodyText(data).c_str());
+    qoru::log(">>>>>result = %s", HttpResponseObject::logExcerpt(bodyText(data)).c_str());
     GameManager::shareGameManager()->setNowTimeFromServer(readServerTime(ok, data));
     // Posted also after a failure: the listeners see the clock at 0 and wait.
     qoru::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent("getTimeFromServerSuccess");
@@ -141,7 +147,8 @@ int HttpServer::readServerTime(bool succeeded, const std::vector<char>& data) {
     std::string body = bodyText(data);
     std::optional<int> time = HttpResponseObject::leadingInt(body);
     if (!time) {
-        qoru::log("time-stamp reply \"%s\" is beyond 32 bits: no server time", body.c_str());
+        qoru::log("time-stamp reply \"%s\" is beyond 32 bits: no server time",
+                  HttpResponseObject::logExcerpt(body).c_str());
         return 0;
     }
     return *time;

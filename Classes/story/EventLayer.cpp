@@ -1,6 +1,8 @@
 #include "story/EventLayer.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 
@@ -42,6 +44,20 @@ Size visibleSize() { return Director::getInstance()->getVisibleSize(); }
 
 float textToFloat(const std::string& text) { return static_cast<float>(std::strtod(text.c_str(), nullptr)); }
 
+// A wait of a script: one that is not a finite number would hold the event for ever, so it reads as none.
+float secondsOf(const std::string& text) {
+    float seconds = textToFloat(text);
+    if (!std::isfinite(seconds)) {
+        log("EventLayer: the duration \"%s\" is not a finite number; no wait", text.c_str());
+        return 0.0f;
+    }
+    return std::max(0.0f, seconds);
+}
+
+// Rows are numbered from 1. A target outside the rows stays outside, without overflowing, so that the
+// event ends there.
+int rowIndexOf(int target) { return target > 0 ? target - 1 : -1; }
+
 bool speaksOnFirstBox(int speaker) {
     return speaker == 1 || speaker == 41 || speaker == 40 || speaker == 45 || speaker == 54;
 }
@@ -52,6 +68,7 @@ bool showsName(int speaker) { return speaker == 1 || speaker == 41 || speaker ==
 const int rewardCompanions[] = {2, 4, 6, 7, 8, 9, 10, 11, 12, 13, 14, 61, 62};
 
 constexpr float rollInterval = 0.01f;
+const Size dialogueBoxSize(620, 200);
 constexpr int lineCharacters = 15;
 
 } // namespace
@@ -141,8 +158,12 @@ bool EventLayer::initData(int eventId, bool allowSkip) {
 
     Size size = visibleSize();
     Sprite* box = Sprite::create("portrait/dialog_bg_1.png");
-    textField = MenuItemSprite::create(box ? box : Sprite::create(), nullptr,
-                                       [this](Ref* sender) { onClickTextField(sender); });
+    if (!box) {
+        // Without its picture the box keeps its size, or no tap would reach it and the dialogue would stop.
+        box = Sprite::create();
+        box->setContentSize(dialogueBoxSize);
+    }
+    textField = MenuItemSprite::create(box, nullptr, [this](Ref* sender) { onClickTextField(sender); });
     textField->setPosition(Vec2(size.width * 0.5f, 88));
     textField->setAnchorPoint(Vec2(0.5f, 0));
     textField->setVisible(false);
@@ -292,11 +313,11 @@ void EventLayer::nextEvent() {
         return;
     int jump = cellInt(2);
     if (jump != 0)
-        setEventPoint(jump - 1);
+        setEventPoint(rowIndexOf(jump));
     int point = getEventPoint();
     if (point < 0 || point >= static_cast<int>(eventRows.size())) {
-        log("EventLayer: event %d goes on at row %d, outside its %zu rows; it ends there", geteventId(), point + 1,
-            eventRows.size());
+        log("EventLayer: event %d goes on at row %lld, outside its %zu rows; it ends there", geteventId(),
+            static_cast<long long>(point) + 1, eventRows.size());
         actionFin();
         return;
     }
@@ -307,7 +328,7 @@ void EventLayer::nextEvent() {
 }
 
 void EventLayer::nextAfter(float seconds) {
-    if (seconds <= 0) {
+    if (!(seconds > 0) || !std::isfinite(seconds)) {
         nextEvent();
         return;
     }
@@ -644,7 +665,7 @@ void EventLayer::dialogChoose(Ref* sender) {
     int target = parts.size() == 3 ? textToInt(parts[2]) : 0;
     removeChildByTag(panelTag, true);
     if (target != 0)
-        setEventPoint(target - 1);
+        setEventPoint(rowIndexOf(target));
     nextEvent();
 }
 
@@ -673,17 +694,17 @@ void EventLayer::actionReward() {
             m_player->teammateAttributeWithId(std::to_string(companion), "like", textToInt(value));
         }
         if (!valueAt(row, "man5").asString().empty())
-            m_player->player.yingMoLike = Value(m_player->player.yingMoLike.asInt() + 20);
+            m_player->player.yingMoLike = Value(addSaturated(m_player->player.yingMoLike.asInt(), 20));
         std::string coins = valueAt(row, "coins").asString();
         if (!coins.empty())
-            m_player->forever.gold = Value(m_player->forever.gold.asInt() + textToInt(coins));
+            m_player->forever.gold = Value(addSaturated(m_player->forever.gold.asInt(), textToInt(coins)));
     }
     nextAfter(0.5f);
 }
 
-void EventLayer::actionWait() { nextAfter(cellFloat(4)); }
+void EventLayer::actionWait() { nextAfter(secondsOf(cell(4))); }
 
-void EventLayer::actionDelay() { nextAfter(cellFloat(4)); }
+void EventLayer::actionDelay() { nextAfter(secondsOf(cell(4))); }
 
 void EventLayer::actionMusic() {
     std::string number = cell(4);
@@ -800,13 +821,13 @@ void EventLayer::actionCgout() {
 }
 
 void EventLayer::actionCGMove() {
-    float seconds = cellFloat(4);
+    float seconds = secondsOf(cell(4));
     if (!cgSprite) {
         log("EventLayer: event %d pans a story picture that is not shown", geteventId());
         nextEvent();
         return;
     }
-    setCGMoveTime(static_cast<int>(seconds));
+    setCGMoveTime(static_cast<int>(std::min(seconds, static_cast<float>(INT32_MAX / 2))));
     if (getCGMoveTime() > 0) {
         unschedule("updateCGMoveTime");
         schedule([this](float dt) { updateCGMoveTime(dt); }, 1.0f, "updateCGMoveTime");
@@ -831,7 +852,7 @@ void EventLayer::updateCGMoveTime(float dt) {
 
 void EventLayer::actionCGScale() {
     float scale = cellFloat(4);
-    float seconds = std::max(0.0f, cellFloat(5));
+    float seconds = secondsOf(cell(5));
     if (!cgSprite) {
         log("EventLayer: event %d scales a story picture that is not shown", geteventId());
         nextAfter(seconds);
@@ -966,7 +987,7 @@ namespace {
 // The word before the bar and the seconds after it.
 std::pair<std::string, float> wordAndSeconds(const std::string& text) {
     std::vector<std::string> parts = VeyClass::splitToVector(text, "|");
-    float seconds = parts.size() > 1 ? std::max(0.0f, textToFloat(parts[1])) : 0.0f;
+    float seconds = parts.size() > 1 ? secondsOf(parts[1]) : 0.0f;
     return {parts.empty() ? std::string() : parts[0], seconds};
 }
 

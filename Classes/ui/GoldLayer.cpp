@@ -270,32 +270,36 @@ void GoldLayer::updateExpPercentWithAnimation(int gain) {
     int rest = restOf(exp);
     int need = levelCost(level);
     float from = 50.0f + 25.0f * static_cast<float>(rest) / static_cast<float>(need);
-    profile.player.exp = Value(exp + gain);
+    profile.player.exp = Value(addSaturated(exp, gain));
 
-    ParticleSystemQuad* spark = ParticleSystemQuad::create("particle/addExpPraticle.plist");
+    // After hideFrame there is no top bar to draw the gain on; the profile still takes it.
+    ParticleSystemQuad* spark = topLayer ? ParticleSystemQuad::create("particle/addExpPraticle.plist") : nullptr;
     if (spark) {
         spark->setAnchorPoint(Vec2(-10, 0));
         spark->setPosition(arcPoint(from));
         topLayer->addChild(spark, 1);
-    } else {
+    } else if (topLayer) {
         log("GoldLayer: no experience spark");
     }
 
     std::vector<FiniteTimeAction*> sparkSteps;
     std::vector<FiniteTimeAction*> ringSteps;
-    auto levelUp = [this, spark, visible] {
+    // The label counts from the level the gain starts at, which a stored level below 1 is raised to.
+    if (levelLabel)
+        levelLabel->setString(number(level));
+    auto levelUp = [this, spark, visible](int reached) {
         if (levelLabel)
-            levelLabel->setString(number(textToInt(levelLabel->getString()) + 1));
+            levelLabel->setString(number(reached));
         if (spark)
             spark->setPosition(0, visible.height - arcRadius);
         getGameManager()->getGameAudio()->playEffect(levelUpEffect);
     };
 
-    int gained = gain + rest;
+    int gained = addSaturated(rest, gain);
     while (gained >= need) {
         sparkSteps.push_back(createPraticleAction(from, 75));
         ringSteps.push_back(ProgressTo::create((75 - from) / 25, 75));
-        ringSteps.push_back(CallFunc::create(levelUp));
+        ringSteps.push_back(CallFunc::create([levelUp, reached = level + 1] { levelUp(reached); }));
         ringSteps.push_back(ProgressTo::create(0, 50));
         gained -= need;
         ++level;

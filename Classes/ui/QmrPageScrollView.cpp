@@ -14,6 +14,7 @@ using namespace qoru;
 namespace {
 
 constexpr const char* scrollEndKey = "QmrPageScrollView.scrollEnd";
+constexpr const char* unlockKey = "QmrPageScrollView.unlock";
 
 } // namespace
 
@@ -90,8 +91,8 @@ void QmrPageScrollView::scrollToPage(int index, bool animated) {
     if (pageDelegate)
         pageDelegate->scrollViewStartAdjust(index, duration);
     if (index == currentPage) {
-        runAction(Sequence::create(DelayTime::create(duration + 0.1f), CallFunc::create([this] { locked = false; }),
-                                   nullptr));
+        // Keyed, so that a later glide cancels it with the other callbacks instead of being freed half-way.
+        scheduleOnce([this](float) { locked = false; }, duration + 0.1f, unlockKey);
         return;
     }
     scheduleOnce([this](float dt) { onScrollEnd(dt); }, duration, scrollEndKey);

@@ -1,5 +1,6 @@
 #include "platform/base/Value.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -250,6 +251,11 @@ const Value& valueAt(const ValueMap& map, const std::string& key) {
 
 const Value& valueAt(const ValueVector& vector, size_t index) {
     return index < vector.size() ? vector[index] : Value::Null;
+}
+
+int addSaturated(int value, int64_t delta) {
+    int64_t sum = static_cast<int64_t>(value) + std::clamp<int64_t>(delta, INT32_MIN * 2LL, INT32_MAX * 2LL);
+    return static_cast<int>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
 }
 
 } // namespace qoru

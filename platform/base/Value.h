@@ -85,4 +85,7 @@ const Value& valueAt(const ValueVector& vector, size_t index);
 // atoi as the game relies on it: optional whitespace, sign, leading digits; clamps instead of overflowing.
 int textToInt(const std::string& text);
 
+// A sum of stored counts: it stops at the limits of a 32-bit integer instead of wrapping round.
+int addSaturated(int value, int64_t delta);
+
 } // namespace qoru

@@ -1,8 +1,10 @@
 #include "platform/engine/FileUtils.h"
 
+#include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <pugixml.hpp>
 
@@ -53,7 +55,12 @@ std::string decodeBase64(const std::string& text) {
     return out;
 }
 
-std::optional<Value> readNode(const pugi::xml_node& node) {
+// As deep as the store's JSON reader goes; deeper nesting is taken as malformed, not followed.
+constexpr int maxDepth = 256;
+
+std::optional<Value> readNode(const pugi::xml_node& node, int depth) {
+    if (depth > maxDepth)
+        return std::nullopt;
     std::string name = node.name();
     if (name == "dict") {
         ValueMap map;
@@ -68,7 +75,7 @@ std::optional<Value> readNode(const pugi::xml_node& node) {
                 valueNode = valueNode.next_sibling();
             if (!valueNode)
                 return std::nullopt;
-            auto value = readNode(valueNode);
+            auto value = readNode(valueNode, depth + 1);
             if (!value)
                 return std::nullopt;
             map[key] = std::move(*value);
@@ -81,7 +88,7 @@ std::optional<Value> readNode(const pugi::xml_node& node) {
         for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
             if (child.type() != pugi::node_element)
                 continue;
-            auto value = readNode(child);
+            auto value = readNode(child, depth + 1);
             if (!value)
                 return std::nullopt;
             vector.push_back(std::move(*value));
@@ -116,7 +123,7 @@ std::optional<Value> parsePropertyList(const std::string& text) {
         top = top.next_sibling();
     if (!top)
         return std::nullopt;
-    return readNode(top);
+    return readNode(top, 0);
 }
 
 FileUtils* FileUtils::getInstance() {
@@ -171,14 +178,38 @@ std::optional<std::string> FileUtils::readRawData(const std::string& filename) c
 }
 
 std::optional<std::string> FileUtils::readFileAtPath(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    // Not blocking, so that a pipe standing at the path is refused instead of waited on.
+    int file = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (file < 0)
         return std::nullopt;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad())
+    struct stat status {};
+    if (::fstat(file, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(file);
+        log("FileUtils: %s is not a regular file; not read", path.c_str());
         return std::nullopt;
-    return bytes.str();
+    }
+    std::string bytes;
+    char buffer[65536];
+    bool failed = false;
+    while (!failed) {
+        ssize_t got = ::read(file, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            failed = got < 0;
+            break;
+        }
+        if (bytes.size() + static_cast<size_t>(got) > maxFileSize) {
+            log("FileUtils: %s is larger than %zu bytes; not read", path.c_str(), maxFileSize);
+            failed = true;
+            break;
+        }
+        bytes.append(buffer, static_cast<size_t>(got));
+    }
+    ::close(file);
+    if (failed)
+        return std::nullopt;
+    return bytes;
 }
 
 std::optional<std::string> FileUtils::readData(const std::string& filename) const {

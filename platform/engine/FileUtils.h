@@ -17,6 +17,8 @@ public:
     // cannot be made usable (the read then fails as for an unreadable file).
     using ReadHook = std::function<std::optional<std::string>(const std::string& path, std::string bytes)>;
 
+    static constexpr size_t maxFileSize = 64u << 20;
+
     static FileUtils* getInstance();
 
     void setAssetRoot(const std::string& folder);
@@ -43,7 +45,8 @@ public:
     std::optional<std::string> readRawData(const std::string& filename) const;
     // "" when missing.
     std::string getStringFromFile(const std::string& filename) const;
-    // The bytes of a file at a path as it stands, without search paths or the read hook.
+    // The bytes of a file at a path as it stands, without search paths or the read hook. Only a regular
+    // file of at most maxFileSize bytes is read.
     static std::optional<std::string> readFileAtPath(const std::string& path);
 
     // Property lists; an unreadable or malformed file gives an empty container and a log line.

@@ -161,11 +161,16 @@ void GameServerProtocol::startGiftDay(Account& account) {
 
 GameServerProtocol::Reply GameServerProtocol::start(const Fields& fields, const std::string& deviceText) {
     // A device is known by its "device" field, or else by everything it sent.
-    std::string device = field(fields, "device");
+    std::string device = fields.count("device") ? field(fields, "device") : deviceText;
+    // Every device without an identity would otherwise share one account.
     if (device.empty())
-        device = deviceText;
+        return failure(200, "参数错误");
     auto known = uidByDevice_.find(device);
     if (known == uidByDevice_.end()) {
+        while (nextUid_ < INT_MAX && accounts_.count(std::to_string(nextUid_)))
+            ++nextUid_;
+        if (nextUid_ == INT_MAX || accounts_.count(std::to_string(nextUid_)))
+            return failure(200, "用户已满");
         Account account;
         account.uid = std::to_string(nextUid_++);
         account.device = device;
@@ -376,9 +381,16 @@ void GameServerProtocol::load() {
         log("GameServer: starting with no accounts; the damaged file is kept as %s.bad", options_.dataFile.c_str());
         return;
     }
+    // A hand-edited or older file may hold a next uid that is already given; a uid is never given twice.
+    int64_t highest = 0;
+    for (const auto& [uid, account] : accounts) {
+        std::optional<int64_t> number = wholeNumber(uid, 0, INT_MAX);
+        if (number)
+            highest = std::max(highest, *number);
+    }
     accounts_ = std::move(accounts);
     uidByDevice_ = std::move(uidByDevice);
-    nextUid_ = nextUid;
+    nextUid_ = static_cast<int>(std::clamp<int64_t>(std::max<int64_t>(nextUid, highest + 1), 10001, INT_MAX));
 }
 
 } // namespace qoru

@@ -268,4 +268,8 @@ std::optional<HostCommand> parseHostCommand(const std::string& line, std::string
     return std::nullopt;
 }
 
+std::string transcriptLineOf(const HostCommand& command, const std::string& line) {
+    return command.kind == HostCommand::Kind::GIFT ? std::string("gift ****") : line;
+}
+
 } // namespace qoru::host

@@ -57,5 +57,7 @@ struct HostCommand {
 // line is not a command.
 std::optional<HostCommand> parseHostCommand(const std::string& line, std::string& error);
 std::string hostCommandHelp();
+// The line as the transcript echoes it: a gift code is worth something, so it is left out.
+std::string transcriptLineOf(const HostCommand& command, const std::string& line);
 
 } // namespace qoru::host

@@ -125,6 +125,8 @@ void reportAudio() {
 
 // Start hook, then the delegate's launch, as on the phone; false when the launch fails.
 bool launch(const HostOptions& options) {
+    // On the phone the Java side stands before the game starts: the title asks it for the device text.
+    JavaHost::shared();
     Application* delegate = callGameStart();
     if (delegate)
         delegate->initGLContextAttrs();
@@ -195,7 +197,7 @@ FrontEnd::Outcome play(FrontEnd& frontEnd, const std::string& line, bool echo) {
     }
     // Played lines are echoed so that the output reads as a transcript; a terminal echoes by itself.
     if (echo && command->kind != HostCommand::Kind::NOTHING)
-        frontEnd.print("> " + line);
+        frontEnd.print("> " + transcriptLineOf(*command, line));
     return frontEnd.run(*command);
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/base/FrameHooks.h"
 #include "platform/base/Log.h"
+#include "platform/base/Settings.h"
 
 namespace qoru {
 
@@ -11,6 +12,8 @@ struct HttpClient::Transfer {
     CURL* easy = nullptr;
     RefPtr<HttpRequest> request;
     std::vector<char> body;
+    size_t replyLimit = 0;
+    bool tooLarge = false;
     curl_slist* headers = nullptr;
     char error[CURL_ERROR_SIZE] = {};
 
@@ -25,9 +28,20 @@ struct HttpClient::Transfer {
 namespace {
 
 size_t collectBody(char* data, size_t size, size_t count, void* user) {
-    auto* body = static_cast<std::vector<char>*>(user);
-    body->insert(body->end(), data, data + size * count);
-    return size * count;
+    auto* transfer = static_cast<HttpClient::Transfer*>(user);
+    size_t bytes = size * count;
+    // A peer cannot make the game hold more than the bound; taking fewer bytes than given ends the transfer.
+    if (bytes > transfer->replyLimit - transfer->body.size()) {
+        transfer->tooLarge = true;
+        return 0;
+    }
+    transfer->body.insert(transfer->body.end(), data, data + bytes);
+    return bytes;
+}
+
+size_t replyLimitSetting() {
+    int limit = Settings::shared().getInt("http.max_reply", static_cast<int>(HttpClient::defaultReplyLimit));
+    return limit > 0 ? static_cast<size_t>(limit) : HttpClient::defaultReplyLimit;
 }
 
 } // namespace
@@ -80,7 +94,9 @@ void HttpClient::send(HttpRequest* request) {
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, static_cast<long>(connectTimeout_));
     curl_easy_setopt(easy, CURLOPT_TIMEOUT, static_cast<long>(readTimeout_));
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, collectBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer->body);
+    transfer->replyLimit = replyLimitSetting();
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(transfer->replyLimit));
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->error);
     curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer.get());
     if (type == HttpRequest::Type::POST) {
@@ -124,8 +140,12 @@ void HttpClient::poll() {
             response->setSucceed(ok);
             response->setResponseCode(ok ? code : 0);
             response->setResponseData(std::move(transfer.body));
-            if (!ok)
+            if (transfer.tooLarge || message->data.result == CURLE_FILESIZE_EXCEEDED) {
+                response->setResponseData({});
+                response->setErrorBuffer("reply larger than " + std::to_string(transfer.replyLimit) + " bytes");
+            } else if (!ok) {
                 response->setErrorBuffer(transfer.error[0] ? transfer.error : curl_easy_strerror(message->data.result));
+            }
             curl_multi_remove_handle(multi, transfer.easy);
             transfers_.erase(it);
             done.push_back(response);

@@ -14,6 +14,12 @@ namespace qoru {
 // the frame loop's thread only.
 class HttpClient {
 public:
+    // The most bytes of a reply kept, unless the setting "http.max_reply" says otherwise; a longer reply
+    // fails its transfer.
+    static constexpr size_t defaultReplyLimit = 1u << 20;
+
+    struct Transfer;
+
     static HttpClient* getInstance();
     ~HttpClient();
 
@@ -32,7 +38,6 @@ public:
     void poll();
 
 private:
-    struct Transfer;
     HttpClient();
     void deliver(HttpResponse* response);
 

@@ -112,7 +112,7 @@ TEST_F(UnlockAll, ThroughItsGiftCodeItSavesAndPostsNothing) {
     EXPECT_EQ(field(reopen(), 2, "unlock"), (std::vector<int>{0, 0}));
 }
 
-TEST_F(UnlockAll, BeforeTheStoryIsLoadedItGrantsTheAccountAndLeavesTheSavedStoryAlone) {
+TEST_F(UnlockAll, BeforeTheStoryIsLoadedItGrantsTheAccountAndOpensTheStoryWhenItLoads) {
     playerWithProgress();
     GameManager::purgeGameManager();
     VeyUserDefault::purgeShared();
@@ -126,6 +126,15 @@ TEST_F(UnlockAll, BeforeTheStoryIsLoadedItGrantsTheAccountAndLeavesTheSavedStory
     EXPECT_TRUE(saved.getBigWorldMap(2).empty());
     EXPECT_EQ(saved.player.endWordNum.asInt(), 5);
     EXPECT_TRUE(saved.getteammateWithId("8").empty());
+
+    profile().loadProfile();
+    Player& opened = reopen();
+    EXPECT_EQ(field(opened, 1, "unlock"), (std::vector<int>{1, 1, 0, 0}));
+    EXPECT_EQ(field(opened, 1, "star"), (std::vector<int>{3, 1, 0, 0}));
+    EXPECT_EQ(field(opened, 2, "unlock"), (std::vector<int>{0, 0}));
+    EXPECT_EQ(opened.player.endWordNum.asInt(), 2);
+    for (const char* id : {"2", "4", "8", "14"})
+        EXPECT_FALSE(opened.getteammateWithId(id).empty()) << id;
 }
 
 } // namespace

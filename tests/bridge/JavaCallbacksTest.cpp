@@ -47,9 +47,20 @@ TEST_P(Payment, GrantsRecordsSavesAndAnnouncesTheProduct) {
     int paid = player.forever.priceNumber.asInt();
     std::map<std::string, int> bag = counts(player.forever.bagMap);
 
+    JavaHost::shared().reset();
+    for (int product = 1; product <= 22; ++product)
+        JavaHost::shared().set("c2d_getintPrice." + std::to_string(product), std::to_string(1000 + product));
+    JavaHost::shared().set("c2d_canGetDailReward", c.bonusSwitch ? "true" : "false");
     JavaNatives::cpay(c.product);
     stage.frames(1);
 
+    // The host's price is asked for every product, a fixed-price one too.
+    int asked = 0;
+    for (const JavaCall& call : JavaHost::shared().calls())
+        asked += call.method == "c2d_getintPrice" && call.argument == c.product ? 1 : 0;
+    EXPECT_EQ(asked, 1);
+    // Only gift codes mark "totalPriceVector"; paid products, 19 and 20 among them, never do.
+    EXPECT_TRUE(player.forever.totalPriceVector.empty());
     EXPECT_EQ(player.forever.diamond.asInt() - diamonds, c.diamonds);
     EXPECT_EQ(player.forever.gold.asInt() - gold, c.gold);
     EXPECT_EQ(counts(player.forever.bagMap), plus(bag, c.bag));
@@ -191,6 +202,11 @@ TEST_F(JavaCallbacks, UnknownProductsChangeAndSaveNothing) {
     EXPECT_TRUE(player.forever.IAPValueVector.empty());
     EXPECT_TRUE(posted.empty());
     EXPECT_NE(reopen().forever.hotSpringLevel.asInt(), 7);
+    std::vector<int> asked;
+    for (const JavaCall& call : JavaHost::shared().calls())
+        if (call.method == "c2d_getintPrice")
+            asked.push_back(call.argument.value_or(-2));
+    EXPECT_EQ(asked, (std::vector<int>{0, 8, 9, 10, 12, 23, -1, INT_MAX}));
 }
 
 TEST_F(JavaCallbacks, ACompanionCodeRecruitsOnceAndKeepsTheOthers) {
@@ -216,6 +232,18 @@ TEST_F(JavaCallbacks, AClothCodeAddsTheClothOnceAndSaves) {
     EXPECT_EQ(occurrences(reopen().forever.clothesArray, 30), 1);
 }
 
+TEST_F(JavaCallbacks, AClothCodeForAClothAlreadyOwnedStillSaves) {
+    Player& player = newGame();
+    player.forever.clothesArray.push_back(Value(30));
+    player.forever.gold = Value(4321);
+    JavaNatives::egg(22, 30);
+    stage.frames(1);
+    EXPECT_EQ(occurrences(player.forever.clothesArray, 30), 1);
+    Player& saved = reopen();
+    EXPECT_EQ(occurrences(saved.forever.clothesArray, 30), 1);
+    EXPECT_EQ(saved.forever.gold.asInt(), 4321);
+}
+
 TEST_F(JavaCallbacks, GiftAmountsSaturateAtTheLargestInteger) {
     Player& player = newGame();
     player.forever.gold = Value(INT_MAX - 10);
@@ -236,7 +264,7 @@ TEST_F(JavaCallbacks, TheTotalPaidSaturatesAtTheLargestInteger) {
     EXPECT_EQ(player.forever.priceNumber.asInt(), INT_MAX);
 }
 
-TEST_F(JavaCallbacks, ACompanionCodeBeforeTheStoryIsLoadedLeavesTheSavedStoryAlone) {
+TEST_F(JavaCallbacks, ACompanionCodeBeforeTheStoryIsLoadedJoinsWhenItLoads) {
     newGame();
     GameManager::purgeGameManager();
     VeyUserDefault::purgeShared();
@@ -245,10 +273,18 @@ TEST_F(JavaCallbacks, ACompanionCodeBeforeTheStoryIsLoadedLeavesTheSavedStoryAlo
     JavaNatives::egg(0, 500);
     stage.frames(1);
     EXPECT_TRUE(profile().getteammateWithId("8").empty());
+    int gold = profile().forever.gold.asInt();
     Player& saved = reopen();
     EXPECT_FALSE(saved.getteammateWithId("2").empty());
     EXPECT_TRUE(saved.getteammateWithId("8").empty());
-    EXPECT_EQ(saved.forever.gold.asInt(), profile().forever.gold.asInt());
+    EXPECT_EQ(saved.forever.gold.asInt(), gold);
+
+    profile().loadProfile();
+    for (const char* id : {"2", "4", "8"})
+        EXPECT_FALSE(profile().getteammateWithId(id).empty()) << id;
+    Player& afterLoad = reopen();
+    for (const char* id : {"2", "4", "8"})
+        EXPECT_FALSE(afterLoad.getteammateWithId(id).empty()) << id;
 }
 
 TEST_F(JavaCallbacks, AnotherThreadsPaymentIsAppliedOnTheFrameLoopAtTheNextFrame) {

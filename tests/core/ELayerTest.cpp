@@ -83,6 +83,22 @@ TEST_F(ScreenBase, OtherRepliesAndMissingRecordsChangeNothing) {
     EXPECT_EQ(manager()->avatar, 27);
 }
 
+class StartReplyWithoutAccount : public ScreenBase, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(StartReplyWithoutAccount, LeavesTheKnownAccount) {
+    HttpMessageFactory::getInstance()->dispatchMsg(ELayer::startReply, startReply, 0);
+    HttpMessageFactory::getInstance()->dispatchMsg(ELayer::startReply, GetParam(), 0);
+    EXPECT_EQ(manager()->uid, "u1024");
+    EXPECT_EQ(manager()->nickname, "长公主");
+    EXPECT_EQ(manager()->avatar, 5);
+    EXPECT_EQ(manager()->request_cd, 120);
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, StartReplyWithoutAccount,
+                         ::testing::Values(R"({"uid":"","nickname":"x","avatar":9,"request_cd":1})",
+                                           R"({"nickname":"x","avatar":9})", R"({"uid":1e400,"avatar":9})",
+                                           R"({"uid":10086,"avatar":9})", "", "not json"));
+
 TEST_F(ScreenBase, AScreenListensFromItsInitialisationUntilItGoes) {
     EXPECT_TRUE(listens(screen));
     PlainScreen* unready = PlainScreen::createUninitialised();

@@ -1,3 +1,4 @@
+#include <climits>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -170,6 +171,18 @@ TEST_F(StaminaClock, ABathThatEndedWhileAwayIsClosed) {
     EXPECT_EQ(profile().forever.hotSpringHours.asInt(), 7);
     EXPECT_EQ(profile().forever.hotSpringTimeHour.asInt(), 0);
     EXPECT_EQ(VeyUserDefault::shared()->loadInt("hotSpringHours"), 7);
+}
+
+TEST_F(StaminaClock, CreditedBathHoursSaturateAtTheLargestInteger) {
+    for (bool whileAway : {true, false}) {
+        setBath(7, whileAway ? now - 5 : now + 1);
+        profile().forever.hotSpringTimeHour = Value(INT_MAX);
+        profile().forever.hotSpringHours = Value(INT_MAX - 1);
+        manager()->initHotSpringTime();
+        stage.advance(2);
+        EXPECT_EQ(profile().forever.hotSpringHours.asInt(), INT_MAX) << whileAway;
+        EXPECT_EQ(VeyUserDefault::shared()->loadInt("hotSpringHours"), INT_MAX) << whileAway;
+    }
 }
 
 TEST_F(StaminaClock, SecondsToFullCountTheBathFirst) {

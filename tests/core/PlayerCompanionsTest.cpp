@@ -120,3 +120,29 @@ TEST_F(PlayerCompanions, EverySampleCompanionHasTheMembersTheProfileReads) {
         EXPECT_EQ(valueAt(shown, "ID").asString(), id);
     }
 }
+
+TEST_F(PlayerCompanions, OneJoiningAtTheTitleWaitsForTheStoryAndKeepsTheSavedOnes) {
+    Player& first = start();
+    first.newGameFile();
+    ASSERT_TRUE(first.saveProfile());
+
+    Player& atTitle = restartProfile();
+    LogCapture log;
+    EXPECT_EQ(atTitle.newTeammateWithId("6").at("name"), Value("裴子墨"));
+    EXPECT_TRUE(log.contains("when the story is loaded"));
+    EXPECT_TRUE(atTitle.newTeammateWithId("99").empty());
+    ASSERT_TRUE(atTitle.saveProfile());
+
+    Player& beforeLoad = restartProfile();
+    beforeLoad.loadProfile();
+    EXPECT_FALSE(beforeLoad.getteammateWithId("2").empty());
+    EXPECT_FALSE(beforeLoad.getteammateWithId("4").empty());
+    EXPECT_TRUE(beforeLoad.getteammateWithId("6").empty());
+
+    atTitle.loadProfile();
+    EXPECT_EQ(atTitle.getTeammatesIds().size(), 3u);
+    Player& afterLoad = restartProfile();
+    afterLoad.loadProfile();
+    for (const char* id : {"2", "4", "6"})
+        EXPECT_FALSE(afterLoad.getteammateWithId(id).empty()) << id;
+}

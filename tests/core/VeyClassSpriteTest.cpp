@@ -104,18 +104,19 @@ TEST_F(VeyClassSprites, AScreenshotArrivesOnTheNextFrameOnceWritten) {
     EXPECT_EQ(size->height, 32);
 }
 
-TEST_F(VeyClassSprites, AScreenshotThatCannotBeWrittenIsNotHandedOn) {
+TEST_F(VeyClassSprites, AScreenshotThatCannotBeWrittenIsAnsweredWithAnEmptyPath) {
     Sprite* picture = Sprite::create("bg/bg_1.jpg");
     stage.run(Scene::create());
     FileUtils::getInstance()->setWritablePath(folder.path() + "/missing/folder");
-    int calls = 0;
+    std::vector<std::string> paths;
     LogCapture log;
     EXPECT_FALSE(VeyClass::saveScreenshot(
-        picture, [&calls](const std::string&) { ++calls; }, picture));
+        picture, [&paths](const std::string& path) { paths.push_back(path); }, picture));
     EXPECT_FALSE(VeyClass::saveScreenshot(
-        nullptr, [&calls](const std::string&) { ++calls; }, nullptr));
+        nullptr, [&paths](const std::string& path) { paths.push_back("null:" + path); }, nullptr));
+    EXPECT_TRUE(paths.empty());
     stage.frames(3);
-    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(paths, (std::vector<std::string>{"", "null:"}));
     EXPECT_FALSE(log.lines().empty());
 }
 

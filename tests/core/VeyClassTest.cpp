@@ -72,6 +72,9 @@ TEST(VeyClass, PointsWriteAsTheyRead) {
 TEST(VeyClass, RegexSearchGivesTheMatchThenTheGroups) {
     EXPECT_EQ(VeyClass::regexSearch("hp=12;atk=5", "hp=([0-9]+);atk=([0-9]+)"),
               (std::vector<std::string>{"hp=12;atk=5", "12", "5"}));
+    EXPECT_EQ(VeyClass::regexSearch("ab", "a(x)?(b)"), (std::vector<std::string>{"ab", "", "b"}));
+    EXPECT_EQ(VeyClass::regexSearch("{,5}", "\\{(.*),(.*)\\}"), (std::vector<std::string>{"{,5}", "", "5"}));
+    EXPECT_EQ(VeyClass::regexSearch("k", "(y)?(z)?k"), (std::vector<std::string>{"k", "", ""}));
     EXPECT_TRUE(VeyClass::regexSearch("abc", "x").empty());
     EXPECT_TRUE(VeyClass::regexSearch("abc", "(").empty());
 }

@@ -1,5 +1,6 @@
 #include "SaveFolder.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/base/Log.h"
@@ -212,4 +213,48 @@ TEST_F(VeyUserDefaultTest, PathsLongerThan511BytesWork) {
     restart();
     EXPECT_EQ(VeyUserDefault::shared()->loadString("name"), "long");
     EXPECT_TRUE(exists(deep + "VUD_Default.bin.bac"));
+}
+
+class SomethingElseAtTheSavePath : public SaveFolder, public testing::WithParamInterface<const char*> {};
+
+TEST_P(SomethingElseAtTheSavePath, IsMovedAsideSoThatSavesSucceed) {
+    write(backupFile(), R"({"time":5,"gold":123})");
+    std::string kind = GetParam();
+    if (kind == "folder")
+        std::filesystem::create_directory(mainFile());
+    else if (kind == "pipe")
+        ASSERT_EQ(::mkfifo(mainFile().c_str(), 0600), 0);
+    else {
+        write(mainFile(), "");
+        std::filesystem::resize_file(mainFile(), FileUtils::maxFileSize + 1);
+    }
+    LogCapture log;
+    VeyUserDefault* store = VeyUserDefault::shared();
+    EXPECT_EQ(store->loadInt("gold"), 123);
+    EXPECT_TRUE(log.contains("restored"));
+    EXPECT_TRUE(exists(mainFile() + ".bad"));
+    store->saveInt("gold", 124);
+    ASSERT_TRUE(store->flush());
+    restart();
+    EXPECT_EQ(VeyUserDefault::shared()->loadInt("gold"), 124);
+    EXPECT_EQ(mainText(), read(backupFile()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SomethingElseAtTheSavePath, testing::Values("folder", "pipe", "oversizedFile"));
+
+TEST_F(VeyUserDefaultTest, ALinkPlantedAtTheTemporaryNameIsNeitherFollowedNorKept) {
+    VeyUserDefault* store = VeyUserDefault::shared();
+    std::string victim = folder.path() + "/victim";
+    write(victim, "keep me");
+    ASSERT_EQ(::symlink(victim.c_str(), (mainFile() + ".tmp").c_str()), 0);
+    std::string created = folder.path() + "/created";
+    ASSERT_EQ(::symlink(created.c_str(), (backupFile() + ".tmp").c_str()), 0);
+    store->saveInt("n", 7);
+    ASSERT_TRUE(store->flush());
+    EXPECT_EQ(read(victim), "keep me");
+    EXPECT_FALSE(exists(created));
+    EXPECT_FALSE(std::filesystem::is_symlink(mainFile()));
+    EXPECT_FALSE(std::filesystem::is_symlink(backupFile()));
+    EXPECT_EQ(read(backupFile()), R"({"time":1700000000,"n":7})");
+    EXPECT_EQ(mainText(), read(backupFile()));
 }

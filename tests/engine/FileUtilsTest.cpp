@@ -1,3 +1,6 @@
+#include <filesystem>
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "platform/base/Log.h"
@@ -78,4 +81,33 @@ TEST_F(FileUtilsTest, EveryReadPassesThroughTheHook) {
     files->setReadHook([](const std::string&, std::string bytes) { return "decoded:" + bytes; });
     EXPECT_EQ(files->getStringFromFile("secret.txt"), "decoded:XYZ");
     EXPECT_EQ(*files->readRawData("secret.txt"), "XYZ");
+}
+
+TEST_F(FileUtilsTest, PropertyListNestedBeyondTheStoreReadersDepthIsMalformed) {
+    auto nested = [](int depth) {
+        std::string text = "<plist>";
+        for (int i = 0; i < depth; ++i)
+            text += "<array>";
+        for (int i = 0; i < depth; ++i)
+            text += "</array>";
+        return text + "</plist>";
+    };
+    EXPECT_TRUE(parsePropertyList(nested(200)).has_value());
+    EXPECT_FALSE(parsePropertyList(nested(300)).has_value());
+    EXPECT_FALSE(parsePropertyList(nested(100000)).has_value());
+}
+
+TEST_F(FileUtilsTest, OnlyRegularFilesOfBoundedSizeAreRead) {
+    std::string pipe = folder.path() + "/pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::string big = folder.path() + "/big";
+    std::filesystem::resize_file(folder.write("big", ""), FileUtils::maxFileSize + 1);
+    folder.write("small", "bytes");
+    LogCapture log;
+    EXPECT_FALSE(FileUtils::readFileAtPath(pipe).has_value());
+    EXPECT_FALSE(FileUtils::readFileAtPath(folder.path()).has_value());
+    EXPECT_FALSE(FileUtils::readFileAtPath(big).has_value());
+    EXPECT_TRUE(log.contains("not a regular file"));
+    EXPECT_TRUE(log.contains("larger than"));
+    EXPECT_EQ(FileUtils::readFileAtPath(folder.path() + "/small"), std::optional<std::string>("bytes"));
 }

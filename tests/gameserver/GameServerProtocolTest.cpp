@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include <nlohmann/json.hpp>
@@ -215,6 +216,35 @@ TEST_F(GameServerProtocolTest, AccountsOutliveTheServerInItsDataFile) {
     EXPECT_EQ(send(second, "device=b").at("uid"), b);
     EXPECT_EQ(send(second, "cmd=friends&uid=" + a).at("friends")[0].at("uid"), b);
     EXPECT_EQ(send(second, "device=c").at("uid"), "10003");
+}
+
+TEST_F(GameServerProtocolTest, ADeviceWithoutAnIdentityGetsNoSharedAccount) {
+    for (const char* body : {"device=", "device=&model=Linux", ""}) {
+        json reply = send(body);
+        EXPECT_EQ(reply.at("success"), false) << body;
+        EXPECT_FALSE(reply.contains("uid")) << body;
+    }
+    EXPECT_EQ(startAccount("a"), "10001");
+}
+
+TEST_F(GameServerProtocolTest, AUidInTheDataFileIsNeverGivenAgain) {
+    TestFolder folder;
+    GameServerOptions kept = options();
+    std::string account = R"({"uid":"%s","device":"%s","nickname":"n","referer":"","avatar":27,"request_item":0,)"
+                          R"("request_time":0,"affiliate_num":0,"send_gift_today":0,"gift_day":-1,)"
+                          R"("gifted_today":[],"friends":[],"gifts":[]})";
+    auto entry = [&](const char* uid, const char* device) {
+        char text[512];
+        std::snprintf(text, sizeof text, account.c_str(), uid, device);
+        return std::string(text);
+    };
+    kept.dataFile = folder.write("accounts.json", R"({"next_uid":10002,"accounts":[)" + entry("10002", "a") + "," +
+                                                      entry("10007", "b") + "," + entry("guest", "c") + "]}");
+    GameServerProtocol server(kept);
+    server.load();
+    EXPECT_EQ(send(server, "device=a").at("uid"), "10002");
+    EXPECT_EQ(send(server, "device=new").at("uid"), "10008");
+    EXPECT_EQ(send(server, "device=b").at("uid"), "10007");
 }
 
 TEST_F(GameServerProtocolTest, DamagedDataFileIsKeptAsideAndTheServerStartsEmpty) {

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
@@ -45,6 +51,43 @@ TEST(GameServer, ServesBothServicesOnLoopbackOnAChosenPort) {
 
     server.stop();
     EXPECT_FALSE(client.Get("/deploy/timestamp.php"));
+}
+
+// The local addresses on which the port listens, read from the kernel's own table ("0100007F" is 127.0.0.1).
+std::vector<std::string> listeningAddresses(int port) {
+    std::vector<std::string> addresses;
+    char hexPort[8];
+    std::snprintf(hexPort, sizeof hexPort, "%04X", port);
+    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        std::ifstream in(table);
+        std::string line;
+        std::getline(in, line);
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            std::string slot, local, remote, state;
+            fields >> slot >> local >> remote >> state;
+            size_t colon = local.find(':');
+            if (state == "0A" && colon != std::string::npos && local.substr(colon + 1) == hexPort)
+                addresses.push_back(local.substr(0, colon));
+        }
+    }
+    return addresses;
+}
+
+TEST(GameServer, ListensOnLoopbackOnly) {
+    GameServer server(testOptions());
+    ASSERT_TRUE(server.start(0));
+    EXPECT_EQ(listeningAddresses(server.port()), std::vector<std::string>{"0100007F"});
+}
+
+TEST(GameServer, APortThatIsTakenIsRefused) {
+    GameServer first(testOptions());
+    ASSERT_TRUE(first.start(0));
+    GameServer second(testOptions());
+    EXPECT_FALSE(second.start(first.port()));
+    EXPECT_EQ(listeningAddresses(first.port()).size(), 1u);
+    httplib::Client client("127.0.0.1", first.port());
+    EXPECT_TRUE(client.Get("/deploy/timestamp.php"));
 }
 
 TEST(GameServer, WithoutASigningKeyItDoesNotStart) {

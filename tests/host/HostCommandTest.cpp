@@ -100,6 +100,18 @@ INSTANTIATE_TEST_SUITE_P(Lines, RefusesLine,
                                          BadLine{"key", "key needs menu or back"},
                                          BadLine{"key home", "key needs menu or back"}));
 
+TEST(HostCommand, TheTranscriptNeverShowsAGiftCode) {
+    std::string error;
+    for (const char* line : {"gift QORU-8F3K-2M", "  gift   QORU-8F3K-2M  "}) {
+        std::optional<HostCommand> command = parseHostCommand(line, error);
+        ASSERT_TRUE(command) << error;
+        EXPECT_EQ(transcriptLineOf(*command, line).find("8F3K"), std::string::npos) << line;
+    }
+    std::optional<HostCommand> tap = parseHostCommand("tap 3", error);
+    ASSERT_TRUE(tap);
+    EXPECT_EQ(transcriptLineOf(*tap, "tap 3"), "tap 3");
+}
+
 TEST(HostCommand, HelpNamesEveryCommand) {
     std::string help = hostCommandHelp();
     for (const char* verb : {"tap N",

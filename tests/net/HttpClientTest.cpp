@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/base/FrameHooks.h"
+#include "platform/base/Settings.h"
 #include "platform/gameserver/GameServer.h"
 #include "platform/net/HttpClient.h"
 
@@ -86,7 +87,7 @@ public:
                     return;
                 char buffer[1024];
                 [[maybe_unused]] auto read = ::recv(connection, buffer, sizeof buffer, 0);
-                [[maybe_unused]] auto written = ::send(connection, reply_, std::strlen(reply_), 0);
+                [[maybe_unused]] auto written = ::send(connection, reply_, std::strlen(reply_), MSG_NOSIGNAL);
                 ::close(connection);
             });
     }
@@ -216,6 +217,49 @@ INSTANTIATE_TEST_SUITE_P(HttpClient, FailedTransfer,
                          ::testing::Values(FailingPeer{"ClosedPort", nullptr, false},
                                            FailingPeer{"SilentPeer", nullptr, true},
                                            FailingPeer{"NotHttp", "SSH-2.0-nothing to see\r\n", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct ReplySize {
+    const char* name;
+    const char* limit; // the setting; "" for none
+    size_t bodySize;
+    bool declared; // with a Content-Length
+    bool kept;
+};
+
+void PrintTo(const ReplySize& value, std::ostream* out) { *out << value.name; }
+
+class BoundedReply : public HttpClientTest, public ::testing::WithParamInterface<ReplySize> {
+protected:
+    void TearDown() override {
+        Settings::shared().clear();
+        HttpClientTest::TearDown();
+    }
+};
+
+TEST_P(BoundedReply, LongerThanTheBoundFailsTheTransfer) {
+    const ReplySize& c = GetParam();
+    if (*c.limit)
+        Settings::shared().set("http.max_reply", c.limit);
+    std::string reply = "HTTP/1.1 200 OK\r\nConnection: close\r\n";
+    if (c.declared)
+        reply += "Content-Length: " + std::to_string(c.bodySize) + "\r\n";
+    reply += "\r\n" + std::string(c.bodySize, 'x');
+    RawPeer peer(reply.c_str());
+    Completion completion;
+    send("http://127.0.0.1:" + std::to_string(peer.port()) + "/", HttpRequest::Type::GET, "", "", completion);
+    ASSERT_TRUE(playFramesUntilDone({&completion}, std::chrono::seconds(10)));
+    EXPECT_EQ(completion.succeed, c.kept);
+    EXPECT_EQ(completion.body.size(), c.kept ? c.bodySize : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(HttpClient, BoundedReply,
+                         ::testing::Values(ReplySize{"WithinTheSetting", "1000", 1000, false, true},
+                                           ReplySize{"BeyondTheSetting", "1000", 1001, false, false},
+                                           ReplySize{"DeclaredBeyondTheSetting", "1000", 5000, true, false},
+                                           ReplySize{"WithinTheDefault", "", HttpClient::defaultReplyLimit, true, true},
+                                           ReplySize{"BeyondTheDefault", "", HttpClient::defaultReplyLimit + 1, false,
+                                                     false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HttpClientTest, RequestWithoutATypeFailsOnALaterFrame) {

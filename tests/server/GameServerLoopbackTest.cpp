@@ -291,6 +291,19 @@ TEST_F(GameServerLoopback, CommandToNoServerReachesNoScreen) {
     EXPECT_TRUE(log.contains("http response error!!!!!!"));
 }
 
+TEST_F(GameServerLoopback, AnAddressLeftAtAutoCountsAsUnset) {
+    Screen screen("title");
+    qoru::Settings::shared().set("server.api", "auto");
+    qoru::Settings::shared().set("server.time", "auto");
+    qoru::LogCapture log;
+    send(100001, "device=ann");
+    HttpServer::getInstance()->sendTimeRequest();
+    EXPECT_EQ(qoru::HttpClient::getInstance()->pendingCount(), 0u);
+    EXPECT_TRUE(screen.heard.empty());
+    EXPECT_TRUE(log.contains("\"server.api\" is not set"));
+    EXPECT_TRUE(log.contains("\"server.time\" is not set"));
+}
+
 TEST_F(GameServerLoopback, NothingIsSentWithoutTheSettings) {
     Screen screen("title");
     qoru::Settings::shared().set("server.api", "");

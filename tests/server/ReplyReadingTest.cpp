@@ -78,6 +78,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"TextAfterTheClosingBraceReadsNothing", 100001, R"({"uid":"5"} x)", kStartDefaults},
         ReadCase{"UnreadableTextReadsNothing", 100001, R"({"uid":)", kStartDefaults},
         ReadCase{"NonObjectReadsNothing", 100001, R"(["uid","5"])", kStartDefaults},
+        ReadCase{"NumberBeyondTheDoubleRangeReadsNothing", 100001, R"({"uid":1e400})", kStartDefaults},
+        ReadCase{"NegativeNumberBeyondTheDoubleRangeReadsNothing", 100003,
+                 R"({"success":false,"friends":[{"uid":"1","avatar":-1e999}]})", "ok msg="},
         ReadCase{"WhiteSpaceAroundTheValueIsAllowed", 100002, " \n{\"success\":true,\"request_cd\":7}\n ",
                  "ok msg= request_cd=7"},
         ReadCase{"IntegerFromNumber", 100002, R"({"success":true,"request_cd":3600})", "ok msg= request_cd=3600"},
@@ -153,6 +156,18 @@ TEST(ReplyReadingLog, CommandRepliesLogTheirTextOnceKnownToBeAnObject) {
     auto array = HttpMessageFactory::makeResponse(100005);
     array->read("[1]");
     EXPECT_FALSE(log.contains("data = "));
+}
+
+TEST(ReplyReadingLog, ALongReplyIsLoggedCutShort) {
+    std::string reply = R"({"success":true,"msg":")" + std::string(100000, 'x') + R"("})";
+    qoru::LogCapture log;
+    HttpMessageFactory::getInstance()->dispatchMsg(100004, reply, 0);
+    auto object = HttpMessageFactory::makeResponse(100004);
+    object->read(reply);
+    ASSERT_FALSE(log.lines().empty());
+    for (const std::string& line : log.lines())
+        EXPECT_LT(line.size(), 2 * HttpResponseObject::logExcerptLength) << line.substr(0, 80);
+    EXPECT_TRUE(log.contains("(" + std::to_string(reply.size()) + " bytes)"));
 }
 
 TEST(ReplyRecords, EveryMessageNumberHasItsRecordAndNoOtherDoes) {

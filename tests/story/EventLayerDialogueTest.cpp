@@ -1,3 +1,5 @@
+#include <climits>
+
 #include <gtest/gtest.h>
 
 #include "EventStage.h"
@@ -318,4 +320,41 @@ TEST_F(Dialogue, WaitAndDelayHoldTheRowForTheirSeconds) {
     EXPECT_FALSE(played(12));
     stage.advance(0.1f);
     EXPECT_TRUE(played(12));
+}
+
+TEST_F(Dialogue, ABoxWithoutItsPictureStillTakesTheTap) {
+    // Unreadable pictures found before the sample ones stand for missing ones.
+    scripts.write("portrait/dialog_bg_1.png", "not a picture");
+    scripts.write("portrait/dialog_bg_2.png", "not a picture");
+    script(403, {"1,say,0,0,2,一||二,,", "2,fin,0,0"});
+    start(403);
+    stage.frames(1);
+    ASSERT_TRUE(stage.tapText("一"));
+    stage.frames(1);
+    EXPECT_TRUE(stage.showsText("二"));
+    ASSERT_TRUE(stage.tapText("二"));
+    stage.frames(2);
+    EXPECT_EQ(host->ended, std::vector<int>{403});
+}
+
+class ChoiceAtTheEdge : public Dialogue, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ChoiceAtTheEdge, EndsTheEventWithoutOverflowing) {
+    script(422, {"1,choose,0,0,x||甲||-2147483648,x||乙||2147483647,x||丙||-99999999999", "2,fin,0,102"});
+    start(422);
+    stage.frames(1);
+    ASSERT_TRUE(stage.tapText(GetParam()));
+    stage.advance(2);
+    EXPECT_TRUE(effects().empty());
+    EXPECT_EQ(host->ended, std::vector<int>{422});
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, ChoiceAtTheEdge, ::testing::Values("甲", "乙", "丙"));
+
+TEST_F(Dialogue, ARewardOfCoinsSaturatesAtTheLargestInteger) {
+    profile().forever.gold = Value(INT_MAX - 10);
+    script(431, {"1,reward,0,0,1001", "2,wait,0,0,5"});
+    start(431);
+    stage.advance(0.4f);
+    EXPECT_EQ(profile().forever.gold.asInt(), INT_MAX);
 }

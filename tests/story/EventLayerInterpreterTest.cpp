@@ -291,16 +291,23 @@ TEST_P(BrokenScript, EndsWithoutCrashOrAStuckScreen) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BrokenScript,
-    ::testing::Values(BrokenCase{"EventZero", 0, false, {}, false}, BrokenCase{"MissingScript", 4040, false, {}, false},
-                      BrokenCase{"EmptyScript", 330, true, {}, false},
-                      BrokenCase{"ShortRows", 331, true, {"1,wait", "2,fin"}, true},
-                      BrokenCase{"UnknownWord", 332, true, {"1,dance,0,0", "2,fin,0,0"}, true},
-                      BrokenCase{"EmptyWordOnly", 333, true, {"1,,0,0"}, true},
-                      BrokenCase{"JumpPastTheEnd", 334, true, {"1,wait,99,0,0.1", "2,fin,0,0"}, true},
-                      BrokenCase{"NegativeJump", 335, true, {"1,wait,-3,0,0.1", "2,fin,0,0"}, true},
-                      BrokenCase{"NoFin", 336, true, {"1,wait,0,0,0.1"}, true},
-                      BrokenCase{"LoopThatNeverWaits", 337, true, {"1,dance,1,0"}, true},
-                      BrokenCase{"ChoiceWithNothingToTap", 338, true, {"1,choose,0,0,a,b,c", "2,fin,0,0"}, true}),
+    ::testing::Values(
+        BrokenCase{"EventZero", 0, false, {}, false}, BrokenCase{"MissingScript", 4040, false, {}, false},
+        BrokenCase{"EmptyScript", 330, true, {}, false}, BrokenCase{"ShortRows", 331, true, {"1,wait", "2,fin"}, true},
+        BrokenCase{"UnknownWord", 332, true, {"1,dance,0,0", "2,fin,0,0"}, true},
+        BrokenCase{"EmptyWordOnly", 333, true, {"1,,0,0"}, true},
+        BrokenCase{"JumpPastTheEnd", 334, true, {"1,wait,99,0,0.1", "2,fin,0,0"}, true},
+        BrokenCase{"NegativeJump", 335, true, {"1,wait,-3,0,0.1", "2,fin,0,0"}, true},
+        BrokenCase{"NoFin", 336, true, {"1,wait,0,0,0.1"}, true},
+        BrokenCase{"LoopThatNeverWaits", 337, true, {"1,dance,1,0"}, true},
+        BrokenCase{"ChoiceWithNothingToTap", 338, true, {"1,choose,0,0,a,b,c", "2,fin,0,0"}, true},
+        BrokenCase{"JumpToTheLowestInteger", 339, true, {"1,wait,-2147483648,0,0.1", "2,fin,0,0"}, true},
+        BrokenCase{"JumpBeyondTheIntegers", 340, true, {"1,wait,-99999999999,0,0.1", "2,fin,0,0"}, true},
+        BrokenCase{"WaitThatIsNotANumber", 341, true, {"1,wait,0,0,nan", "2,fin,0,0"}, true},
+        BrokenCase{"WaitWithoutEnd", 342, true, {"1,delay,0,0,inf", "2,fin,0,0"}, true},
+        BrokenCase{"WaitBeyondTheFloats", 343, true, {"1,wait,0,0,1e999", "2,fin,0,0"}, true},
+        BrokenCase{"EntranceThatIsNotANumber", 344, true, {"1,in,0,0,,2,left|nan,left,1", "2,fin,0,0"}, true},
+        BrokenCase{"PanThatIsNotANumber", 345, true, {"1,cgin,0,0,101", "2,cgmove,0,0,nan", "3,fin,0,0"}, true}),
     [](const ::testing::TestParamInfo<BrokenCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Interpreter, WithoutANamingSceneTheGuideSkipOfThePrologueLogsAndThePrologueGoesOn) {

@@ -20,7 +20,14 @@ grep -q '"ismusic": true' "$data/first.json" || { echo "the printed save lacks t
 cmp "$data/first.json" "$data/second.json"
 
 sed 's/"ismusic": true/"ismusic": false/' "$data/first.json" >"$data/edited.json"
+# A link planted at the temporary name is neither followed nor kept.
+echo "keep me" >"$data/victim"
+ln -s "$data/victim" "$data/VUD_Default.bin.tmp"
+ln -s "$data/created" "$data/VUD_Default.bin.bac.tmp"
 "$tool" write "$data/edited.json" "$data/VUD_Default.bin" --settings "$settings"
+[ "$(cat "$data/victim")" = "keep me" ] || { echo "the write followed a planted link"; exit 1; }
+[ ! -e "$data/created" ] || { echo "the write created a file through a planted link"; exit 1; }
+[ ! -L "$data/VUD_Default.bin" ] && [ ! -L "$data/VUD_Default.bin.bac" ] || { echo "a link was kept"; exit 1; }
 "$tool" print "$data/VUD_Default.bin" --settings "$settings" | grep -q '"ismusic": false' ||
     { echo "the edit did not reach the save"; exit 1; }
 

@@ -10,6 +10,7 @@
 #include "platform/engine/EventListener.h"
 #include "platform/engine/Label.h"
 #include "platform/engine/Menu.h"
+#include "platform/engine/ParticleSystem.h"
 #include "platform/engine/ProgressTimer.h"
 #include "platform/engine/Sprite.h"
 #include "ui/BoMenuItemSpriteScale.h"
@@ -127,14 +128,44 @@ TEST_F(ResourceBar, GainAcrossTwoLevelsRaisesTheLabelTwice) {
     EXPECT_FLOAT_EQ(layer->levelRing->getPercentage(), 50 + 25 * 40 / 130.0f);
 }
 
+struct LowLevelCase {
+    int stored;
+    int gain;
+    int reached;
+};
+
+class GainFromALevelBelowOne : public ResourceBar, public ::testing::WithParamInterface<LowLevelCase> {};
+
+TEST_P(GainFromALevelBelowOne, EndsWithTheLabelShowingTheLevelStored) {
+    setProfile(GetParam().stored, 0, 60, 60);
+    GoldLayer* layer = bar();
+    useExperience(GetParam().gain);
+    EXPECT_EQ(profile().player.level.asInt(), GetParam().reached);
+    stage.advance(3.0f);
+    EXPECT_EQ(layer->levelLabel->getString(), std::to_string(GetParam().reached));
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, GainFromALevelBelowOne,
+                         ::testing::Values(LowLevelCase{0, 40, 2}, LowLevelCase{-5, 40, 2}, LowLevelCase{0, 10, 1},
+                                           LowLevelCase{0, 150, 3}));
+
 TEST_F(ResourceBar, GainFromALevelBelowOneEnds) {
     setProfile(0, 0, 60, 60);
     GoldLayer* layer = bar();
     useExperience(40);
     EXPECT_EQ(profile().player.level.asInt(), 2);
     stage.advance(2.0f);
-    EXPECT_EQ(layer->levelLabel->getString(), "1");
     EXPECT_FLOAT_EQ(layer->levelRing->getPercentage(), 50 + 25 * 10 / 80.0f);
+}
+
+TEST_F(ResourceBar, ExperienceAfterTheBarsAreHiddenStillReachesTheProfile) {
+    GoldLayer* layer = bar();
+    layer->hideFrame(false, false);
+    useExperience(35);
+    EXPECT_EQ(profile().player.exp.asInt(), 35);
+    EXPECT_EQ(profile().player.level.asInt(), 2);
+    stage.advance(2.0f);
+    EXPECT_EQ(stage.collect([](Node* node) { return dynamic_cast<ParticleSystemQuad*>(node) != nullptr; }).size(), 0u);
 }
 
 TEST_F(ResourceBar, ItemExperienceReachesTheProfileOnceWhateverTheNumberOfBars) {

@@ -112,6 +112,21 @@ TEST_F(PagedView, TouchesDuringAGlideAreRefused) {
     EXPECT_EQ(delegate.events, (std::vector<std::string>{"start 1", "end 1"}));
 }
 
+TEST_F(PagedView, AGlideStartedWhileTheViewSettlesKeepsItLockedToItsEnd) {
+    showPages(3);
+    // Back onto the same page, then at once on to the next one, as a page button would.
+    view->scrollToPage(0, false);
+    view->scrollToNextPage();
+    for (int frame = 0; frame < 20; ++frame) {
+        stage.frames(1);
+        ASSERT_TRUE(view->isLocked()) << frame;
+    }
+    stage.advance(0.3f);
+    EXPECT_FALSE(view->isLocked());
+    EXPECT_FLOAT_EQ(offsetX(), -560);
+    EXPECT_EQ(delegate.events, (std::vector<std::string>{"start 0", "start 1", "end 1"}));
+}
+
 TEST_F(PagedView, JumpToTheSamePageIsFreeATenthLaterWithoutAnEnd) {
     showPages(3);
     view->scrollToPage(0, false);

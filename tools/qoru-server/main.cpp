@@ -2,6 +2,7 @@
 //
 //     qoru-server [--config assets/qoru.conf] [--port 0] [--data accounts.json]
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,20 @@
 #include "platform/base/Settings.h"
 #include "platform/gameserver/GameServer.h"
 
+namespace {
+
+// A port number from 0 (any free port) to 65535; -1 for anything else, which would otherwise read as 0.
+int portOf(const char* text) {
+    char* end = nullptr;
+    errno = 0;
+    long value = std::strtol(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || value < 0 || value > 65535)
+        return -1;
+    return static_cast<int>(value);
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     std::string config = "assets/qoru.conf";
     int port = -1;
@@ -19,8 +34,8 @@ int main(int argc, char** argv) {
         bool hasValue = i + 1 < argc;
         if (!std::strcmp(argv[i], "--config") && hasValue) {
             config = argv[++i];
-        } else if (!std::strcmp(argv[i], "--port") && hasValue) {
-            port = std::atoi(argv[++i]);
+        } else if (!std::strcmp(argv[i], "--port") && hasValue && portOf(argv[i + 1]) >= 0) {
+            port = portOf(argv[++i]);
         } else if (!std::strcmp(argv[i], "--data") && hasValue) {
             data = argv[++i];
         } else {

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+#include "platform/engine/MenuItem.h"
+
+namespace qoru {
+class Node;
+class ParticleSystemQuad;
+class Sprite;
+} // namespace qoru
+
+// Pictures and buttons of the title, hub, naming and settings screens. A missing picture or frame logs and
+// gives an empty sprite, so a screen with incomplete art still works and its buttons can still be pressed.
+class ScreenArt {
+public:
+    static qoru::Sprite* file(const std::string& picture);
+    static qoru::Sprite* frame(const std::string& frameName);
+    // A growing button with only a normal image from the frame / the picture file.
+    static qoru::MenuItem* frameButton(const std::string& frameName, const qoru::MenuCallback& callback);
+    static qoru::MenuItem* fileButton(const std::string& picture, const qoru::MenuCallback& callback);
+    // A particle system that the engine removes when it ends, added to the parent.
+    static qoru::ParticleSystemQuad* particles(const std::string& plist, qoru::Node* parent, const qoru::Vec2& position,
+                                               int z);
+    // The dialog pop-in: from scale 0 to 1.1, 0.9 and 1.0.
+    static void popIn(qoru::Node* panel);
+};
