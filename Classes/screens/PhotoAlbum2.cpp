@@ -299,12 +299,17 @@ void PhotoAlbum2::sharePicClicked(Ref*) {
     shot->setAnchorPoint(Vec2(0, 0));
     shot->setPosition(0, 0);
     int picture = getBigPhotoID();
-    // The Java side is asked only for a picture that was written; the call-back comes only then.
-    bool written = VeyClass::saveScreenshot(
-        shot, [manager, picture](const std::string&) { manager->getPlovex()->c2d_sharepic(picture); },
+    // The Java side is asked only for a picture that was written: an empty path says that none was.
+    VeyClass::saveScreenshot(
+        shot,
+        [manager, picture](const std::string& path) {
+            if (path.empty()) {
+                log("PhotoAlbum2: picture %d was not shared, as it could not be written", picture);
+                return;
+            }
+            manager->getPlovex()->c2d_sharepic(picture);
+        },
         static_cast<Node*>(this));
-    if (!written)
-        log("PhotoAlbum2: picture %d was not shared, as it could not be written", picture);
 }
 
 void PhotoAlbum2::reviewPicClicked(Ref*) {
