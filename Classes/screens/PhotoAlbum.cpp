@@ -27,6 +27,7 @@ using namespace qoru;
 namespace {
 
 const char* const albumSheet = "textures/album.plist";
+const char* const companionSheet = "companion/companionUI.plist";
 
 Sprite* picture(const std::string& file) {
     if (Sprite* sprite = Sprite::create(file))
@@ -69,7 +70,10 @@ bool PhotoAlbum::init() {
     if (!ELayer::init())
         return false;
     setIsScrolled(false);
-    SpriteFrameCache::getInstance()->addSpriteFramesWithFile(VeyClass::LocalLanguages(albumSheet));
+    SpriteFrameCache* frames = SpriteFrameCache::getInstance();
+    frames->addSpriteFramesWithFile(VeyClass::LocalLanguages(albumSheet));
+    // The persons' name plates are frames of the companion screens' sheet.
+    frames->addSpriteFramesWithFile(companionSheet);
     if (GoldLayer* bar = GoldLayer::create(false, false)) {
         bar->setPosition(0, 0);
         addChild(bar, 10);

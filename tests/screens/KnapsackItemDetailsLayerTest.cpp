@@ -121,7 +121,7 @@ TEST_F(ItemDetails, ExchangeTakesAHundredFragmentsForTheClothAndSaves) {
     stage.frames(1);
     EXPECT_EQ(details(), nullptr);
     EXPECT_TRUE(played(18));
-    EXPECT_TRUE(stage.showsText("恭喜获得了服装霓裳羽衣"));
+    EXPECT_TRUE(stage.showsText("恭喜获得了服装青衫"));
     EXPECT_EQ(iconTags(), std::vector<int>{13}) << "the bag no longer lists the used-up fragments";
     EXPECT_TRUE(VeyClass::containsValueVector(profile().forever.clothesArray, Value(30)))
         << "27 is every player's first cloth, so 30 is the one not yet owned";

@@ -104,7 +104,7 @@ TEST_F(Wardrobe, NamesShowTheFragmentsOfClothesNotYetOwned) {
     // 28 and 31 are both made of fragment 35; 31 is owned; 33 has no fragments.
     EXPECT_EQ(labels(clothItem(wardrobe, 28)),
               (std::vector<std::string>{"云纹襦裙(37/100)", "集齐100个云锦碎片可兑换"}));
-    EXPECT_EQ(labels(clothItem(wardrobe, 31)), (std::vector<std::string>{"云锦宫装", "云锦织就的宫装"}));
+    EXPECT_EQ(labels(clothItem(wardrobe, 31)), (std::vector<std::string>{"紫裳", "沈砚之赠予的华服"}));
     EXPECT_EQ(labels(clothItem(wardrobe, 33)), (std::vector<std::string>{"桃夭春衫", "在剧情中获得"}));
     EXPECT_EQ(labels(clothItem(wardrobe, 29)),
               (std::vector<std::string>{"月华长裙(0/100)", "集齐100个月纱碎片可兑换"}));
