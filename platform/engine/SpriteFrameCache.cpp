@@ -184,6 +184,7 @@ void SpriteFrameCache::addFrames(const std::string& plistKey, const ValueMap& sh
     // names back; the names it still holds keep their frames.
     bool reloading = loadedFiles_.count(plistKey) > 0;
     LoadedFile& loaded = loadedFiles_[plistKey];
+    loaded.textureFile = texture ? texture->getPath() : textureFile;
     auto give = [&](SpriteFrame* frame, const std::string& name) {
         if (reloading) {
             if (!frames_.count(name))
@@ -250,9 +251,24 @@ void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plist) {
     auto loaded = loadedFiles_.find(plistKeyFor(plist));
     if (loaded == loadedFiles_.end())
         return;
-    for (const std::string& name : loaded->second.names)
+    std::set<std::string> removed(loaded->second.names.begin(), loaded->second.names.end());
+    for (const std::string& name : removed)
         frames_.erase(name);
     loadedFiles_.erase(loaded);
+    // A sheet still loaded that gave one of the same names gets its own frame back under it.
+    for (const auto& [key, other] : loadedFiles_) {
+        bool shares = false;
+        for (const std::string& name : other.names)
+            shares = shares || (removed.count(name) && !frames_.count(name));
+        if (!shares)
+            continue;
+        ValueMap sheet = FileUtils::getInstance()->getValueMapFromFile(key);
+        if (sheet.empty())
+            continue;
+        Texture2D* texture =
+            other.textureFile.empty() ? nullptr : TextureCache::getInstance()->addImage(other.textureFile);
+        addFrames(key, sheet, texture, other.textureFile);
+    }
 }
 
 void SpriteFrameCache::removeUnusedSpriteFrames() {

@@ -36,7 +36,8 @@ public:
     SpriteFrame* findSpriteFrame(const std::string& name) const;
 
     void removeSpriteFrameByName(const std::string& name);
-    // Drops the frames under the names a sheet gave.
+    // Drops the frames under the names a sheet gave; a name that a sheet still loaded also gave shows that
+    // sheet's frame again.
     void removeSpriteFramesFromFile(const std::string& plist);
     void removeUnusedSpriteFrames();
     void removeSpriteFrames();
@@ -45,6 +46,7 @@ public:
 private:
     struct LoadedFile {
         std::vector<std::string> names;
+        std::string textureFile;
     };
     void addFrames(const std::string& plistKey, const ValueMap& sheet, Texture2D* texture,
                    const std::string& textureFile);

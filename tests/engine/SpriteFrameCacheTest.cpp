@@ -153,8 +153,8 @@ TEST_F(SpriteFrameCacheTest, RemovingASheetDropsItsFramesAndOnlyThose) {
     EXPECT_EQ(frames->findSpriteFrame("coin.png"), nullptr);
 }
 
-TEST_F(SpriteFrameCacheTest, ASheetLoadedAgainGetsBackTheNamesAnotherSheetsRemovalTook) {
-    // Two sheets that both hold "star.png": the second one's removal takes the name from the first.
+TEST_F(SpriteFrameCacheTest, RemovingASheetGivesASharedNameBackToTheSheetStillLoaded) {
+    // Two sheets that both hold "star.png": the later one's frame wins, and goes with it.
     folder.write("ui.plist", propertyListText(formatThreeSheet()));
     folder.write("ui.png", pngBytes(128, 128));
     ValueMap star{{"textureRect", "{{4,4},{16,16}}"}, {"spriteOffset", "{0,0}"}, {"textureRotated", false}};
@@ -163,22 +163,33 @@ TEST_F(SpriteFrameCacheTest, ASheetLoadedAgainGetsBackTheNamesAnotherSheetsRemov
                  propertyListText(ValueMap{{"frames", ValueMap{{"star.png", star}}}, {"metadata", metadata}}));
     folder.write("spring.png", pngBytes(32, 32));
     frames->addSpriteFramesWithFile("ui.plist");
-    frames->addSpriteFramesWithFile("spring.plist");
-    frames->removeSpriteFramesFromFile("spring.plist");
-    ASSERT_EQ(frames->findSpriteFrame("star.png"), nullptr);
-    ASSERT_TRUE(frames->isSpriteFramesWithFileLoaded("ui.plist"));
-
     SpriteFrame* heart = frames->getSpriteFrameByName("heart.png");
-    frames->addSpriteFramesWithFile("ui.plist");
+    frames->addSpriteFramesWithFile("spring.plist");
+    EXPECT_EQ(frames->findSpriteFrame("star.png")->getRect(), Rect(4, 4, 16, 16));
+
+    frames->removeSpriteFramesFromFile("spring.plist");
     ASSERT_NE(frames->findSpriteFrame("star.png"), nullptr);
     EXPECT_EQ(frames->findSpriteFrame("star.png")->getRect(), Rect(0, 0, 8, 8));
     EXPECT_EQ(frames->findSpriteFrame("heart.png"), heart) << "the names the sheet still held keep their frames";
+    EXPECT_FALSE(frames->isSpriteFramesWithFileLoaded("spring.plist"));
 
     // The sheet gives its names once: removing it still drops every one of them.
     frames->removeSpriteFramesFromFile("ui.plist");
     EXPECT_EQ(frames->findSpriteFrame("star.png"), nullptr);
     EXPECT_EQ(frames->findSpriteFrame("heart.png"), nullptr);
     EXPECT_EQ(frames->findSpriteFrame("love.png"), nullptr);
+}
+
+TEST_F(SpriteFrameCacheTest, ASheetLoadedAgainGetsBackTheNamesItLost) {
+    folder.write("ui.plist", propertyListText(formatThreeSheet()));
+    folder.write("ui.png", pngBytes(128, 128));
+    frames->addSpriteFramesWithFile("ui.plist");
+    SpriteFrame* heart = frames->getSpriteFrameByName("heart.png");
+    frames->removeSpriteFrameByName("star.png");
+    frames->addSpriteFramesWithFile("ui.plist");
+    ASSERT_NE(frames->findSpriteFrame("star.png"), nullptr);
+    EXPECT_EQ(frames->findSpriteFrame("star.png")->getRect(), Rect(0, 0, 8, 8));
+    EXPECT_EQ(frames->findSpriteFrame("heart.png"), heart);
 }
 
 TEST_F(SpriteFrameCacheTest, SheetWithAnExplicitPictureAndHandAddedFrames) {
