@@ -54,6 +54,7 @@ int LevelUpLayer::giftKeyForLevel(int level) {
 bool LevelUpLayer::init() {
     if (!ELayer::init())
         return false;
+    setName("LevelUpLayer");
     auto* listener = EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(true);
     listener->onTouchBegan = [](Touch*, Event*) { return true; };

@@ -81,6 +81,7 @@ Vec2 LineupLayer::slotCentre(int slot) { return VeyClass::shared()->getOriginPoi
 bool LineupLayer::init() {
     if (!ELayer::init())
         return false;
+    setName("LineupLayer");
     pendingRemovalId = -1;
     guide = m_gameManager->getisGuide();
     SpriteFrameCache::getInstance()->addSpriteFramesWithFile(std::string(lineupSheet) + ".plist");

@@ -47,6 +47,7 @@ SendLiJHLayer* SendLiJHLayer::createSendLiJHLayer(bool isLevelUp) {
 bool SendLiJHLayer::init(bool levelUp) {
     if (!ELayer::init())
         return false;
+    setName("SendLiJHLayer");
     eventId = 0;
     setIsLevelUp(levelUp);
     selectionFrame.reset(battleArt::picture("portrait/fightportrait_kuang.png"));

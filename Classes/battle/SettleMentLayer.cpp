@@ -72,6 +72,7 @@ SettleMentLayer* SettleMentLayer::createSettleMentLayer(int worldId, int section
 bool SettleMentLayer::init() {
     if (!ELayer::init())
         return false;
+    setName("SettleMentLayer");
     m_gameManager->getGameAudio()->stopBackMusic();
     MaskLayer* mask = MaskLayer::create();
     mask->setPosition(Vec2::ZERO);
