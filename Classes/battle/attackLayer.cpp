@@ -121,6 +121,7 @@ attackLayer::~attackLayer() {
 bool attackLayer::init() {
     if (!ELayer::init())
         return false;
+    setName("attackLayer");
     SpriteFrameCache* frames = SpriteFrameCache::getInstance();
     frames->addSpriteFramesWithFile("textures/tAttack.plist");
     frames->addSpriteFramesWithFile(VeyClass::LocalLanguages("textures/tAttackLanguage.plist"));

@@ -4,6 +4,7 @@
 #include "core/Player.h"
 #include "core/VeyUserDefault.h"
 #include "leisure/HotSpring.h"
+#include "leisure/TreasureLayer.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/EntryRegistry.h"
 #include "platform/engine/Scene.h"
@@ -47,5 +48,15 @@ void registerLeisureEntries() {
         continueGame();
         show(HotSpring::createScene());
         return std::string();
+    });
+    entries.add("treasure", "", [](const std::vector<std::string>&) -> std::string {
+        Scene* scene = Director::getInstance()->getRunningScene();
+        if (!scene)
+            return "no screen to open the chests on";
+        TreasureLayer* chests = TreasureLayer::createTreasureLayer();
+        if (!chests)
+            return "the chests could not be made";
+        scene->addChild(chests, 100);
+        return "";
     });
 }

@@ -117,6 +117,10 @@ protected:
     void winBattle(int stars) {
         LineupLayer* lineup = onStage<LineupLayer>();
         ASSERT_NE(lineup, nullptr);
+        // The fight button stores the chosen companions first.
+        if (!VeyClass::containsValueVector(profile().getTeammatesIds(), qoru::Value(2)))
+            profile().newTeammateWithId("2");
+        profile().player.teammatesList = {qoru::Value(2), qoru::Value(0), qoru::Value(0), qoru::Value(0)};
         qoru::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent("attackBegin");
         lineup->removeFromParent();
         stage.advance(0.8f);

@@ -164,7 +164,7 @@ TEST_F(OpeningMovie, PlaysItsTimelineWithSoundOnAndLeadsToTheAnimatedTitle) {
     EXPECT_TRUE(contains(effects(), 34));
     EXPECT_FALSE(contains(effects(), 12));
     stage.advance(4600.0f / 60 - 2);
-    auto* title = dynamic_cast<StartGame*>(stage.findByName("StartGame"));
+    auto* title = onStage<StartGame>();
     ASSERT_NE(title, nullptr);
     EXPECT_TRUE(title->isAnimated());
     EXPECT_EQ(titles(), 1u);
