@@ -3,6 +3,8 @@
 #include "battle/FriendCardObj.h"
 #include "battle/LineupLayer.h"
 #include "battle/guideAttackLayer.h"
+#include "core/GameEntries.h"
+#include "platform/engine/EntryRegistry.h"
 #include "platform/base/Log.h"
 #include "ui/PopUpLayer.h"
 
@@ -407,4 +409,20 @@ TEST_F(LineupCard, TheMarkFollowsTheStatusAndNeverDoubles) {
     card->setStatus(objStatusInSlot);
     EXPECT_EQ(card->getChildren().size(), children + 1);
     EXPECT_EQ(FriendCardObj::createWithFlag(Value(999)), nullptr) << "no portrait, no card";
+}
+
+TEST_F(Lineup, TheHostOpensTheLineupAndTheTutorialBattleByName) {
+    registerBattleEntries();
+    EntryRegistry& entries = EntryRegistry::shared();
+    EXPECT_NE(entries.open("lineup", {}), "");
+    EXPECT_NE(entries.open("lineup", {"1", "x"}), "");
+    EXPECT_NE(entries.open("tutorial", {"1"}), "");
+    EXPECT_EQ(entries.open("lineup", {"1", "2"}), "");
+    stage.frames(2);
+    EXPECT_EQ(stage.scene()->getName(), "LineupLayer");
+    EXPECT_NE(onStage<LineupLayer>(), nullptr);
+    EXPECT_EQ(entries.open("tutorial", {}), "");
+    stage.frames(2);
+    EXPECT_EQ(stage.scene()->getName(), "guideAttackLayer");
+    entries.clear();
 }
