@@ -1,9 +1,12 @@
 #include "core/GameEntries.h"
 
+#include <cstdlib>
+
 #include "core/GameManager.h"
 #include "core/Player.h"
 #include "core/VeyUserDefault.h"
 #include "leisure/HotSpring.h"
+#include "leisure/ShopMainLayer.h"
 #include "leisure/TreasureLayer.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/EntryRegistry.h"
@@ -49,6 +52,24 @@ void registerLeisureEntries() {
         show(HotSpring::createScene());
         return std::string();
     });
+    // The day's offers live in the story's record, so the shop opens on a continued game.
+    entries.add("shop", "shop [PAGE]  the shop on tab PAGE (0 goods, 1 gold, 2 diamonds, 3 gift bags, 4 offers)",
+                [](const std::vector<std::string>& arguments) -> std::string {
+                    int page = 0;
+                    if (!arguments.empty()) {
+                        const std::string& text = arguments[0];
+                        char* end = nullptr;
+                        long value = std::strtol(text.c_str(), &end, 10);
+                        if (text.empty() || *end != '\0' || value < 0 || value >= ShopMainLayer::tabCount)
+                            return "shop: PAGE is a number from 0 to 4";
+                        page = static_cast<int>(value);
+                    }
+                    if (arguments.size() > 1)
+                        return "shop takes at most one argument, the page";
+                    continueGame();
+                    show(ShopMainLayer::createScene(page));
+                    return "";
+                });
     entries.add("treasure", "", [](const std::vector<std::string>&) -> std::string {
         Scene* scene = Director::getInstance()->getRunningScene();
         if (!scene)
