@@ -74,7 +74,7 @@ TEST_F(Settlement, ALossChangesNothingAndLeadsToTheSectionList) {
     ASSERT_TRUE(pressOk());
     stage.frames(2);
     EXPECT_EQ(stage.scene()->getName(), "ChapterDetailsListLayer");
-    EXPECT_TRUE(manager()->getNeedShowTreat());
+    EXPECT_NE(stage.findByName("needTreat"), nullptr) << "the list offers the treatment the loss asked for";
     EXPECT_EQ(exp(), 0);
     EXPECT_EQ(gold(), goldBefore);
     EXPECT_TRUE(profile().player.attackVector.empty());
