@@ -287,8 +287,9 @@ TEST_F(Album, LeavingDuringAReplayEndsTheReplay) {
 }
 
 TEST_F(Album, APictureWithoutAnEventIsNoReplay) {
-    profile().forever.photoEventArray.push_back(Value(3));
-    openPicture(4, 3);
+    // Picture 5 of companion 5 has no event script among the sample events.
+    profile().forever.photoEventArray.push_back(Value(5));
+    openPicture(5, 5);
     ASSERT_TRUE(stage.tap(stage.findByName("replay")));
     stage.frames(1);
     EXPECT_FALSE(reviewing());
