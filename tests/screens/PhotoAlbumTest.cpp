@@ -287,8 +287,10 @@ TEST_F(Album, LeavingDuringAReplayEndsTheReplay) {
 }
 
 TEST_F(Album, APictureWithoutAnEventIsNoReplay) {
-    profile().forever.photoEventArray.push_back(Value(3));
-    openPicture(4, 3);
+    // Picture 364 has no event script.
+    manager()->eventPhotosMap["4"] = Value(ValueVector{Value(364), Value(363)});
+    profile().forever.photoEventArray.push_back(Value(364));
+    openPicture(4, 364);
     ASSERT_TRUE(stage.tap(stage.findByName("replay")));
     stage.frames(1);
     EXPECT_FALSE(reviewing());
