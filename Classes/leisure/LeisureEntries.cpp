@@ -3,10 +3,13 @@
 #include "core/GameManager.h"
 #include "core/Player.h"
 #include "core/VeyUserDefault.h"
+#include "leisure/GiftMainLayer.h"
 #include "leisure/HotSpring.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/EntryRegistry.h"
 #include "platform/engine/Scene.h"
+#include "screens/MainLayer.h"
+#include "ui/ChoseOnlyMenu.h"
 
 using namespace qoru;
 
@@ -46,6 +49,24 @@ void registerLeisureEntries() {
     entries.add("spring", "", [](const std::vector<std::string>&) {
         continueGame();
         show(HotSpring::createScene());
+        return std::string();
+    });
+    entries.add("gifts", "[TAB]", [](const std::vector<std::string>& args) {
+        continueGame();
+        Scene* scene = MainLayer::createScene();
+        show(scene);
+        auto* hub = dynamic_cast<MainLayer*>(scene->getChildByName("MainLayer"));
+        if (!hub || !hub->getGiftMainLayer())
+            return std::string("no gift centre in the hub");
+        hub->onTaskCallBack();
+        if (args.empty())
+            return std::string();
+        GiftMainLayer* gifts = hub->getGiftMainLayer();
+        int tab = textToInt(args[0]);
+        Node* item = gifts->getTabMenu() ? gifts->getTabMenu()->getChildByTag(tab) : nullptr;
+        if (!item)
+            return "no gift centre tab " + args[0];
+        gifts->onMenuItemCallBack(item);
         return std::string();
     });
 }

@@ -167,6 +167,8 @@ class HubTreatment : public Hub, public ::testing::WithParamInterface<HealCase> 
 
 TEST_P(HubTreatment, RedPointForTheDeadTreatmentOnlyForTheHurt) {
     const HealCase& c = GetParam();
+    // Without the task button, the only red point the hub can show is the treatment's.
+    java("c2d_canGetDailReward", false);
     setCompanion("2", 100, 100, 0);
     setCompanion("4", c.hp, c.maxHp, c.death);
     showHub();
