@@ -87,6 +87,22 @@ void addDayNumber(Node* frame, int day) {
     frame->addChild(number);
 }
 
+// The rows of a table, without entries that are not rows, which are logged and left out.
+ValueVector rowsOnly(ValueVector list, const std::string& table) {
+    ValueVector rows;
+    for (Value& entry : list) {
+        if (entry.getType() == Value::Type::MAP)
+            rows.push_back(std::move(entry));
+        else
+            log("GiftMainLayer: %s holds an entry that is not a row; it is left out", table.c_str());
+    }
+    return rows;
+}
+
+ValueVector rowsOfFile(const std::string& file) {
+    return rowsOnly(FileUtils::getInstance()->getValueVectorFromFile(VeyClass::LocalLanguages(file)), file);
+}
+
 int target(const ValueMap& row) { return valueAt(row, "target").asInt(); }
 
 // The local day a moment falls on, counted from 1970.
@@ -230,18 +246,19 @@ void GiftMainLayer::initData() {
     for (const Value& id : m_player->getTeammatesIds())
         likeMap[id.asString()] = valueAt(m_player->getteammateWithId(id.asString()), "like");
 
-    rechargeVector = FileUtils::getInstance()->getValueVectorFromFile(VeyClass::LocalLanguages("data/rewardPay.plist"));
+    rechargeVector = rowsOfFile("data/rewardPay.plist");
     const char* seven =
         m_player->forever.haveSevenGiftVector.size() < 7 ? "data/rewardDaily.plist" : "data/rewardDaily2.plist";
-    sevenVector = FileUtils::getInstance()->getValueVectorFromFile(VeyClass::LocalLanguages(seven));
-    loginVector =
-        FileUtils::getInstance()->getValueVectorFromFile(VeyClass::LocalLanguages("data/rewardDailyRepeat.plist"));
-    taskVector = m_gameManager->rewardTaskVec;
+    sevenVector = rowsOfFile(seven);
+    loginVector = rowsOfFile("data/rewardDailyRepeat.plist");
+    taskVector = rowsOnly(m_gameManager->rewardTaskVec, "the task table");
 }
 
 void GiftMainLayer::showUI() {
     // A second opening without a closing in between starts from a clean panel.
     deleteMaskLayer();
+    // A hub built while the one before it still lives loses the sheet when the old panel goes.
+    SpriteFrameCache::getInstance()->addSpriteFramesWithFile(VeyClass::LocalLanguages(sheet));
     isShow = true;
     Size size = visibleSize();
     float originX = VeyClass::shared()->getOriginPoint().x;
@@ -292,8 +309,8 @@ void GiftMainLayer::showUI() {
 }
 
 void GiftMainLayer::initTabelView() {
-    // The panel may have closed before the delay ran out.
-    if (!maskLayer || !isShow)
+    // The panel may have closed before the delay ran out, or have its table already.
+    if (!maskLayer || !isShow || tableView)
         return;
     Size size = visibleSize();
     float originY = VeyClass::shared()->getOriginPoint().y;
