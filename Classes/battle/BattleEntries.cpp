@@ -1,7 +1,48 @@
 #include "core/GameEntries.h"
 
+#include <string>
+#include <vector>
+
+#include "battle/attackLayer.h"
+#include "platform/base/Value.h"
+#include "platform/engine/Director.h"
 #include "platform/engine/EntryRegistry.h"
+#include "platform/engine/Scene.h"
 
 using namespace qoru;
 
-void registerBattleEntries() {}
+namespace {
+
+bool isNumber(const std::string& text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// The battle of a fight-table row on the stored lineup, in a scene of its own.
+std::string openFight(const std::vector<std::string>& arguments) {
+    if (arguments.empty() || arguments.size() == 2 || arguments.size() > 3)
+        return "usage: fight ROW [CHAPTER STAGE]";
+    for (const std::string& argument : arguments)
+        if (!isNumber(argument))
+            return "fight: " + argument + " is not a number";
+    int row = textToInt(arguments[0]);
+    int chapter = arguments.size() == 3 ? textToInt(arguments[1]) : 1;
+    int stage = arguments.size() == 3 ? textToInt(arguments[2]) : 1;
+    attackLayer* battle = attackLayer::creatWithStageId(row, chapter, stage);
+    if (!battle)
+        return "fight: row " + arguments[0] + " cannot be fought (see the log)";
+    Scene* scene = Scene::create();
+    scene->setName("attackLayer");
+    scene->addChild(battle);
+    Director* director = Director::getInstance();
+    if (director->getRunningScene())
+        director->replaceScene(scene);
+    else
+        director->runWithScene(scene);
+    return "";
+}
+
+} // namespace
+
+void registerBattleEntries() {
+    EntryRegistry::shared().add("fight", "fight ROW [CHAPTER STAGE]: the battle of a fight-table row", openFight);
+}

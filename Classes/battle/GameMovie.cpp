@@ -1,1 +1,35 @@
 #include "battle/GameMovie.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/base/Log.h"
+#include "platform/base/Value.h"
+#include "platform/engine/Animation.h"
+#include "platform/engine/FileUtils.h"
+#include "platform/engine/SpriteFrameCache.h"
+
+using namespace qoru;
+
+Animation* GameMovie::getMovieWithId(int id) {
+    char sheet[64];
+    std::snprintf(sheet, sizeof sheet, "textures/tSkill_%d.plist", id);
+    SpriteFrameCache* cache = SpriteFrameCache::getInstance();
+    cache->addSpriteFramesWithFile(sheet);
+
+    ValueMap plist = FileUtils::getInstance()->getValueMapFromFile(sheet);
+    const Value& frames = valueAt(plist, "frames");
+    size_t count = frames.getType() == Value::Type::MAP ? frames.asValueMap().size() : 0;
+    if (count == 0)
+        log("GameMovie: the skill sheet %s has no frames", sheet);
+
+    std::vector<SpriteFrame*> list;
+    for (size_t k = 1; k <= count; ++k) {
+        char name[64];
+        std::snprintf(name, sizeof name, "skill_%d_%zu.png", id, k);
+        if (SpriteFrame* frame = cache->getSpriteFrameByName(name))
+            list.push_back(frame);
+    }
+    return Animation::createWithSpriteFrames(list, frameDelay, 1);
+}

@@ -2,9 +2,21 @@
 
 #include "platform/base/Ref.h"
 
-// The builder of the battle's skill animations. The game manager creates the one instance at start-up
-// and keeps it for the battle; the animations themselves come with the battle.
+namespace qoru {
+class Animation;
+} // namespace qoru
+
+// The builder of the battle's skill animations. The game manager creates the one instance at start-up and
+// keeps it for the life of the program.
 class GameMovie : public qoru::Ref {
 public:
     GameMovie() = default;
+
+    // A new animation of the skill's frames "skill_%d_%d.png", 0.1 s each, played once. Loads the skill's
+    // sheet "textures/tSkill_%d.plist" into the frame cache first (the battle unloads it). A sheet without
+    // frames, or frames missing from it, log and give an animation of the frames that are there.
+    // Autoreleased.
+    qoru::Animation* getMovieWithId(int id);
+
+    static constexpr float frameDelay = 0.1f;
 };

@@ -5,8 +5,12 @@
 #include "core/GameEntries.h"
 #include "core/gameObject.h"
 #include "minigames/DiceGame.h"
+#include "minigames/FlopGameLayer.h"
+#include "minigames/GameScene.h"
 #include "minigames/LinkLayer.h"
 #include "minigames/PracticeLayer.h"
+#include "minigames/WhackAMole.h"
+#include "minigames/WhiteBlockGame.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/EntryRegistry.h"
 #include "platform/engine/EventDispatcher.h"
@@ -87,4 +91,23 @@ void registerMinigameEntries() {
                     Director::getInstance()->replaceScene(LinkLayer::createScene(false));
                     return std::string();
                 });
+    entries.add("cards", "cards: a practice play of the memory cards", [](const std::vector<std::string>&) {
+        Director::getInstance()->replaceScene(FlopGameLayer::createScene(false));
+        return std::string();
+    });
+    entries.add("tiles", "tiles: a practice play of the tile tapping", [](const std::vector<std::string>&) {
+        Director::getInstance()->replaceScene(WhiteBlockGame::createScene(false));
+        return std::string();
+    });
+    entries.add("fruit", "fruit: a practice play of the fruit cutting", [](const std::vector<std::string>&) {
+        GameScene* scene = GameScene::create();
+        if (!scene)
+            return std::string("GameScene could not be made");
+        Director::getInstance()->replaceScene(scene);
+        return std::string();
+    });
+    entries.add("treat", "treat: the companion treatment screen", [](const std::vector<std::string>&) {
+        Director::getInstance()->replaceScene(WhackAMole::createScene());
+        return std::string();
+    });
 }

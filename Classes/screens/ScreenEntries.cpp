@@ -1,5 +1,6 @@
 #include "core/GameEntries.h"
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,8 @@
 #include "platform/engine/Director.h"
 #include "platform/engine/EntryRegistry.h"
 #include "platform/engine/Scene.h"
+#include "screens/CompanionDetailsLayer.h"
+#include "screens/CompanionList.h"
 #include "screens/MainLayer.h"
 #include "screens/SetLayer.h"
 #include "screens/SetName.h"
@@ -30,6 +33,13 @@ bool isFlag(const std::vector<std::string>& arguments, const std::string& flag) 
         if (argument == flag)
             return true;
     return false;
+}
+
+// The companion screens read the saved game when nothing has loaded it yet.
+void loadGameRecord() {
+    Player* player = GameManager::shareGameManager()->getPlayer();
+    if (!player->isGameRecordReady())
+        player->loadProfile();
 }
 
 } // namespace
@@ -68,6 +78,27 @@ void registerScreenEntries() {
         if (layer && settings)
             layer->addChild(settings, 10);
         show(hub);
+        return std::string();
+    });
+    entries.add("companions", "", [](const std::vector<std::string>&) {
+        loadGameRecord();
+        show(CompanionList::createScene());
+        return std::string();
+    });
+    entries.add("companion", "ID", [](const std::vector<std::string>& arguments) -> std::string {
+        if (arguments.empty())
+            return "companion needs the id of one of the player's companions";
+        loadGameRecord();
+        Scene* scene = CompanionList::createScene();
+        auto* list = dynamic_cast<CompanionList*>(scene->getChildByName("CompanionList"));
+        if (!list)
+            return "the companion list could not be made";
+        CompanionDetailsLayer* details =
+            CompanionDetailsLayer::createCompanionDetailsLayer(std::atoi(arguments[0].c_str()));
+        if (!details)
+            return "companion " + arguments[0] + " is not one of the player's";
+        list->addChild(details, 10);
+        show(scene);
         return std::string();
     });
 }

@@ -40,6 +40,13 @@ TEST_F(MinigameEntriesTest, OpenTheMenuAndEachGameInPracticeOrAsAStoryStep) {
     EXPECT_EQ(EntryRegistry::shared().open("link", {"story"}), "");
     EXPECT_EQ(runningName(), "StoryStep");
     EXPECT_NE(find<LinkLayer>(), nullptr);
+
+    const std::vector<std::pair<std::string, std::string>> games = {
+        {"cards", "FlopGameLayer"}, {"tiles", "WhiteBlockGame"}, {"fruit", "GameScene"}, {"treat", "WhackAMole"}};
+    for (const auto& [entry, scene] : games) {
+        EXPECT_EQ(EntryRegistry::shared().open(entry, {}), "") << entry;
+        EXPECT_EQ(runningName(), scene) << entry;
+    }
 }
 
 } // namespace

@@ -1,7 +1,5 @@
-#include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -17,7 +15,6 @@
 #include "platform/engine/MenuItem.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/TableView.h"
-#include "platform/gameserver/GameServer.h"
 #include "platform/java/JavaHost.h"
 #include "platform/net/HttpClient.h"
 #include "server/AskForGiftLayer.h"
@@ -27,13 +24,11 @@
 #include "server/HttpResponseCallBackInterface.h"
 #include "server/HttpServer.h"
 #include "server/HttpStartResponse.h"
+#include "support/LoopbackServer.h"
 
 using namespace qoru;
 
 namespace {
-
-const char* const kKey = "Tq3vB8nYc5Hd1W";
-const char* const kPackage = "com.example.game";
 
 // Hears the start reply of a device that the test registers by itself.
 class StartListener : public HttpResponseCallBackInterface {
@@ -51,17 +46,9 @@ class FriendsScreen : public GameStart {
 protected:
     void SetUp() override {
         GameStart::SetUp();
-        GameServerOptions options;
-        options.signingKey = kKey;
-        options.packageId = kPackage;
-        options.clock = [] { return GameStart::now; };
-        server = std::make_unique<GameServer>(options);
-        ASSERT_TRUE(server->start(0));
+        server = std::make_unique<LoopbackServer>([] { return GameStart::now; });
+        ASSERT_TRUE(server->running());
         Settings& settings = Settings::shared();
-        settings.set("server.api", server->apiUrl());
-        settings.set("server.time", server->timeUrl());
-        settings.set("server.package", kPackage);
-        settings.set("server.signing_key", kKey);
         settings.set("java.c2d_getPhoneMessage", "device=ann");
         JavaHost::shared().reset();
         profile().newGameFile();
@@ -73,15 +60,7 @@ protected:
         GameStart::TearDown();
     }
 
-    // Frames until every request sent has been answered and delivered.
-    void settle() {
-        for (int frame = 0; frame < 600 && HttpClient::getInstance()->pendingCount() > 0; ++frame) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            stage.frames(1);
-        }
-        ASSERT_EQ(HttpClient::getInstance()->pendingCount(), 0u);
-        stage.frames(1);
-    }
+    void settle() { ASSERT_TRUE(LoopbackServer::settle(stage)); }
 
     std::string account(const std::string& device) {
         StartListener listener;
@@ -119,7 +98,7 @@ protected:
 
     EditBox* box(const std::string& name) { return dynamic_cast<EditBox*>(stage.findByName(name)); }
 
-    std::unique_ptr<GameServer> server;
+    std::unique_ptr<LoopbackServer> server;
 };
 
 TEST_F(FriendsScreen, TwoPlayersBefriendAskForAnItemAndTheGiftReachesTheBag) {

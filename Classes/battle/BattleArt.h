@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+#include "platform/base/Geometry.h"
+
+namespace qoru {
+class Node;
+class ProgressTimer;
+class Sprite;
+} // namespace qoru
+
+// Pieces that the battle layer and both kinds of card build alike.
+namespace battleArt {
+
+// The picture, or an empty sprite (after the cache's log line) when it is missing, so a card still stands.
+qoru::Sprite* picture(const std::string& file);
+qoru::Sprite* frame(const std::string& name);
+// A bar of the picture that grows from its left edge, empty.
+qoru::ProgressTimer* bar(const std::string& file);
+// The damage number ":%d": it fades in while it rises and grows, then fades out and goes, on the battle clock.
+void showDamage(qoru::Node* card, int damage, const qoru::Vec2& position, const qoru::Vec2& anchor, int z);
+// Puts the node's actions, and a particle's own clock, on the battle clock.
+void onBattleClock(qoru::Node* node);
+// A particle effect of the definition that removes itself when done; null when it cannot be made.
+qoru::Node* particle(const std::string& plist);
+
+} // namespace battleArt

@@ -1,0 +1,138 @@
+// One frame of a full battle: four companions against five monsters, with the turn chain, flyers, skill
+// animations and cut-ins running. Its ratio to a frame of 500 moving nodes is printed as a counter.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "battle/attackLayer.h"
+#include "core/GameManager.h"
+#include "core/Player.h"
+#include "core/ResourcesDecode.h"
+#include "core/VeyUserDefault.h"
+#include "platform/base/Log.h"
+#include "platform/base/Random.h"
+#include "platform/base/Settings.h"
+#include "platform/engine/ActionInterval.h"
+#include "platform/engine/Director.h"
+#include "platform/engine/FileUtils.h"
+#include "platform/engine/GLView.h"
+#include "platform/engine/Node.h"
+#include "platform/engine/Scene.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace qoru;
+
+constexpr float frame = 1.0f / 60;
+
+void newDirector() {
+    Director* director = Director::getInstance();
+    director->reset();
+    GLView* view = GLView::create("qoru");
+    view->setFrameSize(640, 960);
+    view->setDesignResolutionSize(640, 960, ResolutionPolicy::FIXED_WIDTH);
+    director->setOpenGLView(view);
+}
+
+// Mean seconds of one frame of 500 nodes moving back and forth, as the engine's own benchmark builds it.
+double frameOf500MovingNodes() {
+    newDirector();
+    Director* director = Director::getInstance();
+    Scene* scene = Scene::create();
+    director->runWithScene(scene);
+    for (int i = 0; i < 500; ++i) {
+        Node* node = Node::create();
+        node->setPosition(static_cast<float>(i % 20) * 30, static_cast<float>(i / 20) * 30);
+        scene->addChild(node);
+        auto* move = MoveBy::create(0.5f + static_cast<float>(i % 7) * 0.1f, Vec2(20, 10));
+        node->runAction(RepeatForever::create(Sequence::create(move, move->reverse(), nullptr)));
+    }
+    director->mainLoop(frame);
+    constexpr int frames = 3000;
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < frames; ++i)
+        director->mainLoop(frame);
+    std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    director->reset();
+    return spent.count() / frames;
+}
+
+bool startGame(benchmark::State& state) {
+    std::string assets = (fs::path(QORU_SOURCE_DIR) / "build" / "bench" / "assets").string();
+    fs::path writable = fs::temp_directory_path() / "qoru-bench-battle";
+    fs::create_directories(writable);
+    Settings::shared().load(assets + "/qoru.conf");
+    FileUtils* files = FileUtils::getInstance();
+    files->setAssetRoot(assets);
+    files->setWritablePath(writable.string());
+    std::string key = Settings::shared().getString("resource.key");
+    ResourcesDecode::sharedDecode()->setXXTeaKey(key.c_str(), static_cast<int>(key.size()), resourceSign, 10);
+    ResourcesDecode::installReadHook();
+    if (files->getValueMapFromFile("zh-cn/data/monster.plist").empty()) {
+        state.SkipWithError("the packed sample assets are missing: build the bench preset first");
+        return false;
+    }
+    return true;
+}
+
+// A fresh full battle on the stage, run until its first turns are under way.
+attackLayer* freshBattle() {
+    newDirector();
+    GameManager::purgeGameManager();
+    VeyUserDefault::purgeShared();
+    Player* profile = GameManager::shareGameManager()->getPlayer();
+    profile->newGameFile();
+    for (const char* id : {"5", "7"})
+        profile->newTeammateWithId(id);
+    profile->player.teammatesList = {Value(2), Value(4), Value(5), Value(7)};
+    Random::shared().seed(3);
+    attackLayer* layer = attackLayer::creatWithStageId(4, 1, 1);
+    Scene* scene = Scene::create();
+    scene->addChild(layer);
+    Director::getInstance()->runWithScene(scene);
+    for (int i = 0; i < 150; ++i)
+        Director::getInstance()->mainLoop(frame);
+    return layer;
+}
+
+void BM_FrameOfAFullBattle(benchmark::State& state) {
+    LogSink previous = setLogSink([](const std::string&) {});
+    if (!startGame(state)) {
+        setLogSink(previous);
+        return;
+    }
+    const double reference = frameOf500MovingNodes();
+    attackLayer* layer = freshBattle();
+    Director* director = Director::getInstance();
+    std::chrono::duration<double> spent{0};
+    int battlesEnded = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        director->mainLoop(frame);
+        spent += std::chrono::steady_clock::now() - start;
+        // A battle that has ended is replaced by a new one, so every frame measured is one of a fight.
+        if (layer->isBattleOver()) {
+            state.PauseTiming();
+            ++battlesEnded;
+            layer = freshBattle();
+            state.ResumeTiming();
+        }
+    }
+    const double battleFrame = spent.count() / static_cast<double>(state.iterations());
+    state.counters["ratioTo500NodeFrame"] = battleFrame / reference;
+    state.counters["battlesEnded"] = battlesEnded;
+    std::printf("a frame of the full battle: %.2f us, %.3f of a frame of 500 moving nodes (%.2f us)\n",
+                battleFrame * 1e6, battleFrame / reference, reference * 1e6);
+    director->reset();
+    GameManager::purgeGameManager();
+    VeyUserDefault::purgeShared();
+    setLogSink(previous);
+}
+
+} // namespace
+
+BENCHMARK(BM_FrameOfAFullBattle)->Unit(benchmark::kMicrosecond);
