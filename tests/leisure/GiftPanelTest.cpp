@@ -181,4 +181,11 @@ TEST_F(GiftPanel, AnEmptyOrBrokenListShowsAnEmptyTable) {
     EXPECT_TRUE(panel->getShownRows().empty());
 }
 
+TEST_F(GiftPanel, TheWeekdayIsThatOfTheLocalDate) {
+    // Saturday 2026-03-14 at noon; an hour after the local midnight that began Sunday, still Saturday in UTC.
+    EXPECT_EQ(GiftMainLayer::todyIs(), 6);
+    onDay(1, 1);
+    EXPECT_EQ(GiftMainLayer::todyIs(), 0);
+}
+
 } // namespace
