@@ -11,6 +11,7 @@
 #include "leisure/TreasureLayer.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/EntryRegistry.h"
+#include "platform/engine/MenuItem.h"
 #include "platform/engine/Scene.h"
 #include "screens/MainLayer.h"
 #include "ui/ChoseOnlyMenu.h"
@@ -97,10 +98,15 @@ void registerLeisureEntries() {
             if (args.empty())
                 return std::string();
             GiftMainLayer* gifts = hub->getGiftMainLayer();
-            int tab = textToInt(args[0]);
-            Node* item = gifts->getTabMenu() ? gifts->getTabMenu()->getChildByTag(tab) : nullptr;
+            ChoseOnlyMenu* tabs = gifts->getTabMenu();
+            auto* item = tabs ? dynamic_cast<MenuItem*>(tabs->getChildByTag(textToInt(args[0]))) : nullptr;
             if (!item)
                 return "no gift centre tab " + args[0];
+            // The tab is chosen as a finger would choose it.
+            if (MenuItem* shown = tabs->getNowItem())
+                shown->unselected();
+            item->selected();
+            tabs->setNowItem(item);
             gifts->onMenuItemCallBack(item);
             return std::string();
         });
