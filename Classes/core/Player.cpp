@@ -583,6 +583,32 @@ void Player::openNewWordWithID(int chapter, int count) {
         openNewWord(*map, chapter, count);
 }
 
+ValueMap Player::stageRecord(int chapter, int section) {
+    ValueMap fresh;
+    openNewWord(fresh, chapter, section);
+    ValueMap made = qoru::valueAt(fresh, std::to_string(section)).asValueMap();
+    ValueMap* map = worldMap(chapter);
+    if (!map)
+        return made;
+    auto stored = map->find(std::to_string(section));
+    if (stored != map->end() && stored->second.getType() == Value::Type::MAP) {
+        ValueMap record = stored->second.asValueMap();
+        bool complete = true;
+        for (const auto& [member, value] : made)
+            complete = record.count(member) > 0 && complete;
+        if (complete)
+            return record;
+        for (const auto& [member, value] : made)
+            record.emplace(member, value);
+        qoru::log("Player: the record of section %d-%d was incomplete and is filled in", chapter, section);
+        stored->second = Value(record);
+        return record;
+    }
+    qoru::log("Player: section %d-%d has no record; it is made as opening the chapter makes it", chapter, section);
+    (*map)[std::to_string(section)] = Value(made);
+    return made;
+}
+
 void Player::addEventIDToChapter(int chapter, int section, int eventId) {
     Value& entry = player.EventMap[eventMapKey(chapter, section)];
     if (entry.getType() != Value::Type::VECTOR)

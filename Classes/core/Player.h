@@ -163,6 +163,10 @@ public:
     void setWordWithIDforDict(int chapter, int section, qoru::ValueMap record);
     void openNewWord(qoru::ValueMap& worldMap, int chapter, int count);
     void openNewWordWithID(int chapter, int count);
+    // The record of a listed section. One that is missing is made and stored as opening the chapter makes it
+    // (locked unless it is section 1); one that lacks members gets their opening values.
+    // Modifies: the chapter's world map (not saved).
+    qoru::ValueMap stageRecord(int chapter, int section);
     void addEventIDToChapter(int chapter, int section, int eventId);
     qoru::ValueVector getEventIDsByChapterID(int chapter, int section);
 

@@ -1,14 +1,103 @@
 #include "story/guideMovie.h"
 
+#include "core/GameAudio.h"
+#include "core/GameManager.h"
+#include "core/Player.h"
+#include "platform/base/Log.h"
+#include "platform/engine/ActionTimeline.h"
+#include "platform/engine/CSLoader.h"
 #include "platform/engine/Director.h"
+#include "platform/engine/Menu.h"
+#include "platform/engine/MenuItem.h"
 #include "platform/engine/Scene.h"
+#include "platform/engine/Sprite.h"
 #include "screens/SetName.h"
+#include "story/EventLayer.h"
 
 using namespace qoru;
 
+namespace {
+constexpr const char* prologueAnimation = "yingmodonghua/cg_1.csb";
+} // namespace
+
 Scene* guideMovie::createScene() {
-    return sceneWith(
-        createStandIn<guideMovie>(
-            "guideMovie", [](StandInLayer*) { Director::getInstance()->replaceScene(SetName::createScene(true)); }),
-        "guideMovie");
+    Scene* scene = Scene::create();
+    if (guideMovie* layer = create())
+        scene->addChild(layer);
+    scene->setName("guideMovie");
+    return scene;
+}
+
+guideMovie* guideMovie::create() {
+    auto* layer = new guideMovie();
+    if (!layer->init()) {
+        delete layer;
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+bool guideMovie::init() {
+    if (!ELayer::init())
+        return false;
+    setName("guideMovie");
+    GameManager* manager = getGameManager();
+    manager->getGameAudio()->playMusci(prologueMusic);
+    manager->addEvent(this, prologueEvent, 100, false);
+    return true;
+}
+
+void guideMovie::onEventFin(EventLayer* event) {
+    if (!event || event->geteventId() != prologueEvent)
+        return;
+    Size visible = Director::getInstance()->getVisibleSize();
+    Node* animation = CSLoader::createNode(prologueAnimation);
+    ActionTimeline* timeline = CSLoader::createTimeline(prologueAnimation);
+    if (animation && timeline) {
+        animation->setPosition(Vec2(visible.width * 0.5f, visible.height * 0.5f));
+        animation->setName("prologue");
+        addChild(animation, 0);
+        animation->runAction(timeline);
+        timeline->setFrameEventCallFunc([this](Frame* frame) { onFrameEvent(frame); });
+        timeline->setLastFrameCallFunc([this] { toNaming(true); });
+        timeline->gotoFrameAndPlay(0, lastFrame, false);
+    } else {
+        // Without its animation the prologue goes on as if it had played.
+        log("guideMovie: the animation %s cannot be read; the naming scene follows at once", prologueAnimation);
+        scheduleOnce([this](float) { toNaming(true); }, 0, "toNaming");
+    }
+
+    if (getGameManager()->getisGuide() && getPlayer()->forever.limitPower.asInt() > skipAbove) {
+        Sprite* normal = Sprite::createWithSpriteFrameName("btn_skip.png");
+        if (!normal)
+            normal = Sprite::create("btn_skip.png");
+        if (!normal)
+            normal = Sprite::create();
+        MenuItemSprite* skip = MenuItemSprite::create(normal, nullptr, [this](Ref*) { toNaming(false); });
+        Size button = skip->getContentSize();
+        skip->setPosition(Vec2(visible.width - button.width + 50, visible.height - button.height));
+        skip->setName("skip");
+        Menu* menu = Menu::create(skip, nullptr);
+        menu->setPosition(Vec2::ZERO);
+        addChild(menu, 100);
+    }
+}
+
+void guideMovie::onFrameEvent(Frame* frame) {
+    auto* event = dynamic_cast<EventFrame*>(frame);
+    if (!event)
+        return;
+    if (event->getEvent() == "playeffect_34")
+        getGameManager()->getGameAudio()->playEffect(34);
+    else if (event->getEvent() == "playeffect_14")
+        getGameManager()->getGameAudio()->playEffect(14);
+}
+
+void guideMovie::toNaming(bool withIntro) {
+    // A skip and the last frame in one frame lead to one naming scene.
+    if (leaving)
+        return;
+    leaving = true;
+    Director::getInstance()->replaceScene(SetName::createScene(withIntro));
 }

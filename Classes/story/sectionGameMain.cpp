@@ -349,33 +349,7 @@ void sectionGameMain::takeEndingRoad(int endEventId) {
                                                           ChapterTransitionLayer::finaleChapter);
 }
 
-ValueMap sectionGameMain::stageRecord(int chapter, int section) {
-    ValueMap fresh;
-    m_player->openNewWord(fresh, chapter, section);
-    ValueMap made = valueAt(fresh, std::to_string(section)).asValueMap();
-    ValueMap world = m_player->getBigWorldMap(chapter);
-    const Value& stored = valueAt(world, std::to_string(section));
-    if (stored.getType() == Value::Type::MAP) {
-        ValueMap record = stored.asValueMap();
-        bool complete = true;
-        for (const auto& [member, value] : made)
-            complete = record.count(member) > 0 && complete;
-        if (complete)
-            return record;
-        // A record that lacks members gets them with their opening values; what it holds stays.
-        for (const auto& [member, value] : made)
-            record.emplace(member, value);
-        log("sectionGameMain: the record of section %d-%d was incomplete and is filled in", chapter, section);
-        m_player->setWordWithIDforDict(chapter, section, record);
-        return record;
-    }
-    if (chapter >= 1 && chapter <= 10) {
-        log("sectionGameMain: section %d-%d has no record; it is made as opening the chapter makes it", chapter,
-            section);
-        m_player->setWordWithIDforDict(chapter, section, made);
-    }
-    return made;
-}
+ValueMap sectionGameMain::stageRecord(int chapter, int section) { return m_player->stageRecord(chapter, section); }
 
 void sectionGameMain::fillMissingStageRecords(int chapter) {
     ValueMap world = m_player->getBigWorldMap(chapter);

@@ -44,9 +44,9 @@ TEST_F(BattleSettlement, ALossReturnsToTheSectionListAndOffersTheTreatment) {
     stage.advance(0.8f);
     ASSERT_TRUE(stage.tap(stage.findByName("continue")));
     stage.frames(2);
-    EXPECT_TRUE(manager()->getNeedShowTreat());
     EXPECT_EQ(manager()->getNumOfStar(), 3);
     EXPECT_EQ(stage.scene()->getName(), "ChapterDetailsListLayer");
+    EXPECT_NE(stage.findByName("needTreat"), nullptr) << "the list offers the treatment the loss asked for";
 }
 
 class SkillMovies : public BattleStage {

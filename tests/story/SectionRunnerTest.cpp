@@ -29,6 +29,9 @@ protected:
 TEST_F(SectionRunner, EveryKindOfStepRunsInOrderAndTheEndSettlesTheSection) {
     chapter(1, {{step("story|701"), step("stage|2"), step("game|2"), step("game|3"), step("movie|1"), step("end|0")},
                 {step("end|0")}});
+    // A companion liked enough for a cloth not owned: the section list shows the cloth gift the end hands over.
+    ownCompanion(2, 120);
+    manager()->otherEventMap["2"] = Value(ValueMap{{"cpClothID", Value(99)}});
     int refreshes = 0;
     auto* listener = EventListenerCustom::create("ResourcesToModify", [&](EventCustom*) { ++refreshes; });
     Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
@@ -69,7 +72,7 @@ TEST_F(SectionRunner, EveryKindOfStepRunsInOrderAndTheEndSettlesTheSection) {
     EXPECT_EQ(member(1, 1, "star"), 3);
     EXPECT_EQ(member(1, 2, "unlock"), 0);
     EXPECT_EQ(manager()->getNumOfStar(), 0);
-    EXPECT_TRUE(manager()->getNeedShowGift());
+    EXPECT_NE(stage.findByName("clothGift"), nullptr) << "the list shows the cloth gift the end handed over";
     EXPECT_FALSE(manager()->getIsNewWorld());
     EXPECT_EQ(refreshes, 1);
     EXPECT_TRUE(VeyClass::containsValueVector(profile().getEventIDsByChapterID(1, 1), Value(701)));
@@ -142,7 +145,7 @@ TEST_P(LastSection, OpensTheNextChapterOrShowsItsList) {
     stage.frames(2);
 
     EXPECT_EQ(sceneName(), c.scene);
-    EXPECT_EQ(manager()->getIsNewWorld(), !c.successorOpen);
+    EXPECT_EQ(stage.findByName("revealMap") != nullptr, !c.successorOpen) << "a new chapter is revealed on the map";
     EXPECT_EQ(profile().player.endWordNum.asInt(), c.route);
     EXPECT_EQ(member(c.chapter, 1, "unlock"), 1);
     EXPECT_EQ(member(c.chapter + 1, 1, "unlock"), 0);
@@ -163,13 +166,13 @@ TEST_F(SectionRunner, TheEndSetsTheTreatmentFlagForTheFirstHurtCompanionOfTheLin
     profile().player.teammatesList = {Value(0), Value(99), Value("4"), Value(0)};
     play(1, 1);
     stage.frames(2);
-    EXPECT_TRUE(manager()->getNeedShowTreat());
+    // The section list takes the flag and shows its treatment prompt.
+    EXPECT_NE(stage.findByName("needTreat"), nullptr);
 
-    manager()->setNeedShowTreat(false);
     ownCompanion(4, 10, 51, 100, 0);
     play(1, 2);
     stage.frames(2);
-    EXPECT_FALSE(manager()->getNeedShowTreat());
+    EXPECT_EQ(stage.findByName("needTreat"), nullptr);
 }
 
 struct BrokenList {

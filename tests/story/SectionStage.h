@@ -67,8 +67,13 @@ protected:
         fixtures.write(file, pngBytes(width, height));
     }
 
-    // Opens the chapter with its count of sections, the first one open.
-    void open(int chapter, int count) { profile().openNewWordWithID(chapter, count); }
+    // Opens the chapter with its count of sections, the first one open, with today's attempts as the
+    // section list shows them before a section is played.
+    void open(int chapter, int count) {
+        profile().openNewWordWithID(chapter, count);
+        for (int section = 1; section <= count; ++section)
+            setMember(chapter, section, "timeLine", static_cast<int>(VeyClass::getTodayTime()));
+    }
     qoru::ValueMap record(int chapter, int section) {
         return qoru::valueAt(profile().getBigWorldMap(chapter), std::to_string(section)).asValueMap();
     }
