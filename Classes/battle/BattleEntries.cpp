@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "battle/LineupLayer.h"
 #include "battle/attackLayer.h"
+#include "battle/guideAttackLayer.h"
 #include "platform/base/Value.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/EntryRegistry.h"
@@ -41,8 +43,34 @@ std::string openFight(const std::vector<std::string>& arguments) {
     return "";
 }
 
+void show(Scene* scene) {
+    Director* director = Director::getInstance();
+    if (director->getRunningScene())
+        director->replaceScene(scene);
+    else
+        director->runWithScene(scene);
+}
+
+// The lineup of a section in a scene of its own; its fight button stores the lineup and leaves.
+std::string openLineup(const std::vector<std::string>& arguments) {
+    if (arguments.size() != 2 || !isNumber(arguments[0]) || !isNumber(arguments[1]))
+        return "usage: lineup CHAPTER STAGE";
+    show(LineupLayer::createSceneWithMapId(textToInt(arguments[0]), textToInt(arguments[1])));
+    return "";
+}
+
+// The tutorial battle of a new game.
+std::string openTutorial(const std::vector<std::string>& arguments) {
+    if (!arguments.empty())
+        return "usage: tutorial";
+    show(guideAttackLayer::createScene());
+    return "";
+}
+
 } // namespace
 
 void registerBattleEntries() {
+    EntryRegistry::shared().add("lineup", "lineup CHAPTER STAGE: the lineup before a section's battle", openLineup);
+    EntryRegistry::shared().add("tutorial", "tutorial: the scripted battle of a new game", openTutorial);
     EntryRegistry::shared().add("fight", "fight ROW [CHAPTER STAGE]: the battle of a fight-table row", openFight);
 }

@@ -1,9 +1,34 @@
 #pragma once
 
-#include "core/StandInLayer.h"
+#include "core/ELayer.h"
+#include "core/gameObject.h"
 
-// Stand-in until the screen is built: its name and a "continue" button that does what the screen does at its end.
-class guideAttackLayer : public StandInLayer {
+namespace qoru {
+class Scene;
+} // namespace qoru
+
+class teammatesCard;
+
+// The scripted battle of a new game: companion 4 against a monster whose skill strikes it down at once, a
+// rescuer in a flash of light between events 3 and 4, and then the hub, still in guide mode. Only its skip
+// button (for a player who has reached an ending before) changes the profile.
+class guideAttackLayer : public ELayer, public gameObject {
 public:
     static qoru::Scene* createScene();
+    ~guideAttackLayer() override;
+
+    bool init() override;
+    void onEventFin(EventLayer* event) override;
+
+    teammatesCard* getCard() const { return card; }
+
+    static constexpr int companionId = 4;
+    static constexpr int monsterTag = 1001;
+    static constexpr int skillId = 25;
+    static constexpr int eventZ = 101;
+
+private:
+    guideAttackLayer() = default;
+
+    teammatesCard* card = nullptr;
 };

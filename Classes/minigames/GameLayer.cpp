@@ -39,8 +39,6 @@ constexpr float comboStep = 0.02f;
 constexpr float comboOpen = 0.5f;
 constexpr int bladeZ = 10;
 
-std::string scoreText(int score) { return "当前得分：" + std::to_string(score); }
-
 } // namespace
 
 GameLayer* GameLayer::create(bool storyMode) {
@@ -115,18 +113,7 @@ void GameLayer::tipsArm() {
 void GameLayer::gameStart() {
     Size size = Director::getInstance()->getVisibleSize();
     int best = valueAt(m_player->forever.highestScoreOfSmallGameMap, bestKey).asInt();
-    Label* bestLabel = Label::createWithSystemFont("最高分：" + std::to_string(best), "Arial", 30);
-    bestLabel->setColor(Color3B::BLACK);
-    bestLabel->setAnchorPoint(Vec2(0, 0.5f));
-    bestLabel->setPosition(Vec2(30, size.height - 50));
-    addChild(bestLabel, 1);
-
-    scoreLabel = Label::createWithSystemFont(scoreText(0), "Arial", 30);
-    scoreLabel->setName("score");
-    scoreLabel->setColor(Color3B::BLACK);
-    scoreLabel->setAnchorPoint(Vec2(1, 0.5f));
-    scoreLabel->setPosition(Vec2(size.width - 30, size.height - 50));
-    addChild(scoreLabel, 1);
+    scoreLabel = SmallGames::addScoreLabels(this, best);
 
     countdown = LabelAtlas::create("15", digits, 40, 56, '0');
     countdown->setName("countdown");
@@ -306,7 +293,7 @@ void GameLayer::showScoreTips(const Vec2&, int points) {
     }
     score += points * 100;
     if (scoreLabel)
-        scoreLabel->setString(scoreText(score));
+        scoreLabel->setString(SmallGames::scoreText(score));
 }
 
 void GameLayer::selfremove(Node* node) { node->removeFromParent(); }

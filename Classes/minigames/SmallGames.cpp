@@ -13,6 +13,7 @@
 #include "platform/base/Random.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/EventDispatcher.h"
+#include "platform/engine/Label.h"
 #include "platform/engine/Layer.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Sprite.h"
@@ -110,4 +111,22 @@ Sprite* SmallGames::graySprite(const std::string& frame) {
 
 void SmallGames::post(const std::string& eventName) {
     Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(eventName);
+}
+
+std::string SmallGames::scoreText(int score) { return "当前得分：" + std::to_string(score); }
+
+Label* SmallGames::addScoreLabels(Node* game, int best) {
+    Size size = Director::getInstance()->getVisibleSize();
+    Label* bestLabel = Label::createWithSystemFont("最高分：" + std::to_string(best), "Arial", 30);
+    bestLabel->setColor(Color3B::BLACK);
+    bestLabel->setAnchorPoint(Vec2(0, 0.5f));
+    bestLabel->setPosition(Vec2(30, size.height - 50));
+    game->addChild(bestLabel, 1);
+    Label* score = Label::createWithSystemFont(scoreText(0), "Arial", 30);
+    score->setName("score");
+    score->setColor(Color3B::BLACK);
+    score->setAnchorPoint(Vec2(1, 0.5f));
+    score->setPosition(Vec2(size.width - 30, size.height - 50));
+    game->addChild(score, 1);
+    return score;
 }

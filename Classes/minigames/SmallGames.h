@@ -6,7 +6,9 @@
 #include "platform/base/Value.h"
 
 namespace qoru {
+class Label;
 class Layer;
+class Node;
 class Scene;
 class Sprite;
 } // namespace qoru
@@ -44,6 +46,11 @@ public:
     // caller then starts play at once, so a game is never left waiting for an event that will not come.
     // Modifies: "smallGamesEvents" (not saved).
     static int queueOpeningEvent(qoru::Layer* game, int gameId, bool markWhenQueued);
+    // The running score as the score games show it.
+    static std::string scoreText(int score);
+    // The best score at the top left and the running score (0) at the top right of a score game; the
+    // running score's label is returned, named "score".
+    static qoru::Label* addScoreLabels(qoru::Node* game, int best);
     // Modifies: "smallGamesEvents" (not saved).
     static void markFirstEventPlayed(int gameId);
 

@@ -27,8 +27,6 @@ namespace {
 
 constexpr const char* bestKey = "5";
 
-std::string scoreText(int score) { return "当前得分：" + std::to_string(score); }
-
 } // namespace
 
 WhiteBlockGame::WhiteBlockGame() { WhiteBlock::clearBlocks(); }
@@ -85,17 +83,7 @@ bool WhiteBlockGame::init(bool storyMode) {
         addNormalLine(y);
 
     int best = valueAt(m_player->forever.highestScoreOfSmallGameMap, bestKey).asInt();
-    Label* bestLabel = Label::createWithSystemFont("最高分：" + std::to_string(best), "Arial", 30);
-    bestLabel->setColor(Color3B::BLACK);
-    bestLabel->setAnchorPoint(Vec2(0, 0.5f));
-    bestLabel->setPosition(Vec2(30, visibleSize.height - 50));
-    addChild(bestLabel, 1);
-    scoreLabel = Label::createWithSystemFont(scoreText(0), "Arial", 30);
-    scoreLabel->setName("score");
-    scoreLabel->setColor(Color3B::BLACK);
-    scoreLabel->setAnchorPoint(Vec2(1, 0.5f));
-    scoreLabel->setPosition(Vec2(visibleSize.width - 30, visibleSize.height - 50));
-    addChild(scoreLabel, 1);
+    scoreLabel = SmallGames::addScoreLabels(this, best);
 
     if (getStartGameEventID() == 0) {
         startGame();
@@ -197,7 +185,7 @@ bool WhiteBlockGame::onTouchBegan(Touch* touch, Event*) {
         block->setColor(Color3B::GRAY);
         WhiteBlock::moveDown();
         ++tapCount;
-        scoreLabel->setString(scoreText(pointsPerTile * tapCount));
+        scoreLabel->setString(SmallGames::scoreText(pointsPerTile * tapCount));
         return true;
     }
     if (!getGameIsStarted())

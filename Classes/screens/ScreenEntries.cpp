@@ -5,11 +5,14 @@
 #include <vector>
 
 #include "core/GameManager.h"
+#include "core/Player.h"
+#include "core/VeyUserDefault.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/EntryRegistry.h"
 #include "platform/engine/Scene.h"
 #include "screens/CompanionDetailsLayer.h"
 #include "screens/CompanionList.h"
+#include "screens/Knapsack.h"
 #include "screens/MainLayer.h"
 #include "screens/SetLayer.h"
 #include "screens/SetName.h"
@@ -19,6 +22,24 @@
 using namespace qoru;
 
 namespace {
+
+// The bag, the wardrobe and the album open on the saved game as a continue from the title leaves it: the
+// saved story (or a new one when there is none) with the stamina and bath clocks running.
+// Modifies: the profile's game record and clocks; saves the profile.
+void continueSavedGame() {
+    GameManager* manager = GameManager::shareGameManager();
+    Player* player = manager->getPlayer();
+    if (!player->isGameRecordReady()) {
+        if (VeyUserDefault::shared()->hasKey("name"))
+            player->loadProfile();
+        else
+            player->newGameFile();
+    }
+    if (!manager->getInitedNowPower()) {
+        manager->initHotSpringTime();
+        manager->initNowPower();
+    }
+}
 
 void show(Scene* scene) {
     Director* director = Director::getInstance();
@@ -99,6 +120,11 @@ void registerScreenEntries() {
             return "companion " + arguments[0] + " is not one of the player's";
         list->addChild(details, 10);
         show(scene);
+        return std::string();
+    });
+    entries.add("bag", "bag: the bag of the saved game", [](const std::vector<std::string>&) {
+        continueSavedGame();
+        show(Knapsack::createScene());
         return std::string();
     });
 }

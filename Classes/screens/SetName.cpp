@@ -55,15 +55,6 @@ ValueVector namesOf(const ValueMap& table, const char* key) {
     return names;
 }
 
-// The tutorial lineup of chapter 1, section 1, in a scene of its own.
-Scene* tutorialLineupScene() {
-    Scene* scene = Scene::create();
-    scene->setName("LineupLayer");
-    if (LineupLayer* lineup = LineupLayer::createWithIDs(1, 1))
-        scene->addChild(lineup);
-    return scene;
-}
-
 } // namespace
 
 Scene* SetName::createScene(bool withIntro) {
@@ -227,7 +218,7 @@ void SetName::onEventFin(EventLayer* event) {
     QORU_FAIL_IF_VOID(!event, "SetName: an event ended without its layer");
     switch (event->geteventId()) {
     case introEvent: startGame(); break;
-    case namedEvent: Director::getInstance()->replaceScene(tutorialLineupScene()); break;
+    case namedEvent: Director::getInstance()->replaceScene(LineupLayer::createSceneWithMapId(1, 1)); break;
     default: break;
     }
 }

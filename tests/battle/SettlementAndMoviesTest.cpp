@@ -23,10 +23,12 @@ TEST_F(BattleSettlement, AWinGoesOnWithTheSectionAndTakesTheBattleAway) {
     ASSERT_NE(layer, nullptr);
     Scene* scene = stage.scene();
     layer->stopAllActions();
+    // A stage won before, so no essence gift comes between.
+    profile().player.attackVector.push_back(Value(1));
     SettleMentLayer* won = SettleMentLayer::createSettleMentLayer(1, 2, 1, 2);
     layer->addChild(won, attackLayer::settlementZ, attackLayer::settlementTag);
-    stage.advance(0.8f);
-    ASSERT_TRUE(stage.tap(stage.findByName("continue")));
+    stage.advance(4);
+    ASSERT_TRUE(stage.tap(stage.findByName("btn_sure_m.png")));
     EXPECT_EQ(heard, 1);
     EXPECT_EQ(manager()->getNumOfStar(), 2);
     stage.frames(2);
@@ -42,7 +44,7 @@ TEST_F(BattleSettlement, ALossReturnsToTheSectionListAndOffersTheTreatment) {
     layer->addChild(SettleMentLayer::createSettleMentLayer(1, 2, 1, 0), attackLayer::settlementZ,
                     attackLayer::settlementTag);
     stage.advance(0.8f);
-    ASSERT_TRUE(stage.tap(stage.findByName("continue")));
+    ASSERT_TRUE(stage.tap(stage.findByName("btn_sure_m.png")));
     stage.frames(2);
     EXPECT_EQ(manager()->getNumOfStar(), 3);
     EXPECT_EQ(stage.scene()->getName(), "ChapterDetailsListLayer");

@@ -66,8 +66,10 @@ TEST_P(WholeBattle, FullFieldEndsWithoutLeavingAnythingBehind) {
         Outcome outcome = play(4);
         ASSERT_GE(outcome.stars, 0);
     }
-    // The settlement's continue takes the battle away on a win; a loss opens the section list.
-    Node* shown = stage.findByName("continue");
+    // Once its stars and rewards have shown, the settlement's OK leads on: the essence gift of a first clear
+    // stands on the battle, a loss opens the section list.
+    stage.advance(5);
+    Node* shown = stage.findByName("btn_sure_m.png");
     ASSERT_NE(shown, nullptr);
     stage.tap(shown);
     stage.frames(3);

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/ELayer.h"
+#include "core/gameObject.h"
+#include "platform/base/Value.h"
+
+// The pop-up of a rise of the player's level after a won battle, on the battle layer: the old and the new
+// level and the new level's gifts, paid and saved as it opens. A second later a tap closes it: the section
+// goes on ("attackOver") and the battle layer goes, with every pop-up on it.
+class LevelUpLayer : public ELayer, public gameObject {
+public:
+    // Autoreleased; null when the layer cannot initialise.
+    static LevelUpLayer* createLevelUpLayer();
+
+    // Modifies: the goods of the level's gifts; saves the profile.
+    bool init() override;
+    // Arms the closing tap.
+    void updateTouchEvent(float dt);
+
+    // The key of the gift table that holds a level's gifts: levels share ten entries in a cycle.
+    static int giftKeyForLevel(int level);
+
+    static constexpr int openEffect = 19;
+    static constexpr int closeEffect = 18;
+
+private:
+    LevelUpLayer() = default;
+};
