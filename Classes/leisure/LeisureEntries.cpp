@@ -5,12 +5,16 @@
 #include "core/GameManager.h"
 #include "core/Player.h"
 #include "core/VeyUserDefault.h"
+#include "leisure/GiftMainLayer.h"
 #include "leisure/HotSpring.h"
 #include "leisure/ShopMainLayer.h"
 #include "leisure/TreasureLayer.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/EntryRegistry.h"
+#include "platform/engine/MenuItem.h"
 #include "platform/engine/Scene.h"
+#include "screens/MainLayer.h"
+#include "ui/ChoseOnlyMenu.h"
 
 using namespace qoru;
 
@@ -80,4 +84,30 @@ void registerLeisureEntries() {
         scene->addChild(chests, 100);
         return "";
     });
+    entries.add(
+        "gifts",
+        "gifts [TAB]  the hub with the gift centre slid in, on tab TAB (0 recharge, 1 tasks, 2 login, 3 sign-in)",
+        [](const std::vector<std::string>& args) {
+            continueGame();
+            Scene* scene = MainLayer::createScene();
+            show(scene);
+            auto* hub = dynamic_cast<MainLayer*>(scene->getChildByName("MainLayer"));
+            if (!hub || !hub->getGiftMainLayer())
+                return std::string("no gift centre in the hub");
+            hub->onTaskCallBack();
+            if (args.empty())
+                return std::string();
+            GiftMainLayer* gifts = hub->getGiftMainLayer();
+            ChoseOnlyMenu* tabs = gifts->getTabMenu();
+            auto* item = tabs ? dynamic_cast<MenuItem*>(tabs->getChildByTag(textToInt(args[0]))) : nullptr;
+            if (!item)
+                return "no gift centre tab " + args[0];
+            // The tab is chosen as a finger would choose it.
+            if (MenuItem* shown = tabs->getNowItem())
+                shown->unselected();
+            item->selected();
+            tabs->setNowItem(item);
+            gifts->onMenuItemCallBack(item);
+            return std::string();
+        });
 }

@@ -286,8 +286,8 @@ void MainLayer::onRightItemCallBack(Ref* sender) {
 
 void MainLayer::onTaskCallBack() {
     QORU_FAIL_IF_VOID(!giftMainLayer, "MainLayer: no gift centre to show");
-    showGiftCentre();
     giftMainLayer->stopAllActions();
+    showGiftCentre();
     giftMainLayer->runAction(EaseBackOut::create(MoveTo::create(0.5f, Vec2(0, 0))));
 }
 
@@ -335,16 +335,29 @@ void MainLayer::closeReoladingLayer() {
     moveColumns(true);
 }
 
-void MainLayer::showGiftCentre() { giftCentreShown = true; }
+void MainLayer::showGiftCentre() { giftMainLayer->showUI(); }
 
-bool MainLayer::giftCentreHasClaims() const { return false; }
+bool MainLayer::giftCentreHasClaims() const { return giftMainLayer && giftMainLayer->checkDoneThing(0, true); }
+
+bool MainLayer::isGiftCentreShown() const { return giftMainLayer && giftMainLayer->getisShow(); }
 
 void MainLayer::removeGiftMainLayer() {
-    if (!giftMainLayer || !giftCentreShown)
+    if (!giftMainLayer || !giftMainLayer->getisShow())
         return;
-    giftCentreShown = false;
+    giftMainLayer->setisShow(false);
+    // A slide still running (the panel coming up) must not fight the one going down.
     giftMainLayer->stopAllActions();
-    giftMainLayer->runAction(EaseBackIn::create(MoveTo::create(0.5f, Vec2(0, -visibleSize().height))));
+    GiftMainLayer* panel = giftMainLayer;
+    giftMainLayer->runAction(Sequence::create(EaseBackIn::create(MoveTo::create(0.5f, Vec2(0, -visibleSize().height))),
+                                              CallFunc::create([this, panel] {
+                                                  panel->deleteMaskLayer();
+                                                  panel->initData();
+                                                  removeTaskRedPointWhenDone();
+                                              }),
+                                              nullptr));
+}
+
+void MainLayer::removeTaskRedPointWhenDone() {
     if (giftCentreHasClaims())
         return;
     // The task button is absent while its switch is off.

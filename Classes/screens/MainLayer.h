@@ -66,7 +66,7 @@ public:
     const qoru::ValueVector& getLeftNames() const { return leftNames; }
     const qoru::ValueVector& getRightNames() const { return rightNames; }
     GiftMainLayer* getGiftMainLayer() const { return giftMainLayer; }
-    bool isGiftCentreShown() const { return giftCentreShown; }
+    bool isGiftCentreShown() const;
 
     static constexpr int hubMusic = 31;
     static constexpr int clickEffect = 18;
@@ -81,9 +81,11 @@ private:
     void addGuideHooks();
     void moveColumns(bool shown);
     GoldLayer* goldLayer() const;
-    // What the hub asks of the gift centre panel; the hub keeps whether the panel is up.
+    // What the hub asks of the gift centre panel, which keeps whether it is up.
     void showGiftCentre();
     bool giftCentreHasClaims() const;
+    // Modifies: the task button (its red point and pulse go once nothing waits).
+    void removeTaskRedPointWhenDone();
 
     qoru::ValueVector leftFrames;
     qoru::ValueVector leftNames;
@@ -93,5 +95,4 @@ private:
     qoru::Menu* rightMenu = nullptr;
     GiftMainLayer* giftMainLayer = nullptr;
     bool columnsShown = true;
-    bool giftCentreShown = false;
 };

@@ -9,6 +9,7 @@
 #include "core/VeyUserDefault.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Settings.h"
+#include "platform/engine/Director.h"
 #include "platform/engine/FileUtils.h"
 #include "platform/engine/SimpleAudioEngine.h"
 #include "support/Stage.h"
@@ -36,6 +37,8 @@ protected:
     }
 
     void TearDown() override {
+        // The screens leave the stage while the game state they hold still lives.
+        qoru::Director::getInstance()->reset();
         GameManager::purgeGameManager();
         VeyUserDefault::purgeShared();
         ResourcesDecode::sharedDecode()->setXXTeaKey(nullptr, 0, nullptr, 0);

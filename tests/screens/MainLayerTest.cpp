@@ -5,6 +5,7 @@
 
 #include "ScreenStage.h"
 #include "core/GameAudio.h"
+#include "core/VeyClass.h"
 #include "leisure/GiftMainLayer.h"
 #include "platform/base/Log.h"
 #include "platform/engine/Director.h"
@@ -15,6 +16,7 @@
 #include "story/EventLayer.h"
 #include "story/PlayerSprite.h"
 #include "ui/GoldLayer.h"
+#include "ui/MaskLayer.h"
 #include "ui/PopUpLayer.h"
 
 using namespace qoru;
@@ -167,6 +169,8 @@ class HubTreatment : public Hub, public ::testing::WithParamInterface<HealCase> 
 
 TEST_P(HubTreatment, RedPointForTheDeadTreatmentOnlyForTheHurt) {
     const HealCase& c = GetParam();
+    // Without the task button, the only red point the hub can show is the treatment's.
+    java("c2d_canGetDailReward", false);
     setCompanion("2", 100, 100, 0);
     setCompanion("4", c.hp, c.maxHp, c.death);
     showHub();
@@ -267,6 +271,103 @@ TEST_F(Hub, WithoutTheTaskButtonTheGiftCentreStillCloses) {
     Director::getInstance()->getEventDispatcher()->dispatchCustomEvent("removeGiftLayer");
     stage.advance(0.6f);
     EXPECT_EQ(hub->getGiftMainLayer()->getPosition(), Vec2(0, -960));
+}
+
+class HubGifts : public Hub {
+protected:
+    // Nothing to claim in the gift centre: the reachable tasks, today's login and the first sign-in day
+    // are taken.
+    void nothingToClaim() {
+        boForever& account = profile().forever;
+        auto today = Value(static_cast<int>(VeyClass::getTodayTime()));
+        account.completeTask = {Value(1), Value(2), Value(3)};
+        account.rewardDailyRepetTime = today;
+        account.rewardDailyRepeatNumber = Value(1);
+        account.haveSevenGiftVector = {Value(1)};
+        account.rewardDailylTime = today;
+    }
+    bool taskHasRedPoint() { return itemsNamed("task").front()->getChildByName("redpoint") != nullptr; }
+    bool panelHasMask(GiftMainLayer* gifts) {
+        for (Node* child : gifts->getChildren())
+            if (dynamic_cast<MaskLayer*>(child))
+                return true;
+        return false;
+    }
+    void openGifts() {
+        ASSERT_TRUE(stage.tapPicture("main_btn_6.png"));
+        stage.advance(1.2f);
+    }
+    // The resource bar's home button, which closes the panel while the hub runs.
+    void closeGifts() {
+        ASSERT_TRUE(stage.tapPicture("main_btn_1.png"));
+        stage.advance(0.7f);
+    }
+};
+
+TEST_F(HubGifts, TheTaskButtonShowsARedPointOnlyWhileSomethingWaits) {
+    nothingToClaim();
+    showHub();
+    EXPECT_FALSE(taskHasRedPoint());
+    profile().forever.rewardDailyRepetTime = Value(0);
+    showHub();
+    EXPECT_TRUE(taskHasRedPoint());
+}
+
+TEST_F(HubGifts, TheLastClaimTakesTheRedPointAwayWhenThePanelHasGoneDown) {
+    nothingToClaim();
+    profile().forever.rewardDailyRepetTime = Value(0);
+    MainLayer* hub = showHub();
+    GiftMainLayer* gifts = hub->getGiftMainLayer();
+    openGifts();
+    EXPECT_EQ(gifts->getPosition(), Vec2(0, 0));
+    EXPECT_EQ(gifts->getCurrentTab(), GIFT_LOGIN);
+    ASSERT_TRUE(stage.tapPicture("btn_get_2.png"));
+    stage.frames(1);
+    EXPECT_TRUE(taskHasRedPoint());
+    closeGifts();
+    EXPECT_EQ(gifts->getPosition(), Vec2(0, -960));
+    EXPECT_FALSE(hub->isGiftCentreShown());
+    EXPECT_FALSE(panelHasMask(gifts));
+    EXPECT_FALSE(taskHasRedPoint());
+}
+
+TEST_F(HubGifts, AHubBuiltOverAnotherStillShowsTheGiftPictures) {
+    showHub();
+    showHub();
+    openGifts();
+    EXPECT_NE(stage.findByPicture("reword_btn_1_2.png"), nullptr);
+    EXPECT_NE(stage.findByPicture("frame_day.png"), nullptr);
+}
+
+TEST_F(HubGifts, AClosingDuringTheSlideUpEndsBelowTheScreenWithoutATable) {
+    MainLayer* hub = showHub();
+    GiftMainLayer* gifts = hub->getGiftMainLayer();
+    ASSERT_TRUE(stage.tapPicture("main_btn_6.png"));
+    stage.advance(0.2f);
+    Director::getInstance()->getEventDispatcher()->dispatchCustomEvent("removeGiftLayer");
+    stage.advance(1.0f);
+    EXPECT_EQ(gifts->getPosition(), Vec2(0, -960));
+    EXPECT_EQ(gifts->getTable(), nullptr);
+    EXPECT_FALSE(panelHasMask(gifts));
+}
+
+TEST_F(HubGifts, EachClosingReloadsWhatTheTasksAreJudgedBy) {
+    MainLayer* hub = showHub();
+    GiftMainLayer* gifts = hub->getGiftMainLayer();
+    openGifts();
+    profile().teammateAttributeWithId("2", "like", 60);
+    ASSERT_TRUE(stage.tapPicture("reword_btn_2_2.png"));
+    stage.frames(1);
+    EXPECT_FALSE(gifts->isTaskCanComplete(13));
+    closeGifts();
+    EXPECT_TRUE(gifts->isTaskCanComplete(13));
+    openGifts();
+    ASSERT_TRUE(stage.tapPicture("reword_btn_2_2.png"));
+    stage.frames(1);
+    const ValueVector& rows = gifts->getShownRows();
+    ASSERT_FALSE(rows.empty());
+    // The claimable tasks come first: 1 to 3, then 13.
+    EXPECT_EQ(valueAt(rows[3].asValueMap(), "TaskID").asInt(), 13);
 }
 
 struct OpenCase {

@@ -287,9 +287,10 @@ TEST_F(Album, LeavingDuringAReplayEndsTheReplay) {
 }
 
 TEST_F(Album, APictureWithoutAnEventIsNoReplay) {
-    // Picture 5 of companion 5 has no event script among the sample events.
-    profile().forever.photoEventArray.push_back(Value(5));
-    openPicture(5, 5);
+    // Picture 364 has no event script.
+    manager()->eventPhotosMap["4"] = Value(ValueVector{Value(364), Value(363)});
+    profile().forever.photoEventArray.push_back(Value(364));
+    openPicture(4, 364);
     ASSERT_TRUE(stage.tap(stage.findByName("replay")));
     stage.frames(1);
     EXPECT_FALSE(reviewing());
