@@ -35,27 +35,15 @@ std::string openFight(const std::vector<std::string>& arguments) {
     Scene* scene = Scene::create();
     scene->setName("attackLayer");
     scene->addChild(battle);
-    Director* director = Director::getInstance();
-    if (director->getRunningScene())
-        director->replaceScene(scene);
-    else
-        director->runWithScene(scene);
+    showEntryScene(scene);
     return "";
-}
-
-void show(Scene* scene) {
-    Director* director = Director::getInstance();
-    if (director->getRunningScene())
-        director->replaceScene(scene);
-    else
-        director->runWithScene(scene);
 }
 
 // The lineup of a section in a scene of its own; its fight button stores the lineup and leaves.
 std::string openLineup(const std::vector<std::string>& arguments) {
     if (arguments.size() != 2 || !isNumber(arguments[0]) || !isNumber(arguments[1]))
         return "usage: lineup CHAPTER STAGE";
-    show(LineupLayer::createSceneWithMapId(textToInt(arguments[0]), textToInt(arguments[1])));
+    showEntryScene(LineupLayer::createSceneWithMapId(textToInt(arguments[0]), textToInt(arguments[1])));
     return "";
 }
 
@@ -63,7 +51,7 @@ std::string openLineup(const std::vector<std::string>& arguments) {
 std::string openTutorial(const std::vector<std::string>& arguments) {
     if (!arguments.empty())
         return "usage: tutorial";
-    show(guideAttackLayer::createScene());
+    showEntryScene(guideAttackLayer::createScene());
     return "";
 }
 

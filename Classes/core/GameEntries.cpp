@@ -6,6 +6,8 @@
 
 #include "core/ELayer.h"
 #include "core/GameManager.h"
+#include "core/Player.h"
+#include "core/VeyUserDefault.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/EntryRegistry.h"
 #include "platform/engine/Scene.h"
@@ -51,4 +53,40 @@ void registerGameEntries() {
 #if QORU_DEV_SCREENS
     registerDebugEntries();
 #endif
+}
+
+void showEntryScene(Scene* scene) {
+    Director* director = Director::getInstance();
+    if (director->getRunningScene())
+        director->replaceScene(scene);
+    else
+        director->runWithScene(scene);
+}
+
+void continueSavedGame() {
+    GameManager* manager = GameManager::shareGameManager();
+    Player* player = manager->getPlayer();
+    if (!player->isGameRecordReady()) {
+        if (VeyUserDefault::shared()->hasKey("name"))
+            player->loadProfile();
+        else
+            player->newGameFile();
+    }
+    if (!manager->getInitedNowPower()) {
+        manager->initHotSpringTime();
+        manager->initNowPower();
+    }
+}
+
+void loadSavedGameRecord() {
+    Player* player = GameManager::shareGameManager()->getPlayer();
+    if (!player->isGameRecordReady())
+        player->loadProfile();
+}
+
+bool hasEntryFlag(const std::vector<std::string>& arguments, const std::string& flag) {
+    for (const std::string& argument : arguments)
+        if (argument == flag)
+            return true;
+    return false;
 }

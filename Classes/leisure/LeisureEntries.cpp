@@ -18,42 +18,11 @@
 
 using namespace qoru;
 
-namespace {
-
-// The scene takes the place of the running one, or starts the director when nothing runs yet.
-void show(Scene* scene) {
-    Director* director = Director::getInstance();
-    if (director->getRunningScene())
-        director->replaceScene(scene);
-    else
-        director->runWithScene(scene);
-}
-
-// The game as the hub has it after a continue from the title: the saved story (or a new one when there
-// is none) and the stamina and bath clocks running.
-// Modifies: the profile's game record and clocks; saves the profile.
-void continueGame() {
-    GameManager* manager = GameManager::shareGameManager();
-    Player* player = manager->getPlayer();
-    if (!player->isGameRecordReady()) {
-        if (VeyUserDefault::shared()->hasKey("name"))
-            player->loadProfile();
-        else
-            player->newGameFile();
-    }
-    if (!manager->getInitedNowPower()) {
-        manager->initHotSpringTime();
-        manager->initNowPower();
-    }
-}
-
-} // namespace
-
 void registerLeisureEntries() {
     EntryRegistry& entries = EntryRegistry::shared();
     entries.add("spring", "", [](const std::vector<std::string>&) {
-        continueGame();
-        show(HotSpring::createScene());
+        continueSavedGame();
+        showEntryScene(HotSpring::createScene());
         return std::string();
     });
     // The day's offers live in the story's record, so the shop opens on a continued game.
@@ -70,8 +39,8 @@ void registerLeisureEntries() {
                     }
                     if (arguments.size() > 1)
                         return "shop takes at most one argument, the page";
-                    continueGame();
-                    show(ShopMainLayer::createScene(page));
+                    continueSavedGame();
+                    showEntryScene(ShopMainLayer::createScene(page));
                     return "";
                 });
     entries.add("treasure", "", [](const std::vector<std::string>&) -> std::string {
@@ -88,9 +57,9 @@ void registerLeisureEntries() {
         "gifts",
         "gifts [TAB]  the hub with the gift centre slid in, on tab TAB (0 recharge, 1 tasks, 2 login, 3 sign-in)",
         [](const std::vector<std::string>& args) {
-            continueGame();
+            continueSavedGame();
             Scene* scene = MainLayer::createScene();
-            show(scene);
+            showEntryScene(scene);
             auto* hub = dynamic_cast<MainLayer*>(scene->getChildByName("MainLayer"));
             if (!hub || !hub->getGiftMainLayer())
                 return std::string("no gift centre in the hub");

@@ -49,14 +49,6 @@ private:
     int heard = 0;
 };
 
-bool has(const std::vector<std::string>& arguments, const std::string& word) {
-    for (const std::string& argument : arguments) {
-        if (argument == word)
-            return true;
-    }
-    return false;
-}
-
 std::string showStoryStep(Node* game, const std::string& name) {
     if (!game)
         return name + " could not be made";
@@ -79,14 +71,15 @@ void registerMinigameEntries() {
     });
     entries.add("dice", "dice [story] [free]: the dice game, a story step or a (free) practice play",
                 [](const std::vector<std::string>& arguments) {
-                    if (has(arguments, "story"))
+                    if (hasEntryFlag(arguments, "story"))
                         return showStoryStep(DiceGame::createDiceGameLayer(true, true), "DiceGame");
-                    Director::getInstance()->replaceScene(DiceGame::createScene(false, has(arguments, "free")));
+                    Director::getInstance()->replaceScene(
+                        DiceGame::createScene(false, hasEntryFlag(arguments, "free")));
                     return std::string();
                 });
     entries.add("link", "link [story]: the tile-linking game, a story step or a practice play",
                 [](const std::vector<std::string>& arguments) {
-                    if (has(arguments, "story"))
+                    if (hasEntryFlag(arguments, "story"))
                         return showStoryStep(LinkLayer::create(true), "LinkLayer");
                     Director::getInstance()->replaceScene(LinkLayer::createScene(false));
                     return std::string();

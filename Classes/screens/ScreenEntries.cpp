@@ -21,55 +21,11 @@
 
 using namespace qoru;
 
-namespace {
-
-// The bag, the wardrobe and the album open on the saved game as a continue from the title leaves it: the
-// saved story (or a new one when there is none) with the stamina and bath clocks running.
-// Modifies: the profile's game record and clocks; saves the profile.
-void continueSavedGame() {
-    GameManager* manager = GameManager::shareGameManager();
-    Player* player = manager->getPlayer();
-    if (!player->isGameRecordReady()) {
-        if (VeyUserDefault::shared()->hasKey("name"))
-            player->loadProfile();
-        else
-            player->newGameFile();
-    }
-    if (!manager->getInitedNowPower()) {
-        manager->initHotSpringTime();
-        manager->initNowPower();
-    }
-}
-
-void show(Scene* scene) {
-    Director* director = Director::getInstance();
-    if (director->getRunningScene())
-        director->replaceScene(scene);
-    else
-        director->runWithScene(scene);
-}
-
-bool isFlag(const std::vector<std::string>& arguments, const std::string& flag) {
-    for (const std::string& argument : arguments)
-        if (argument == flag)
-            return true;
-    return false;
-}
-
-// The companion screens read the saved game when nothing has loaded it yet.
-void loadGameRecord() {
-    Player* player = GameManager::shareGameManager()->getPlayer();
-    if (!player->isGameRecordReady())
-        player->loadProfile();
-}
-
-} // namespace
-
 void registerScreenEntries() {
     EventLayer::setNamingScene([](bool withIntro) { return SetName::createScene(withIntro); });
     EntryRegistry& entries = EntryRegistry::shared();
     entries.add("title", "[animated]", [](const std::vector<std::string>& arguments) {
-        show(StartGame::createScene(isFlag(arguments, "animated")));
+        showEntryScene(StartGame::createScene(hasEntryFlag(arguments, "animated")));
         return std::string();
     });
     entries.add("hub", "[guide]", [](const std::vector<std::string>& arguments) {
@@ -77,15 +33,15 @@ void registerScreenEntries() {
         GameManager* manager = GameManager::shareGameManager();
         if (!manager->getPlayer()->isGameRecordReady())
             manager->getPlayer()->loadProfile();
-        manager->setisGuide(isFlag(arguments, "guide"));
-        show(MainLayer::createScene());
+        manager->setisGuide(hasEntryFlag(arguments, "guide"));
+        showEntryScene(MainLayer::createScene());
         return std::string();
     });
     entries.add("naming", "[intro] [guide]", [](const std::vector<std::string>& arguments) {
         GameManager* manager = GameManager::shareGameManager();
         manager->getPlayer()->newGameFile();
-        manager->setisGuide(isFlag(arguments, "guide"));
-        show(SetName::createScene(isFlag(arguments, "intro")));
+        manager->setisGuide(hasEntryFlag(arguments, "guide"));
+        showEntryScene(SetName::createScene(hasEntryFlag(arguments, "intro")));
         return std::string();
     });
     entries.add("settings", "", [](const std::vector<std::string>& arguments) {
@@ -98,18 +54,18 @@ void registerScreenEntries() {
         SetLayer* settings = SetLayer::createSetLayer();
         if (layer && settings)
             layer->addChild(settings, 10);
-        show(hub);
+        showEntryScene(hub);
         return std::string();
     });
     entries.add("companions", "", [](const std::vector<std::string>&) {
-        loadGameRecord();
-        show(CompanionList::createScene());
+        loadSavedGameRecord();
+        showEntryScene(CompanionList::createScene());
         return std::string();
     });
     entries.add("companion", "ID", [](const std::vector<std::string>& arguments) -> std::string {
         if (arguments.empty())
             return "companion needs the id of one of the player's companions";
-        loadGameRecord();
+        loadSavedGameRecord();
         Scene* scene = CompanionList::createScene();
         auto* list = dynamic_cast<CompanionList*>(scene->getChildByName("CompanionList"));
         if (!list)
@@ -119,12 +75,12 @@ void registerScreenEntries() {
         if (!details)
             return "companion " + arguments[0] + " is not one of the player's";
         list->addChild(details, 10);
-        show(scene);
+        showEntryScene(scene);
         return std::string();
     });
     entries.add("bag", "bag: the bag of the saved game", [](const std::vector<std::string>&) {
         continueSavedGame();
-        show(Knapsack::createScene());
+        showEntryScene(Knapsack::createScene());
         return std::string();
     });
 }

@@ -376,7 +376,12 @@ FrontEnd::Outcome FrontEnd::wait(float seconds) {
     char text[48];
     std::snprintf(text, sizeof text, "-- wait %g s", static_cast<double>(seconds));
     print(text);
-    auto frames = static_cast<long>(std::lround(seconds / FRAME));
+    // Played fast, a long wait (hours, a day) takes its time beyond the first minute in frames of a second,
+    // so that it runs in seconds; every clock and timer still sees the whole time pass.
+    float fine = fast_ ? std::min(seconds, longWaitAfter) : seconds;
+    auto frames = static_cast<long>(std::lround(fine / FRAME));
+    auto coarse = static_cast<long>(std::floor((seconds - fine) / longWaitFrame));
+    float rest = seconds - fine - static_cast<float>(coarse) * longWaitFrame;
     // The Java side answers in real time (a video ends after its seconds): a fast wait still gives it up
     // to the time waited to finish what it is doing, so that its answer lands within the wait.
     if (fast_)
@@ -388,6 +393,10 @@ FrontEnd::Outcome FrontEnd::wait(float seconds) {
             std::this_thread::sleep_until(start + std::chrono::duration<double>((i + 1) * double(FRAME)));
         frame(FRAME);
     }
+    for (long i = 0; i < coarse && !ended(); ++i)
+        frame(longWaitFrame);
+    for (long i = 0; i < static_cast<long>(std::lround(rest / FRAME)) && !ended(); ++i)
+        frame(FRAME);
     printScreen();
     return Outcome::CONTINUE;
 }

@@ -60,6 +60,9 @@ private:
     // Fast play: waits, up to maxNetworkWaitSeconds of real time, for the requests in flight.
     void settleNetwork();
     static constexpr int maxNetworkWaitSeconds = 6;
+    // A fast wait runs this many seconds in frames of 1/60 s, the rest in frames of longWaitFrame.
+    static constexpr float longWaitAfter = 60;
+    static constexpr float longWaitFrame = 1;
 
     std::FILE* out_;
     bool fast_;

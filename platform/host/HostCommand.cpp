@@ -74,7 +74,7 @@ std::string hostCommandHelp() {
            "  up X Y [F]        lifts that finger at the point\n"
            "  back              presses the back key\n"
            "  key menu          presses the menu key\n"
-           "  wait SECONDS      lets time pass in frames of 1/60 s\n"
+           "  wait SECONDS      lets time pass in frames of 1/60 s (in a script, past a minute in frames of 1 s)\n"
            "  type TEXT         types into the text box that has the keyboard\n"
            "  return            presses the keyboard's return key\n"
            "  erase             deletes the last character of that text box\n"

@@ -104,7 +104,7 @@ TEST_F(Shop, AnotherTabShowsItsRowsInPlace) {
 TEST_F(Shop, RowsOfTheOpeningSlideInFromTheLeftTheLowerOnesFartherAndLater) {
     stage.run(ShopMainLayer::createScene(3));
     std::vector<float> startX;
-    for (const std::string& title : {"新手礼包", "福袋礼包", "华服礼包"})
+    for (const char* title : {"新手礼包", "福袋礼包", "华服礼包"})
         startX.push_back(rowWithTitle(title)->getPosition().x);
     // One frame has passed: about 1/60 s of each slide.
     EXPECT_LT(startX[0], -640 * 1.15f + 200);

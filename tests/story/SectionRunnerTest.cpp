@@ -149,8 +149,9 @@ TEST_P(LastSection, OpensTheNextChapterOrShowsItsList) {
     EXPECT_EQ(profile().player.endWordNum.asInt(), c.route);
     EXPECT_EQ(member(c.chapter, 1, "unlock"), 1);
     EXPECT_EQ(member(c.chapter + 1, 1, "unlock"), 0);
-    if (!c.successorOpen)
+    if (!c.successorOpen) {
         EXPECT_EQ(member(c.chapter + 1, 2, "unlock"), -1);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Chapters, LastSection,
