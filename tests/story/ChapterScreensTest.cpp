@@ -84,11 +84,13 @@ TEST_F(SectionList, EntryChecksStopTheSectionWithTheirMessage) {
         show();
         ASSERT_TRUE(tapSection(2));
         stage.frames(2);
-        if (c.shows)
+        if (c.shows) {
             EXPECT_TRUE(stage.showsText(c.shows));
+        }
         EXPECT_EQ(screenOf<sectionGameMain>(stage) != nullptr, c.starts);
-        if (!c.starts && !c.shows)
+        if (!c.starts && !c.shows) {
             EXPECT_NE(stage.findByPicture("w_lessItem2.png"), nullptr) << "the stamina prompt";
+        }
     }
 }
 

@@ -24,14 +24,17 @@ protected:
             kinds.insert(parts[0] == "game" ? "game|" + parts[1] : parts[0]);
             if (parts[0] == "story" || parts[0] == "over")
                 expectScript(value);
-            if (parts[0] == "stage")
+            if (parts[0] == "stage") {
                 EXPECT_TRUE(value >= 1 && value <= 3) << step.asString();
-            if (parts[0] == "movie")
+            }
+            if (parts[0] == "movie") {
                 EXPECT_TRUE(storyMovie::isPieceMovie(value) || storyMovie::isTimelineMovie(value) ||
                             storyMovie::companionOf(value) != 0)
                     << step.asString();
-            if (parts[0] == "over")
+            }
+            if (parts[0] == "over") {
                 EXPECT_TRUE(FileUtils::getInstance()->isFileExist("cg/cg_" + parts[1] + ".jpg")) << parts[1];
+            }
         }
     }
     void walkDictionary(const ValueMap& entries) {
@@ -40,10 +43,11 @@ protected:
             if (parts[0] == "choose" || parts[0] == "friend") {
                 kinds.insert(parts[0]);
                 expectScript(textToInt(VeyClass::splitToVector(value.asString(), "|").at(1)));
-                if (parts[0] == "choose")
+                if (parts[0] == "choose") {
                     EXPECT_TRUE(FileUtils::getInstance()->isFileExist(
                         VeyClass::LocalLanguages("talk/button_dialog_" + parts[1] + ".png")))
                         << key;
+                }
             } else if (parts[0] != "bg" && parts[0] != "chooseID") {
                 kinds.insert("branch");
                 if (value.getType() == Value::Type::VECTOR)
