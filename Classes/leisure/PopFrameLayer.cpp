@@ -115,7 +115,9 @@ void PopFrameLayer::initUI() {
     Sprite* icon = fileSprite("goods/icon_" + std::to_string(goodsId.asInt()) + ".jpg");
     icon->setPosition(136, 432);
     panel->addChild(icon);
-    Label* count = Label::createWithSystemFont("×" + std::to_string(perUnit.asInt()), "Arial", 24);
+    std::string perUnitText = std::to_string(perUnit.asInt());
+    perUnitText.insert(0, "×");
+    Label* count = Label::createWithSystemFont(perUnitText, "Arial", 24);
     count->setAnchorPoint(Vec2(1, 0));
     count->setPosition(icon->getContentSize().width, 0);
     icon->addChild(count);

@@ -53,7 +53,9 @@ Sprite* goodsIcon(const std::string& goodsId, int count) {
         file = ItemSprite::fallbackIcon;
     }
     Sprite* icon = SmallGames::fileSprite(file);
-    LabelAtlas* label = LabelAtlas::create(":" + std::to_string(count), "num_icon_w32.png", 22, 32, '0');
+    char text[16];
+    std::snprintf(text, sizeof text, ":%d", count);
+    LabelAtlas* label = LabelAtlas::create(text, "num_icon_w32.png", 22, 32, '0');
     label->setAnchorPoint(Vec2(1, 0.5f));
     label->setPosition(Vec2(icon->getContentSize().width, 10));
     icon->addChild(label);
