@@ -9,25 +9,14 @@
 #include "platform/engine/ParticleSystem.h"
 #include "platform/engine/ProgressTimer.h"
 #include "platform/engine/Sprite.h"
+#include "ui/ScreenArt.h"
 
 using namespace qoru;
 
 namespace battleArt {
 
-Sprite* picture(const std::string& file) {
-    if (Sprite* sprite = Sprite::create(file))
-        return sprite;
-    return Sprite::create();
-}
-
-Sprite* frame(const std::string& name) {
-    if (Sprite* sprite = Sprite::createWithSpriteFrameName(name))
-        return sprite;
-    return Sprite::create();
-}
-
 ProgressTimer* bar(const std::string& file) {
-    ProgressTimer* timer = ProgressTimer::create(picture(file));
+    ProgressTimer* timer = ProgressTimer::create(ScreenArt::file(file));
     timer->setType(ProgressTimer::Type::BAR);
     timer->setMidpoint(Vec2(0, 0.5f));
     timer->setBarChangeRate(Vec2(1, 0));

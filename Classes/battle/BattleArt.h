@@ -13,9 +13,6 @@ class Sprite;
 // Pieces that the battle layer and both kinds of card build alike.
 namespace battleArt {
 
-// The picture, or an empty sprite (after the cache's log line) when it is missing, so a card still stands.
-qoru::Sprite* picture(const std::string& file);
-qoru::Sprite* frame(const std::string& name);
 // A bar of the picture that grows from its left edge, empty.
 qoru::ProgressTimer* bar(const std::string& file);
 // The damage number ":%d": it fades in while it rises and grows, then fades out and goes, on the battle clock.

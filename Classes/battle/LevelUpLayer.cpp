@@ -20,6 +20,7 @@
 #include "platform/engine/LabelAtlas.h"
 #include "platform/engine/LayerColor.h"
 #include "platform/engine/Sprite.h"
+#include "ui/ScreenArt.h"
 
 using namespace qoru;
 
@@ -66,19 +67,19 @@ bool LevelUpLayer::init() {
     addChild(dim, -1);
 
     const Size visible = Director::getInstance()->getVisibleSize();
-    Sprite* panel = battleArt::picture("pop_3.png");
+    Sprite* panel = ScreenArt::file("pop_3.png");
     panel->setName("pop_3.png");
     panel->setPosition(Vec2(0.5f * visible.width, 1.5f * visible.height));
     addChild(panel);
     panel->runAction(EaseBackOut::create(MoveTo::create(0.5f, Vec2(visible.width / 2, visible.height / 2))));
 
-    Sprite* heading = battleArt::picture("settle/img_leveup.png");
+    Sprite* heading = ScreenArt::file("settle/img_leveup.png");
     heading->setPosition(Vec2(280, 472));
     panel->addChild(heading);
-    Sprite* banner = battleArt::frame("w_levelup.png");
+    Sprite* banner = ScreenArt::frame("w_levelup.png");
     banner->setPosition(Vec2(280, 256));
     panel->addChild(banner);
-    Sprite* giftsTitle = battleArt::frame("fight_jiangli.png");
+    Sprite* giftsTitle = ScreenArt::frame("fight_jiangli.png");
     giftsTitle->setPosition(Vec2(280, 188));
     panel->addChild(giftsTitle);
 
@@ -102,7 +103,7 @@ bool LevelUpLayer::init() {
             int rewardId = valueAt(gift.asValueMap(), "rewardId").asInt();
             int num = valueAt(gift.asValueMap(), "num").asInt();
             m_player->addGoods(rewardId, num);
-            Sprite* icon = battleArt::picture(numbered("goods/icon_%d.jpg", rewardId));
+            Sprite* icon = ScreenArt::file(numbered("goods/icon_%d.jpg", rewardId));
             icon->setName(numbered("gift_%d", rewardId));
             icon->setPosition(Vec2(112 + 168.0f * index, 96));
             panel->addChild(icon);

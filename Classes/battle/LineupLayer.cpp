@@ -31,6 +31,7 @@
 #include "ui/BoMenuItemSpriteScale.h"
 #include "ui/GoldLayer.h"
 #include "ui/PopUpLayer.h"
+#include "ui/ScreenArt.h"
 
 using namespace qoru;
 
@@ -45,7 +46,7 @@ const Size cellSize(144, 224);
 Sprite* frameOrPicture(const std::string& name) {
     if (SpriteFrameCache::getInstance()->findSpriteFrame(name))
         return Sprite::createWithSpriteFrameName(name);
-    return battleArt::picture(name);
+    return ScreenArt::file(name);
 }
 
 } // namespace
@@ -142,7 +143,7 @@ void LineupLayer::initialData() {
             log("LineupLayer: companion %d has no portrait; the guide's table is empty", guideCompanion);
         }
         lineupList = ValueVector(slotCount, Value(0));
-        Sprite* finger = battleArt::picture("button_finger.png");
+        Sprite* finger = ScreenArt::file("button_finger.png");
         finger->setOpacity(0);
         finger->setPosition(origin + Vec2(100, 290));
         addChild(finger, 15, fingerTag);
@@ -203,16 +204,16 @@ void LineupLayer::initUI() {
     const Size visible = Director::getInstance()->getVisibleSize();
     addChild(GoldLayer::create(false, false), 5);
 
-    Sprite* background = battleArt::picture("bg/bg_ny.jpg");
+    Sprite* background = ScreenArt::file("bg/bg_ny.jpg");
     background->setPosition(Vec2(visible.width / 2, visible.height / 2));
     addChild(background);
     Sprite* titleBackground = frameOrPicture("fight_title_bg.png");
     titleBackground->setPosition(origin + Vec2(320, 826));
     addChild(titleBackground);
-    Sprite* title = battleArt::picture(VeyClass::LocalLanguages("fight_title_13.png"));
+    Sprite* title = ScreenArt::file(VeyClass::LocalLanguages("fight_title_13.png"));
     title->setPosition(origin + Vec2(320, 826));
     addChild(title);
-    Sprite* subtitle = battleArt::picture(VeyClass::LocalLanguages("fight_title_14.png"));
+    Sprite* subtitle = ScreenArt::file(VeyClass::LocalLanguages("fight_title_14.png"));
     subtitle->setPosition(origin + Vec2(320, 748));
     addChild(subtitle);
     for (int k = 0; k < slotCount; ++k) {
@@ -220,10 +221,10 @@ void LineupLayer::initUI() {
         empty->setPosition(slotCentre(k));
         addChild(empty);
     }
-    Sprite* tablePanel = battleArt::picture("choice_bg_m.png");
+    Sprite* tablePanel = ScreenArt::file("choice_bg_m.png");
     tablePanel->setPosition(origin + Vec2(320, 296));
     addChild(tablePanel);
-    Sprite* tableTitle = battleArt::picture(VeyClass::LocalLanguages("fight_title_15.png"));
+    Sprite* tableTitle = ScreenArt::file(VeyClass::LocalLanguages("fight_title_15.png"));
     tableTitle->setPosition(origin + Vec2(320, 436));
     addChild(tableTitle);
 
@@ -254,7 +255,7 @@ void LineupLayer::initUI() {
 
     std::string backImage = VeyClass::LocalLanguages("companion/btn_back_ss.png");
     auto* back = BoMenuItemSpriteScale::itemFromNormalSprite(
-        battleArt::picture(backImage), battleArt::picture(backImage), nullptr, [this](Ref*) {
+        ScreenArt::file(backImage), ScreenArt::file(backImage), nullptr, [this](Ref*) {
             m_gameManager->getGameAudio()->playEffect(clickEffect);
             Director::getInstance()->replaceScene(ChapterDetailsListLayer::createSceneWithID(worldId));
         });
@@ -575,7 +576,7 @@ void LineupLayer::guide_showFightBtn() {
     }
     Node* finger = getChildByTag(fingerTag);
     if (!finger) {
-        finger = battleArt::picture("button_finger.png");
+        finger = ScreenArt::file("button_finger.png");
         addChild(finger, 15, fingerTag);
     }
     finger->stopActionByTag(fingerActionTag);

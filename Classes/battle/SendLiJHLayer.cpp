@@ -21,6 +21,7 @@
 #include "platform/engine/Sprite.h"
 #include "story/EventLayer.h"
 #include "ui/BoMenuItemSpriteScale.h"
+#include "ui/ScreenArt.h"
 
 using namespace qoru;
 
@@ -50,7 +51,7 @@ bool SendLiJHLayer::init(bool levelUp) {
     setName("SendLiJHLayer");
     eventId = 0;
     setIsLevelUp(levelUp);
-    selectionFrame.reset(battleArt::picture("portrait/fightportrait_kuang.png"));
+    selectionFrame.reset(ScreenArt::file("portrait/fightportrait_kuang.png"));
     selectionFrame->setAnchorPoint(Vec2::ZERO);
     selectionFrame->setName("fightportrait_kuang.png");
 
@@ -63,42 +64,42 @@ bool SendLiJHLayer::init(bool levelUp) {
     const Vec2 centre(visible.width / 2, visible.height / 2);
     const Vec2 origin = VeyClass::shared()->getOriginPoint();
 
-    Sprite* background = battleArt::picture("bg/bg_main.jpg");
+    Sprite* background = ScreenArt::file("bg/bg_main.jpg");
     background->setPosition(centre);
     addChild(background);
 
-    Sprite* glow = battleArt::picture("storymovie/pic_light_1.png");
+    Sprite* glow = ScreenArt::file("storymovie/pic_light_1.png");
     glow->setPosition(centre);
     addChild(glow, 2);
     glow->runAction(RepeatForever::create(Sequence::create(FadeOut::create(1), FadeIn::create(1), nullptr)));
-    Sprite* glow2 = battleArt::picture("storymovie/pic_light_2.png");
+    Sprite* glow2 = ScreenArt::file("storymovie/pic_light_2.png");
     glow2->setPosition(centre);
     glow2->setOpacity(0);
     addChild(glow2, 2);
     glow2->runAction(RepeatForever::create(Sequence::create(FadeIn::create(1), FadeOut::create(1), nullptr)));
 
-    title = battleArt::picture("img_lljh.png");
+    title = ScreenArt::file("img_lljh.png");
     title->setPosition(centre);
     addChild(title);
     title->runAction(MoveTo::create(1.0f, origin + Vec2(320, 688)));
     title->runAction(
         RepeatForever::create(Sequence::create(ScaleTo::create(0.4f, 1.05f), ScaleTo::create(0.4f, 1.0f), nullptr)));
 
-    hint = battleArt::frame("point_s_lljh.png");
+    hint = ScreenArt::frame("point_s_lljh.png");
     hint->setPosition(origin + Vec2(320, 568));
     hint->setOpacity(0);
     addChild(hint);
     hint->runAction(Sequence::create(DelayTime::create(1.0f), FadeIn::create(0.5f), nullptr));
     m_gameManager->getGameAudio()->playEffect(openEffect);
 
-    panel = battleArt::picture("choice_bg_m.png");
+    panel = ScreenArt::file("choice_bg_m.png");
     panel->setCascadeOpacityEnabled(true);
     panel->setPosition(Vec2(visible.width / 2, -500));
     addChild(panel);
     panel->runAction(Sequence::create(DelayTime::create(1.0f),
                                       EaseBackOut::create(MoveTo::create(0.5f, origin + Vec2(320, 304))), nullptr));
     const float panelWidth = panel->getContentSize().width;
-    Sprite* caption = battleArt::frame("w_lljh.png");
+    Sprite* caption = ScreenArt::frame("w_lljh.png");
     caption->setPosition(Vec2(panelWidth / 2, 300));
     panel->addChild(caption);
 
@@ -116,13 +117,13 @@ bool SendLiJHLayer::init(bool levelUp) {
             continue;
         bool fallen = valueAt(m_player->getteammateWithId(std::to_string(id)), "death").asInt() == 1;
         std::string file = numbered(fallen ? "portrait/fightportrait_%d_2.png" : "portrait/fightportrait_%d_1.png", id);
-        auto* item = MenuItemSprite::create(battleArt::picture(file), battleArt::picture(file),
+        auto* item = MenuItemSprite::create(ScreenArt::file(file), ScreenArt::file(file),
                                             [this](Ref* sender) { companionClicked(sender); });
         item->setTag(id);
         item->setName(numbered("companion_%d", id));
         item->setPosition(Vec2((shown - 1.5f) * 0.22f * visible.width, 152));
         if (fallen) {
-            Sprite* mark = battleArt::picture(VeyClass::LocalLanguages("companion/mark_hurt.png"));
+            Sprite* mark = ScreenArt::file(VeyClass::LocalLanguages("companion/mark_hurt.png"));
             mark->setPosition(Vec2(75, 48));
             mark->setScale(0.75f);
             item->addChild(mark);
@@ -133,7 +134,7 @@ bool SendLiJHLayer::init(bool levelUp) {
     if (shown == 0)
         log("SendLiJHLayer: the lineup names no companion to give the essence to");
 
-    sendItem = BoMenuItemSpriteScale::itemFromNormalSprite(battleArt::frame("btn_sent.png"), nullptr,
+    sendItem = BoMenuItemSpriteScale::itemFromNormalSprite(ScreenArt::frame("btn_sent.png"), nullptr,
                                                            VeyClass::createGraySpriteWithFrameName("btn_sent.png"),
                                                            [this](Ref* sender) { sendItemClicked(sender); });
     sendItem->setName("btn_sent.png");

@@ -26,6 +26,7 @@
 #include "platform/engine/Sprite.h"
 #include "story/ChapterDetailsListLayer.h"
 #include "ui/MaskLayer.h"
+#include "ui/ScreenArt.h"
 
 using namespace qoru;
 
@@ -171,7 +172,7 @@ void SettleMentLayer::winUI() {
     winLayer = Layer::create();
     winLayer->setPosition(Vec2(0, -risePerLayer));
     addChild(winLayer);
-    Sprite* title = battleArt::picture("settle/fight_win.png");
+    Sprite* title = ScreenArt::file("settle/fight_win.png");
     title->setPosition(origin + Vec2(320, 752));
     winLayer->addChild(title);
 
@@ -179,11 +180,11 @@ void SettleMentLayer::winUI() {
     starLayer->setPosition(Vec2(0, -risePerLayer));
     addChild(starLayer);
     for (const Vec2& slot : starSlots) {
-        Sprite* empty = battleArt::frame("fight_star_2.png");
+        Sprite* empty = ScreenArt::frame("fight_star_2.png");
         empty->setPosition(origin + slot);
         starLayer->addChild(empty);
     }
-    Sprite* count = battleArt::frame(numbered("fight_js_%d.png", getstarNum()));
+    Sprite* count = ScreenArt::frame(numbered("fight_js_%d.png", getstarNum()));
     count->setPosition(origin + Vec2(320, 444));
     winLayer->addChild(count);
     playArm();
@@ -193,7 +194,7 @@ void SettleMentLayer::playArm() {
     const Vec2 origin = VeyClass::shared()->getOriginPoint();
     if (starCount < getstarNum() && starCount < 3) {
         m_gameManager->getGameAudio()->playEffect(winEffect);
-        Sprite* star = battleArt::frame("fight_star_1.png");
+        Sprite* star = ScreenArt::frame("fight_star_1.png");
         star->setName("fight_star_1.png");
         star->setPosition(origin + Vec2(160 + 160.0f * starCount, 812));
         star->setScale(2.0f);
@@ -219,12 +220,12 @@ void SettleMentLayer::shake() {
 
 void SettleMentLayer::gitfLayer() {
     const Vec2 origin = VeyClass::shared()->getOriginPoint();
-    Sprite* panel = battleArt::frame("fight_jiesuan_bg.png");
+    Sprite* panel = ScreenArt::frame("fight_jiesuan_bg.png");
     panel->setPosition(origin + Vec2(320, 268));
     panel->setOpacity(0);
     addChild(panel);
     panel->runAction(Sequence::create(FadeIn::create(0.5f), CallFunc::create([this, origin] {
-                                          Sprite* title = battleArt::frame("fight_jiangli.png");
+                                          Sprite* title = ScreenArt::frame("fight_jiangli.png");
                                           title->setPosition(origin + Vec2(320, 364));
                                           addChild(title);
                                           giftArm();
@@ -252,7 +253,7 @@ void SettleMentLayer::giftArm() {
 }
 
 Sprite* SettleMentLayer::getSpriteUnit(int id, int number) {
-    Sprite* icon = battleArt::picture(numbered("goods/icon_%d.jpg", id));
+    Sprite* icon = ScreenArt::file(numbered("goods/icon_%d.jpg", id));
     icon->setName(numbered("reward_%d", id));
     icon->setCascadeOpacityEnabled(true);
     const char* tag = nullptr;
@@ -263,7 +264,7 @@ Sprite* SettleMentLayer::getSpriteUnit(int id, int number) {
     else if (id >= 34 && id <= 36)
         tag = "img_suipian.png";
     if (tag) {
-        Sprite* mark = battleArt::frame(tag);
+        Sprite* mark = ScreenArt::frame(tag);
         mark->setPosition(Vec2(56, -24));
         icon->addChild(mark);
     }
@@ -276,7 +277,7 @@ Sprite* SettleMentLayer::getSpriteUnit(int id, int number) {
 
 void SettleMentLayer::addSureBtn() {
     const Vec2 origin = VeyClass::shared()->getOriginPoint();
-    auto* item = MenuItemSprite::create(battleArt::frame("btn_sure_m.png"), battleArt::frame("btn_sure_m.png"),
+    auto* item = MenuItemSprite::create(ScreenArt::frame("btn_sure_m.png"), ScreenArt::frame("btn_sure_m.png"),
                                         [this](Ref* sender) { onSure(sender); });
     item->setName("btn_sure_m.png");
     item->setPosition(origin + Vec2(320, 64));
@@ -288,13 +289,13 @@ void SettleMentLayer::addSureBtn() {
 void SettleMentLayer::failedUI() {
     m_gameManager->getGameAudio()->playEffect(lossEffect);
     const Vec2 origin = VeyClass::shared()->getOriginPoint();
-    Sprite* title = battleArt::picture("settle/fight_lose.png");
+    Sprite* title = ScreenArt::file("settle/fight_lose.png");
     title->setPosition(origin + Vec2(320, 752));
     addChild(title);
-    Sprite* panel = battleArt::frame("fight_jiesuan_bg.png");
+    Sprite* panel = ScreenArt::frame("fight_jiesuan_bg.png");
     panel->setPosition(origin + Vec2(320, 268));
     addChild(panel);
-    Sprite* tip = battleArt::picture("settle/fight_lose_tip.png");
+    Sprite* tip = ScreenArt::file("settle/fight_lose_tip.png");
     tip->setPosition(origin + Vec2(320, 268));
     addChild(tip);
     addSureBtn();

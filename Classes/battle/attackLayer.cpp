@@ -38,6 +38,7 @@
 #include "platform/engine/TextureCache.h"
 #include "ui/BoMenuItemSpriteScale.h"
 #include "ui/GoldLayer.h"
+#include "ui/ScreenArt.h"
 
 using namespace qoru;
 
@@ -185,7 +186,7 @@ bool attackLayer::initUI() {
     const Vec2 centre = Director::getInstance()->getVisibleOrigin() + Vec2(visible.width / 2, visible.height / 2);
     const Vec2 origin = VeyClass::shared()->getOriginPoint();
 
-    Sprite* background = battleArt::picture(format("bg/bg_%d.jpg", valueAt(fightInfo, "bg").asInt()));
+    Sprite* background = ScreenArt::file(format("bg/bg_%d.jpg", valueAt(fightInfo, "bg").asInt()));
     background->setPosition(centre);
     addChild(background, 0);
 
@@ -243,11 +244,11 @@ bool attackLayer::initUI() {
         speedImage = "img_x2.png";
     else if (speedSteps == 3 && speed == 3)
         speedImage = "img_x3.png";
-    speedItem = BoMenuItemSpriteScale::itemFromNormalSprite(battleArt::frame(speedImage), nullptr, nullptr,
+    speedItem = BoMenuItemSpriteScale::itemFromNormalSprite(ScreenArt::frame(speedImage), nullptr, nullptr,
                                                             [this](Ref* sender) { onSpeed(sender); });
     speedItem->setPosition(origin + Vec2(56, 66));
     speedItem->setName("speed");
-    auto* skipItem = BoMenuItemSpriteScale::itemFromNormalSprite(battleArt::frame("fight_btn_tiaoguo.png"), nullptr,
+    auto* skipItem = BoMenuItemSpriteScale::itemFromNormalSprite(ScreenArt::frame("fight_btn_tiaoguo.png"), nullptr,
                                                                  nullptr, [this](Ref* sender) { onSkip(sender); });
     skipItem->setPosition(origin + Vec2(546, 58));
     skipItem->setName("skip");
@@ -454,7 +455,7 @@ void attackLayer::playAnimation(teammatesCard* card, bool crit) {
     const Vec2 from = card->getPosition();
     const Vec2 to = target->getPosition();
     if (!crit) {
-        Sprite* flyer = battleArt::picture("blank.png");
+        Sprite* flyer = ScreenArt::file("blank.png");
         flyer->setPosition(from);
         battleArt::onBattleClock(flyer);
         addChild(flyer, 9);
@@ -504,7 +505,7 @@ void attackLayer::playAnimation(teammatesCard* card, bool crit) {
                                       }),
                                       RemoveSelf::create(), nullptr));
 
-    Sprite* backdrop = battleArt::picture("attack/fight_bg.jpg");
+    Sprite* backdrop = ScreenArt::file("attack/fight_bg.jpg");
     backdrop->setOpacity(0);
     backdrop->setPosition(Vec2(visible.width / 2, visible.height / 2));
     battleArt::onBattleClock(backdrop);
@@ -512,7 +513,7 @@ void attackLayer::playAnimation(teammatesCard* card, bool crit) {
     backdrop->runAction(Sequence::create(DelayTime::create(0.7f), FadeIn::create(0.2f), DelayTime::create(2.5f),
                                          FadeOut::create(0.3f), RemoveSelf::create(), nullptr));
 
-    Sprite* figure = battleArt::picture(format("attack/fight_%d.png", id));
+    Sprite* figure = ScreenArt::file(format("attack/fight_%d.png", id));
     figure->setAnchorPoint(Vec2(1, 0.5f));
     figure->setPosition(Vec2(0, visible.height / 2));
     battleArt::onBattleClock(figure);
@@ -527,7 +528,7 @@ void attackLayer::playAnimation(teammatesCard* card, bool crit) {
         RemoveSelf::create(), nullptr));
 
     // The skill's name runs on the battle clock too, so it shows before the cut-in goes at every speed.
-    ProgressTimer* name = ProgressTimer::create(battleArt::frame(format("fight_grjn_%d.png", id)));
+    ProgressTimer* name = ProgressTimer::create(ScreenArt::frame(format("fight_grjn_%d.png", id)));
     name->setType(ProgressTimer::Type::BAR);
     name->setMidpoint(Vec2(0.5f, 1));
     name->setBarChangeRate(Vec2(0, 1));
@@ -566,7 +567,7 @@ void attackLayer::MonsterAnimation(monsterCard* card, bool crit) {
     int skill = crit ? card->getcritAttackAni() : card->getnormalAttackAni();
     int hitSound = crit ? card->getcritAttackmusic() : card->getnoramlAttackMusic();
 
-    Sprite* flyer = battleArt::picture("blank.png");
+    Sprite* flyer = ScreenArt::file("blank.png");
     flyer->setPosition(from);
     battleArt::onBattleClock(flyer);
     addChild(flyer, 9);
@@ -578,7 +579,7 @@ void attackLayer::MonsterAnimation(monsterCard* card, bool crit) {
 
     Animation* animation = m_gameManager->getGameMovie()->getMovieWithId(skill);
     addSkillSheet(skill);
-    Sprite* effect = battleArt::frame(format("skill_%d_%d.png", skill, 1));
+    Sprite* effect = ScreenArt::frame(format("skill_%d_%d.png", skill, 1));
     effect->setScale(2.0f);
     effect->setOpacity(0);
     effect->setPosition(to);
@@ -615,7 +616,7 @@ void attackLayer::CallForMonseter(monsterCard* card, int skillId, Vec2 target, i
     Animation* animation = m_gameManager->getGameMovie()->getMovieWithId(skillId);
     addSkillSheet(skillId);
     const size_t frames = animation->getFrames().size();
-    Sprite* effect = battleArt::frame(format("skill_%d_%d.png", skillId, 1));
+    Sprite* effect = ScreenArt::frame(format("skill_%d_%d.png", skillId, 1));
     effect->setOpacity(0);
     effect->setScale(3.0f);
     effect->setPosition(target);
@@ -767,7 +768,7 @@ void attackLayer::playFitSkill(teammatesCard* card, int animation, ValueVector m
     for (size_t k = 0; k < members.size(); ++k) {
         const float y = 766.0f - 176.0f * static_cast<float>(k);
         const Vec2 start = origin + Vec2(k % 2 == 0 ? -1280.0f : 1280.0f, y);
-        Sprite* member = battleArt::picture(format("attack/fight_heti_%d.png", members[k].asInt()));
+        Sprite* member = ScreenArt::file(format("attack/fight_heti_%d.png", members[k].asInt()));
         member->setPosition(start);
         battleArt::onBattleClock(member);
         addChild(member, 11);
@@ -778,7 +779,7 @@ void attackLayer::playFitSkill(teammatesCard* card, int animation, ValueVector m
                              MoveTo::create(0.3f, start), RemoveSelf::create(), nullptr));
     }
 
-    ProgressTimer* bar = ProgressTimer::create(battleArt::picture("attack/fight_heti_bg.png"));
+    ProgressTimer* bar = ProgressTimer::create(ScreenArt::file("attack/fight_heti_bg.png"));
     bar->setType(ProgressTimer::Type::BAR);
     bar->setMidpoint(Vec2(0.5f, 1));
     bar->setBarChangeRate(Vec2(0, 1));
@@ -790,7 +791,7 @@ void attackLayer::playFitSkill(teammatesCard* card, int animation, ValueVector m
                                     DelayTime::create(static_cast<float>(nameCount) * 0.5f), FadeOut::create(0.2f),
                                     RemoveSelf::create(), nullptr));
     for (int k = 0; k < nameCount; ++k) {
-        Sprite* glyph = battleArt::frame(format("fight_htjn_%d_%d.png", animation, k + 1));
+        Sprite* glyph = ScreenArt::frame(format("fight_htjn_%d_%d.png", animation, k + 1));
         glyph->setPosition(Vec2(bar->getContentSize().width / 2, 942));
         glyph->setScale(5.0f);
         glyph->setOpacity(0);
@@ -833,7 +834,7 @@ void attackLayer::CallFomA(int damage, int animation) {
     Animation* movie = m_gameManager->getGameMovie()->getMovieWithId(animation);
     addSkillSheet(animation);
     const Size visible = Director::getInstance()->getVisibleSize();
-    Sprite* effect = battleArt::frame(format("skill_%d_%d.png", animation, 1));
+    Sprite* effect = ScreenArt::frame(format("skill_%d_%d.png", animation, 1));
     effect->setScale(2.0f);
     effect->setOpacity(0);
     effect->setPosition(Director::getInstance()->getVisibleOrigin() + Vec2(visible.width / 2, visible.height * 0.6f));
@@ -864,7 +865,7 @@ void attackLayer::onSpeed(Ref*) {
     else
         next = speed == 3 ? 1 : (speed == 2 ? 3 : 2);
     clock->setTimeScale(static_cast<float>(next));
-    speedItem->setNormalImage(battleArt::frame(format("img_x%d.png", next)));
+    speedItem->setNormalImage(ScreenArt::frame(format("img_x%d.png", next)));
 }
 
 void attackLayer::onSkip(Ref*) {

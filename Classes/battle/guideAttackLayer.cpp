@@ -23,6 +23,7 @@
 #include "screens/MainLayer.h"
 #include "story/EventLayer.h"
 #include "ui/GoldLayer.h"
+#include "ui/ScreenArt.h"
 
 using namespace qoru;
 
@@ -58,11 +59,11 @@ bool guideAttackLayer::init() {
 
     const Size visible = Director::getInstance()->getVisibleSize();
     const Vec2 origin = VeyClass::shared()->getOriginPoint();
-    Sprite* background = battleArt::picture("bg/bg_52.jpg");
+    Sprite* background = ScreenArt::file("bg/bg_52.jpg");
     background->setPosition(Vec2(visible.width / 2, visible.height / 2));
     addChild(background);
 
-    Sprite* monster = battleArt::picture("portrait/monster_56.png");
+    Sprite* monster = ScreenArt::file("portrait/monster_56.png");
     monster->setPosition(Vec2(0.5f * visible.width, 0.66f * visible.height - 120));
     monster->setScale(1.2f);
     addChild(monster, 0, monsterTag);
@@ -76,7 +77,7 @@ bool guideAttackLayer::init() {
 
     // The skill's sheet is loaded by its animation, so the animation is made before the sprite of its first frame.
     Animation* animation = m_gameManager->getGameMovie()->getMovieWithId(skillId);
-    Sprite* skill = battleArt::frame("skill_25_1.png");
+    Sprite* skill = ScreenArt::frame("skill_25_1.png");
     skill->setName("skill_25_1.png");
     skill->setOpacity(0);
     skill->setScale(2.0f);
@@ -95,7 +96,7 @@ bool guideAttackLayer::init() {
     if (m_gameManager->getisGuide() && m_player->forever.limitPower.asInt() > 50) {
         Sprite* image = SpriteFrameCache::getInstance()->findSpriteFrame("btn_skip.png")
                             ? Sprite::createWithSpriteFrameName("btn_skip.png")
-                            : battleArt::picture("btn_skip.png");
+                            : ScreenArt::file("btn_skip.png");
         auto* skip = MenuItemSprite::create(image, nullptr, [this](Ref*) {
             // Modifies: the stamina clock, the guide flag; saves the profile.
             m_gameManager->initNowPower();
@@ -120,14 +121,14 @@ void guideAttackLayer::onEventFin(EventLayer* event) {
     }
     removeChildByTag(monsterTag);
     const Size visible = Director::getInstance()->getVisibleSize();
-    Sprite* rescuer = battleArt::picture("character/character_105.png");
+    Sprite* rescuer = ScreenArt::file("character/character_105.png");
     rescuer->setName("character_105.png");
     rescuer->setAnchorPoint(Vec2(0.5f, 0));
     rescuer->setPosition(Vec2(0.5f * visible.width, -88));
     addChild(rescuer, 0);
     m_gameManager->getGameAudio()->playEffect(6);
 
-    Sprite* light = battleArt::picture("light_1.png");
+    Sprite* light = ScreenArt::file("light_1.png");
     light->setPosition(Vec2(visible.width / 2, visible.height / 2));
     light->setScale(0);
     addChild(light, 101);

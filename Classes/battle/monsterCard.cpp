@@ -11,6 +11,7 @@
 #include "platform/engine/ActionInterval.h"
 #include "platform/engine/ProgressTimer.h"
 #include "platform/engine/ProgressTo.h"
+#include "ui/ScreenArt.h"
 
 using namespace qoru;
 
@@ -51,7 +52,7 @@ bool monsterCard::init(int id) {
     initWithFile(file);
     const Size size = getContentSize();
 
-    Sprite* background = battleArt::picture("WhackAMole/treat_s_bg.png");
+    Sprite* background = ScreenArt::file("WhackAMole/treat_s_bg.png");
     background->setAnchorPoint(Vec2(0.5f, 0.5f));
     background->setPosition(Vec2(size.width / 2, size.height + 20));
     addChild(background, 3);
@@ -72,7 +73,7 @@ bool monsterCard::underAttackRH(int damage) {
     float percent = teammatesCard::barPercent(MonsterHp, MonsterMaxHp);
     battleArt::onBattleClock(hpBar);
     if (percent < 80)
-        hpBar->setSprite(battleArt::picture(teammatesCard::fillFor(percent)));
+        hpBar->setSprite(ScreenArt::file(teammatesCard::fillFor(percent)));
 
     const Size size = getContentSize();
     battleArt::showDamage(this, damage, Vec2(size.width * 0.6f, size.height * 0.8f), Vec2(0, 0.5f), 0);

@@ -12,6 +12,7 @@
 #include "platform/engine/ProgressTimer.h"
 #include "platform/engine/ProgressTo.h"
 #include "platform/engine/SpriteFrameCache.h"
+#include "ui/ScreenArt.h"
 
 using namespace qoru;
 
@@ -88,11 +89,11 @@ bool teammatesCard::init(int id) {
         setSpriteFrame(cardFrame);
     const Size size = getContentSize();
 
-    portrait = battleArt::picture(fileOf("portrait/fightportrait_%d_1.png", id));
+    portrait = ScreenArt::file(fileOf("portrait/fightportrait_%d_1.png", id));
     portrait->setPosition(Vec2(size.width / 2, size.height / 2));
     addChild(portrait, 1);
 
-    hpBarBg = battleArt::picture("WhackAMole/treat_s_bg.png");
+    hpBarBg = ScreenArt::file("WhackAMole/treat_s_bg.png");
     hpBarBg->setAnchorPoint(Vec2(0.5f, 0.5f));
     hpBarBg->setPosition(Vec2(size.width / 2, barY));
     addChild(hpBarBg, 3);
@@ -105,11 +106,11 @@ bool teammatesCard::init(int id) {
 
     for (int k = 0; k < maxBeans; ++k) {
         Vec2 at(24.0f + 32.0f * static_cast<float>(k), 30);
-        Sprite* empty = battleArt::frame("fight_dou_2.png");
+        Sprite* empty = ScreenArt::frame("fight_dou_2.png");
         empty->setPosition(at);
         addChild(empty, 2, emptyBeanTag + k);
         if (k < teammatesBean) {
-            Sprite* filled = battleArt::frame("fight_dou_1.png");
+            Sprite* filled = ScreenArt::frame("fight_dou_1.png");
             filled->setPosition(at);
             addChild(filled, 3, filledBeanTag + k);
         }
@@ -129,7 +130,7 @@ void teammatesCard::addBean(int n) {
         if (getChildByTag(tag))
             continue;
         Vec2 at(24.0f + 32.0f * static_cast<float>(tag - filledBeanTag), 30);
-        Sprite* icon = battleArt::frame("fight_dou_1.png");
+        Sprite* icon = ScreenArt::frame("fight_dou_1.png");
         icon->setPosition(at);
         icon->setScale(0);
         battleArt::onBattleClock(icon);
@@ -151,7 +152,7 @@ void teammatesCard::starAttack() { addBean(1); }
 void teammatesCard::underAttack() {
     if (redFlash)
         redFlash->removeFromParent();
-    redFlash = battleArt::picture("portrait/fightportrait_red.png");
+    redFlash = ScreenArt::file("portrait/fightportrait_red.png");
     const Size size = getContentSize();
     redFlash->setPosition(Vec2(size.width / 2, size.height / 2));
     redFlash->setOpacity(0);
@@ -177,7 +178,7 @@ bool teammatesCard::underAttackRH(int damage) {
 
     battleArt::onBattleClock(hpBar);
     if (percent < 80)
-        hpBar->setSprite(battleArt::picture(fillFor(percent)));
+        hpBar->setSprite(ScreenArt::file(fillFor(percent)));
 
     const Size size = getContentSize();
     battleArt::showDamage(this, damage, Vec2(size.width / 2, size.height / 2), Vec2(0.5f, 0.5f), 10);
@@ -199,7 +200,7 @@ void teammatesCard::showFallenLook() {
                 removeChildByTag(tag);
     hpBarBg->setVisible(false);
     hpBar->setVisible(false);
-    Sprite* mark = battleArt::picture(VeyClass::LocalLanguages("companion/mark_hurt.png"));
+    Sprite* mark = ScreenArt::file(VeyClass::LocalLanguages("companion/mark_hurt.png"));
     mark->setPosition(Vec2(72, 48));
     mark->setScale(0.75f);
     addChild(mark, 10);

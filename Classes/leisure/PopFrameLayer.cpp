@@ -21,6 +21,7 @@
 #include "platform/engine/Sprite.h"
 #include "platform/engine/Touch.h"
 #include "ui/BoMenuItemSpriteScale.h"
+#include "ui/ScreenArt.h"
 
 using namespace qoru;
 
@@ -28,20 +29,6 @@ namespace {
 
 constexpr const char* reduceKey = "PopFrameLayer.reduse";
 constexpr const char* increaseKey = "PopFrameLayer.increase";
-
-Sprite* frameSprite(const std::string& frame) {
-    if (Sprite* sprite = Sprite::createWithSpriteFrameName(frame))
-        return sprite;
-    log("PopFrameLayer: no frame %s", frame.c_str());
-    return Sprite::create();
-}
-
-Sprite* fileSprite(const std::string& file) {
-    if (Sprite* sprite = Sprite::create(file))
-        return sprite;
-    log("PopFrameLayer: no picture %s", file.c_str());
-    return Sprite::create();
-}
 
 // The sign's own size around its place, in world space.
 bool hits(const Sprite* sign, const Vec2& location) {
@@ -93,7 +80,7 @@ bool PopFrameLayer::init(const Value& goods, const Value& perUnitCount, const Va
 
 void PopFrameLayer::initUI() {
     Vec2 origin = VeyClass::shared()->getOriginPoint();
-    panel = fileSprite("pop_3.png");
+    panel = ScreenArt::file("pop_3.png");
     panel->setPosition(origin + Vec2(320, 480));
     addChild(panel);
     panel->setScale(0);
@@ -112,7 +99,7 @@ void PopFrameLayer::initUI() {
     details->setPosition(208, 434);
     panel->addChild(details);
 
-    Sprite* icon = fileSprite("goods/icon_" + std::to_string(goodsId.asInt()) + ".jpg");
+    Sprite* icon = ScreenArt::file("goods/icon_" + std::to_string(goodsId.asInt()) + ".jpg");
     icon->setPosition(136, 432);
     panel->addChild(icon);
     std::string perUnitText = std::to_string(perUnit.asInt());
@@ -122,7 +109,7 @@ void PopFrameLayer::initUI() {
     count->setPosition(icon->getContentSize().width, 0);
     icon->addChild(count);
 
-    Sprite* box = frameSprite("w_shop.png");
+    Sprite* box = ScreenArt::frame("w_shop.png");
     box->setPosition(280, 248);
     panel->addChild(box);
     quantityLabel = Label::createWithSystemFont("1", "Arial", 30);
@@ -139,7 +126,7 @@ void PopFrameLayer::initUI() {
     // The callbacks keep the pop-up alive while they run: each of them may remove it.
     auto button = [this](const std::string& frame, bool pressedGray, bool disabledGray, std::function<void()> action) {
         return BoMenuItemSpriteScale::itemFromNormalSprite(
-            frameSprite(frame), pressedGray ? VeyClass::createGraySpriteWithFrameName(frame) : nullptr,
+            ScreenArt::frame(frame), pressedGray ? VeyClass::createGraySpriteWithFrameName(frame) : nullptr,
             disabledGray ? VeyClass::createGraySpriteWithFrameName(frame) : nullptr, [this, action](Ref*) {
                 RefGuard<PopFrameLayer> self(this);
                 getGameManager()->getGameAudio()->playEffect(clickEffect);
@@ -156,10 +143,10 @@ void PopFrameLayer::initUI() {
     menu->setPosition(0, 0);
     panel->addChild(menu);
 
-    minusSign = frameSprite("btn_mark_jian.png");
+    minusSign = ScreenArt::frame("btn_mark_jian.png");
     minusSign->setPosition(184, 248);
     panel->addChild(minusSign, 1);
-    plusSign = frameSprite("btn_mark_jia.png");
+    plusSign = ScreenArt::frame("btn_mark_jia.png");
     plusSign->setPosition(376, 248);
     panel->addChild(plusSign, 1);
 

@@ -26,6 +26,7 @@
 #include "ui/ChoseOnlyMenu.h"
 #include "ui/GoldLayer.h"
 #include "ui/ItemSprite.h"
+#include "ui/ScreenArt.h"
 
 using namespace qoru;
 
@@ -37,20 +38,6 @@ std::string formatted(const char* format, int number) {
     char text[64];
     std::snprintf(text, sizeof text, format, number);
     return text;
-}
-
-Sprite* frameSprite(const std::string& frame) {
-    if (Sprite* sprite = Sprite::createWithSpriteFrameName(frame))
-        return sprite;
-    log("ShopMainLayer: no frame %s", frame.c_str());
-    return Sprite::create();
-}
-
-Sprite* fileSprite(const std::string& file) {
-    if (Sprite* sprite = Sprite::create(file))
-        return sprite;
-    log("ShopMainLayer: no picture %s", file.c_str());
-    return Sprite::create();
 }
 
 Size visibleSize() { return Director::getInstance()->getVisibleSize(); }
@@ -80,7 +67,7 @@ void addLabel(Node* frame, const std::string& text, float size, const Color3B& c
 // The layout every row of tabs 0 to 3 shares: picture, title, price with its currency mark.
 void addRowHead(Node* frame, const std::string& picture, const std::string& title, const std::string& price,
                 const std::string& currencyFrame) {
-    Sprite* image = fileSprite(picture);
+    Sprite* image = ScreenArt::file(picture);
     image->setPosition(80, 72);
     frame->addChild(image);
     addLabel(frame, title, 26, Color3B(255, 255, 255), Vec2(0, 0.5f), Vec2(144, 112));
@@ -88,7 +75,7 @@ void addRowHead(Node* frame, const std::string& picture, const std::string& titl
     digits->setAnchorPoint(Vec2(0, 0.5f));
     digits->setPosition(526, 112);
     frame->addChild(digits);
-    Sprite* mark = frameSprite(currencyFrame);
+    Sprite* mark = ScreenArt::frame(currencyFrame);
     mark->setPosition(496, 112);
     frame->addChild(mark);
 }
@@ -100,7 +87,7 @@ void addDescription(Node* frame, const std::string& text, float size) {
 // The buy button in a menu of its own on the frame.
 MenuItem* addBuyButton(Node* frame, const Vec2& position, const MenuCallback& action) {
     MenuItem* button =
-        BoMenuItemSpriteScale::itemFromNormalSprite(frameSprite("btn_buy.png"), frameSprite("btn_buy.png"),
+        BoMenuItemSpriteScale::itemFromNormalSprite(ScreenArt::frame("btn_buy.png"), ScreenArt::frame("btn_buy.png"),
                                                     VeyClass::createGraySpriteWithFrameName("btn_buy.png"), action);
     button->setPosition(position);
     Menu* menu = Menu::create(button, nullptr);
@@ -227,14 +214,14 @@ void ShopMainLayer::initUI() {
 
     Size visible = visibleSize();
     Vec2 origin = VeyClass::shared()->getOriginPoint();
-    Sprite* background = fileSprite("bg/bg_shop.jpg");
+    Sprite* background = ScreenArt::file("bg/bg_shop.jpg");
     background->setPosition(visible.width / 2, visible.height / 2);
     addChild(background);
 
     std::vector<MenuItem*> tabs;
     for (int i = 0; i < tabCount; ++i) {
-        MenuItem* item = MenuItemSprite::create(frameSprite(formatted("shop_btn_%d_1.png", i + 1)),
-                                                frameSprite(formatted("shop_btn_%d_2.png", i + 1)),
+        MenuItem* item = MenuItemSprite::create(ScreenArt::frame(formatted("shop_btn_%d_1.png", i + 1)),
+                                                ScreenArt::frame(formatted("shop_btn_%d_2.png", i + 1)),
                                                 [this](Ref* sender) { onItemOnlyCallBack(sender); });
         item->setTag(i);
         item->setPosition(origin.x + 64 + 128 * i, visible.height - 112);
@@ -250,7 +237,7 @@ void ShopMainLayer::initUI() {
         tabs[4]->setVisible(false);
     }
 
-    Sprite* panel = fileSprite("reword_pop_bg.png");
+    Sprite* panel = ScreenArt::file("reword_pop_bg.png");
     panel->setAnchorPoint(Vec2(0.5f, 1));
     panel->setPosition(visible.width / 2, visible.height - 144);
     addChild(panel);
@@ -297,7 +284,7 @@ TableViewCell* ShopMainLayer::tableCellAtIndex(TableView* table, ssize_t idx) {
     int row = count - 1 - static_cast<int>(idx);
     QORU_FAIL_IF(row < 0 || row >= count, cell, "ShopMainLayer: no row for cell %zd", static_cast<size_t>(idx));
 
-    Sprite* frame = frameSprite(tabIndex == 4 ? "frame_tejia.png" : "frame_shop.png");
+    Sprite* frame = ScreenArt::frame(tabIndex == 4 ? "frame_tejia.png" : "frame_shop.png");
     cell->addChild(frame);
     Vec2 place(320, 68);
     if (getIsScrolled()) {
@@ -369,10 +356,10 @@ void ShopMainLayer::intoData_diamond(Node* frame, int row) {
     button->setTag(productId);
     if (getGameManager()->getPlovex()->c2d_canGetDailReward() &&
         !VeyClass::containsValueVector(getPlayer()->forever.BuyDiamondIDVec, Value(productId))) {
-        Sprite* badge = frameSprite("iap3x_1.png");
+        Sprite* badge = ScreenArt::frame("iap3x_1.png");
         badge->setPosition(300, 40);
         frame->addChild(badge);
-        Sprite* times = frameSprite("iap3x_2.png");
+        Sprite* times = ScreenArt::frame("iap3x_2.png");
         times->setPosition(360, 75);
         frame->addChild(times);
     }
@@ -400,7 +387,7 @@ void ShopMainLayer::intoData_special(Node* frame, int row) {
     int coinId = valueAt(offer, "coinId").asInt();
     int rewardId = valueAt(offer, "rewardId").asInt();
 
-    Sprite* badge = frameSprite(formatted("mark_%d%%.png", valueAt(offer, "zhekou").asInt()));
+    Sprite* badge = ScreenArt::frame(formatted("mark_%d%%.png", valueAt(offer, "zhekou").asInt()));
     badge->setPosition(52, 100);
     frame->addChild(badge, 10);
     if (ItemSprite* price = ItemSprite::createWithInfo(formatted("goods/icon_%d.jpg", coinId),
@@ -408,7 +395,7 @@ void ShopMainLayer::intoData_special(Node* frame, int row) {
         price->setPosition(124, 68);
         frame->addChild(price);
     }
-    Sprite* arrow = frameSprite("mark_exchange.png");
+    Sprite* arrow = ScreenArt::frame("mark_exchange.png");
     arrow->setPosition(212, 68);
     frame->addChild(arrow);
     if (ItemSprite* reward = ItemSprite::createWithInfo(formatted("goods/icon_%d.jpg", rewardId),

@@ -25,6 +25,7 @@
 #include "platform/engine/SpriteFrameCache.h"
 #include "server/HttpServer.h"
 #include "ui/BoMenuItemSpriteScale.h"
+#include "ui/ScreenArt.h"
 
 using namespace qoru;
 
@@ -33,11 +34,6 @@ namespace {
 constexpr const char* countdownTick = "updateCountdownTime";
 constexpr const char* freeImage = "btn_openfree.png";
 const Color3B darkRed(133, 0, 0);
-
-Sprite* frameOrEmpty(const std::string& frame) {
-    Sprite* sprite = Sprite::createWithSpriteFrameName(frame);
-    return sprite ? sprite : Sprite::create();
-}
 
 // Swallows every touch, so nothing under the layer can be touched.
 void swallowTouches(Node* layer, std::function<void()> onEnded = nullptr) {
@@ -121,7 +117,7 @@ bool TreasureLayer::init() {
 
     Vec2 origin = VeyClass::shared()->getOriginPoint();
     VeyClass::addSprite("title_bg.png", origin + Vec2(320, 900), this, 0);
-    Sprite* title = frameOrEmpty("title_baowu.png");
+    Sprite* title = ScreenArt::frame("title_baowu.png");
     title->setPosition(origin + Vec2(320, 900));
     addChild(title);
 
@@ -129,7 +125,7 @@ bool TreasureLayer::init() {
     initLiHeUI();
 
     BoMenuItemSpriteScale* back =
-        BoMenuItemSpriteScale::itemFromNormalSprite(frameOrEmpty("btn_back_m.png"), nullptr, nullptr, [this](Ref*) {
+        BoMenuItemSpriteScale::itemFromNormalSprite(ScreenArt::frame("btn_back_m.png"), nullptr, nullptr, [this](Ref*) {
             getGameManager()->getGameAudio()->playEffect(backEffect);
             removeFromParent();
         });
@@ -170,7 +166,7 @@ bool TreasureLayer::canGetLiHeForFree() { return canGetForFree(liHe()); }
 
 void TreasureLayer::setImage(BoMenuItemSpriteScale* button, const std::string& frame) {
     if (button)
-        button->setNormalImage(frameOrEmpty(frame));
+        button->setNormalImage(ScreenArt::frame(frame));
 }
 
 void TreasureLayer::buildChest(const Chest& chest, const std::string& panelImage, const Vec2& at, Label*& timeLabel,
@@ -188,7 +184,7 @@ void TreasureLayer::buildChest(const Chest& chest, const std::string& panelImage
     timeLabel->setPosition(Vec2(525, 280));
     panel->addChild(timeLabel);
 
-    Sprite* caption = frameOrEmpty("w_freetime.png");
+    Sprite* caption = ScreenArt::frame("w_freetime.png");
     caption->setPosition(Vec2(435, 106));
     panel->addChild(caption);
 
@@ -199,7 +195,7 @@ void TreasureLayer::buildChest(const Chest& chest, const std::string& panelImage
     countLabel->setPosition(Vec2(473, 106));
     panel->addChild(countLabel);
 
-    button = BoMenuItemSpriteScale::itemFromNormalSprite(frameOrEmpty(chest.paidImage), nullptr, nullptr, onPress);
+    button = BoMenuItemSpriteScale::itemFromNormalSprite(ScreenArt::frame(chest.paidImage), nullptr, nullptr, onPress);
     button->setPosition(Vec2(432, 180));
     button->setName(chest.voucher == jinNangVoucher ? "openJinNang" : "openLiHe");
     if (canGetForFree(chest))

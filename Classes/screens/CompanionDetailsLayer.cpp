@@ -39,6 +39,7 @@
 #include "ui/BoMenuItemSpriteScale.h"
 #include "ui/GoldLayer.h"
 #include "ui/PopUpLayer.h"
+#include "ui/ScreenArt.h"
 
 using namespace qoru;
 
@@ -58,10 +59,6 @@ std::string formatted(const char* format, int value) {
 std::string localised(const std::string& name) { return VeyClass::LocalLanguages(name); }
 
 // A missing picture leaves an empty sprite, so a screen with incomplete art still works.
-Sprite* imageSprite(const std::string& file) {
-    Sprite* sprite = Sprite::create(file);
-    return sprite ? sprite : Sprite::create();
-}
 
 Sprite* graySprite(const std::string& file) {
     Sprite* sprite = VeyClass::createGraySprite(file);
@@ -152,19 +149,20 @@ bool CompanionDetailsLayer::initCompanionDetailsLayer(int companionId) {
 
     VeyClass::addSprite("wave_1.png", origin + Vec2(320, 43), this, 0);
 
-    leftArrowItem = BoMenuItemSpriteScale::itemFromNormalSprite(
-        imageSprite("companion/btn_arrow.png"), nullptr, nullptr, [this](Ref* item) { btnToLastPageClicked(item); });
+    leftArrowItem =
+        BoMenuItemSpriteScale::itemFromNormalSprite(ScreenArt::file("companion/btn_arrow.png"), nullptr, nullptr,
+                                                    [this](Ref* item) { btnToLastPageClicked(item); });
     leftArrowItem->setPosition(origin + Vec2(44, 528));
     leftArrowItem->setName("lastPage");
-    Sprite* flipped = imageSprite("companion/btn_arrow.png");
+    Sprite* flipped = ScreenArt::file("companion/btn_arrow.png");
     flipped->setFlippedX(true);
     rightArrowItem = BoMenuItemSpriteScale::itemFromNormalSprite(flipped, nullptr, nullptr,
                                                                  [this](Ref* item) { btnToNextPageClicked(item); });
     rightArrowItem->setPosition(origin + Vec2(596, 528));
     rightArrowItem->setName("nextPage");
     BoMenuItemSpriteScale* back = BoMenuItemSpriteScale::itemFromNormalSprite(
-        imageSprite(localised("companion/btn_back_ss.png")), imageSprite(localised("companion/btn_back_ss.png")),
-        nullptr, [this](Ref*) {
+        ScreenArt::file(localised("companion/btn_back_ss.png")),
+        ScreenArt::file(localised("companion/btn_back_ss.png")), nullptr, [this](Ref*) {
             playEffect(clickEffect);
             if (auto* list = dynamic_cast<CompanionList*>(getParent())) {
                 list->setIsScrolled(false);
@@ -182,14 +180,15 @@ bool CompanionDetailsLayer::initCompanionDetailsLayer(int companionId) {
     pageMenu->setPosition(Vec2::ZERO);
     addChild(pageMenu, 2);
 
-    levelUpItem = BoMenuItemSpriteScale::itemFromNormalSprite(
-        imageSprite(localised("companion/btn_levelup_2.png")), imageSprite(localised("companion/btn_levelup_2.png")),
-        imageSprite(localised("companion/btn_levelup_1.png")), [this](Ref* item) { btnLevelUpClicked(item); });
+    levelUpItem = BoMenuItemSpriteScale::itemFromNormalSprite(ScreenArt::file(localised("companion/btn_levelup_2.png")),
+                                                              ScreenArt::file(localised("companion/btn_levelup_2.png")),
+                                                              ScreenArt::file(localised("companion/btn_levelup_1.png")),
+                                                              [this](Ref* item) { btnLevelUpClicked(item); });
     levelUpItem->setPosition(origin + Vec2(160, 64));
     levelUpItem->setName("levelUp");
     BoMenuItemSpriteScale* gift =
-        BoMenuItemSpriteScale::itemFromNormalSprite(imageSprite(localised("companion/btn_gift.png")), nullptr, nullptr,
-                                                    [this](Ref* item) { btnSendGiftClicked(item); });
+        BoMenuItemSpriteScale::itemFromNormalSprite(ScreenArt::file(localised("companion/btn_gift.png")), nullptr,
+                                                    nullptr, [this](Ref* item) { btnSendGiftClicked(item); });
     gift->setPosition(origin + Vec2(480, 64));
     gift->setName("gift");
     buttonMenu = Menu::create(levelUpItem, gift, nullptr);
@@ -269,7 +268,7 @@ void CompanionDetailsLayer::updateCompanionName(int companionId) {
         wait = 0.25f;
     }
     Vec2 origin = VeyClass::shared()->getOriginPoint();
-    nameSprite = imageSprite(localised(formatted("companion/arttrait_dn_%d.png", companionId)));
+    nameSprite = ScreenArt::file(localised(formatted("companion/arttrait_dn_%d.png", companionId)));
     nameSprite->setCascadeOpacityEnabled(true);
     nameSprite->setPosition(origin + Vec2(540, 788));
     nameSprite->setOpacity(0);
@@ -325,7 +324,7 @@ void CompanionDetailsLayer::updateCompanionMessage(int companionId) {
         wait = 0.25f;
     }
     Vec2 origin = VeyClass::shared()->getOriginPoint();
-    Sprite* board = imageSprite(localised(formatted("companion/w_data_%d.png", companionId)));
+    Sprite* board = ScreenArt::file(localised(formatted("companion/w_data_%d.png", companionId)));
     board->setCascadeOpacityEnabled(true);
     board->setPosition(origin + Vec2(320, 280));
     board->setOpacity(0);
@@ -349,7 +348,7 @@ void CompanionDetailsLayer::updateCompanionMessage(int companionId) {
     board->addChild(boardLabel(labelText(likeTag, like), 24, Vec2(500, 280), true), 0, likeTag);
 
     float percent = hpPercent(hp, maxHp);
-    ProgressTimer* bar = ProgressTimer::create(imageSprite(hpBarImage(percent)));
+    ProgressTimer* bar = ProgressTimer::create(ScreenArt::file(hpBarImage(percent)));
     bar->setType(ProgressTimer::Type::BAR);
     bar->setMidpoint(Vec2(0, 0));
     bar->setBarChangeRate(Vec2(1, 0));
@@ -377,7 +376,7 @@ void CompanionDetailsLayer::updateCompanionMessage(int companionId) {
     int clothId = cloth.asInt();
     int clothEvent = valueAt(events, "cpcloth").asInt();
     BoMenuItemSpriteScale* clothItem = BoMenuItemSpriteScale::itemFromNormalSprite(
-        like < likeCeiling ? graySprite("companion/btn_dressgift.png") : imageSprite("companion/btn_dressgift.png"),
+        like < likeCeiling ? graySprite("companion/btn_dressgift.png") : ScreenArt::file("companion/btn_dressgift.png"),
         nullptr, nullptr, [this, clothId, clothEvent](Ref*) { clothGiftClicked(clothId, clothEvent); });
     clothItem->setPosition(Vec2(480, 180));
     clothItem->setName("clothGift");
@@ -401,7 +400,7 @@ void CompanionDetailsLayer::updateCompanionMessage(int tag, int value) {
         label->setString(std::to_string(hp) + "/" + std::to_string(maxHp));
         if (auto* bar = dynamic_cast<ProgressTimer*>(detailsBoard->getChildByTag(hpBarTag))) {
             float percent = maxHp == 0 ? 0 : static_cast<float>(hp) * 100 / static_cast<float>(maxHp);
-            bar->setSprite(imageSprite(hpBarImage(percent)));
+            bar->setSprite(ScreenArt::file(hpBarImage(percent)));
             bar->setPercentage(percent);
         }
         return;
@@ -416,7 +415,7 @@ void CompanionDetailsLayer::updateCompanionMessage(int tag, int value) {
         if (value > likeCeiling - 1 && clothMenu) {
             for (Node* child : clothMenu->getChildren()) {
                 if (auto* item = dynamic_cast<MenuItemSprite*>(child)) {
-                    item->setNormalImage(imageSprite("companion/btn_dressgift.png"));
+                    item->setNormalImage(ScreenArt::file("companion/btn_dressgift.png"));
                     startClothPulse(item);
                 }
             }
@@ -614,7 +613,7 @@ void CompanionDetailsLayer::clothGiftClicked(int clothId, int eventId) {
 
 void CompanionDetailsLayer::showClothHint(int clothId) {
     Size visible = Director::getInstance()->getVisibleSize();
-    Sprite* hint = imageSprite("point_s.png");
+    Sprite* hint = ScreenArt::file("point_s.png");
     hint->setPosition(Vec2(visible.width / 2, visible.height * 0.4f));
     hint->setScale(0);
     hint->setName("clothHint");

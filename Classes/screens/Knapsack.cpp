@@ -19,18 +19,13 @@
 #include "ui/BoScrollview.h"
 #include "ui/BoScrollviewMenu.h"
 #include "ui/GoldLayer.h"
+#include "ui/ScreenArt.h"
 
 using namespace qoru;
 
 namespace {
 
 // A picture file; a missing one logs and gives an empty sprite, so the bag still works without its art.
-Sprite* picture(const std::string& file) {
-    if (Sprite* sprite = Sprite::create(file))
-        return sprite;
-    log("Knapsack: no picture %s", file.c_str());
-    return Sprite::create();
-}
 
 Size visibleSize() { return Director::getInstance()->getVisibleSize(); }
 
@@ -67,16 +62,16 @@ bool Knapsack::init() {
     Size visible = visibleSize();
     Vec2 origin = VeyClass::shared()->getOriginPoint();
 
-    Sprite* background = picture("bg/bg_shop.jpg");
+    Sprite* background = ScreenArt::file("bg/bg_shop.jpg");
     background->setPosition(visible.width / 2, visible.height / 2);
     addChild(background, 0);
-    Sprite* topCut = picture("img_cutoff.png");
+    Sprite* topCut = ScreenArt::file("img_cutoff.png");
     topCut->setPosition(visible.width / 2, visible.height - 100);
     addChild(topCut, 1);
-    Sprite* bottomCut = picture("img_cutoff.png");
+    Sprite* bottomCut = ScreenArt::file("img_cutoff.png");
     bottomCut->setPosition(origin + Vec2(320, 120));
     addChild(bottomCut, 1);
-    Sprite* wave = picture("wave_1.png");
+    Sprite* wave = ScreenArt::file("wave_1.png");
     wave->setPosition(origin + Vec2(320, 43));
     addChild(wave, 0);
 
@@ -139,7 +134,7 @@ void Knapsack::updateContainerNode() {
 
     for (size_t i = 0; i < ids.size(); ++i) {
         const std::string& id = ids[i];
-        auto* item = MenuItemSprite::create(picture("goods/icon_" + id + ".jpg"), nullptr,
+        auto* item = MenuItemSprite::create(ScreenArt::file("goods/icon_" + id + ".jpg"), nullptr,
                                             [this](Ref* sender) { showItemDetailsLayer(sender); });
         item->setTag(Value(id).asInt());
         int column = static_cast<int>(i % columns), row = static_cast<int>(i / columns);

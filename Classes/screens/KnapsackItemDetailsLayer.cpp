@@ -26,6 +26,7 @@
 #include "platform/engine/Touch.h"
 #include "screens/Knapsack.h"
 #include "ui/BoMenuItemSpriteScale.h"
+#include "ui/ScreenArt.h"
 
 using namespace qoru;
 
@@ -35,20 +36,6 @@ namespace {
 const char* const commonSheet = "commonUI.plist";
 const char* const bagSheet = "textures/knapsack.plist";
 const char* const giftParticle = "particle/showSpecialGift.plist";
-
-Sprite* picture(const std::string& file) {
-    if (Sprite* sprite = Sprite::create(file))
-        return sprite;
-    log("KnapsackItemDetailsLayer: no picture %s", file.c_str());
-    return Sprite::create();
-}
-
-Sprite* frame(const std::string& name) {
-    if (SpriteFrameCache::getInstance()->findSpriteFrame(name))
-        return Sprite::createWithSpriteFrameName(name);
-    log("KnapsackItemDetailsLayer: no frame %s", name.c_str());
-    return Sprite::create();
-}
 
 std::string formatted(const char* format, int number) {
     char text[64];
@@ -108,12 +95,12 @@ bool KnapsackItemDetailsLayer::init(int itemId) {
 
     addChild(LayerColor::create(Color4B(0, 0, 0, 128)), -1);
     Size visible = visibleSize();
-    panel = picture("pop_1.png");
+    panel = ScreenArt::file("pop_1.png");
     panel->setTag(0);
     panel->setPosition(visible.width * 0.5f, visible.height * 0.55f);
     addChild(panel);
 
-    Sprite* icon = picture(formatted("goods/icon_%d.jpg", itemId));
+    Sprite* icon = ScreenArt::file(formatted("goods/icon_%d.jpg", itemId));
     icon->setPosition(136, 220);
     panel->addChild(icon);
     LabelAtlas* count = LabelAtlas::create(formatted(":%i", itemCount), "num_icon_w32.png", 22, 32, '0');
@@ -135,10 +122,11 @@ bool KnapsackItemDetailsLayer::init(int itemId) {
     details->setPosition(208, 240);
     panel->addChild(details);
 
-    auto* close = BoMenuItemSpriteScale::itemFromNormalSprite(frame("btn_x.png"), nullptr, nullptr, [this](Ref*) {
-        getGameManager()->getGameAudio()->playEffect(clickEffect);
-        closeLayer();
-    });
+    auto* close =
+        BoMenuItemSpriteScale::itemFromNormalSprite(ScreenArt::frame("btn_x.png"), nullptr, nullptr, [this](Ref*) {
+            getGameManager()->getGameAudio()->playEffect(clickEffect);
+            closeLayer();
+        });
     close->setName("close");
     close->setPosition(540, 320);
     Menu* menu = Menu::create(close, nullptr);
@@ -146,17 +134,17 @@ bool KnapsackItemDetailsLayer::init(int itemId) {
     panel->addChild(menu);
 
     if (type == 1 || type == 4) {
-        useButton = BoMenuItemSpriteScale::itemFromNormalSprite(frame("btn_use_2.png"), frame("btn_use_2.png"),
-                                                                frame("btn_use_1.png"),
-                                                                [this](Ref* sender) { useItemCallBack(sender); });
+        useButton = BoMenuItemSpriteScale::itemFromNormalSprite(
+            ScreenArt::frame("btn_use_2.png"), ScreenArt::frame("btn_use_2.png"), ScreenArt::frame("btn_use_1.png"),
+            [this](Ref* sender) { useItemCallBack(sender); });
         useButton->setName("use");
         useButton->setTag(itemId);
         useButton->setPosition(280, 88);
         menu->addChild(useButton);
     } else if (type == 2) {
         exchangeButton = BoMenuItemSpriteScale::itemFromNormalSprite(
-            frame("btn_exchange_2.png"), frame("btn_exchange_2.png"), frame("btn_exchange_1.png"),
-            [this](Ref* sender) { exchangeCallBack(sender); });
+            ScreenArt::frame("btn_exchange_2.png"), ScreenArt::frame("btn_exchange_2.png"),
+            ScreenArt::frame("btn_exchange_1.png"), [this](Ref* sender) { exchangeCallBack(sender); });
         exchangeButton->setName("exchange");
         exchangeButton->setPosition(280, 88);
         const ValueVector& owned = getPlayer()->forever.clothesArray;
@@ -309,11 +297,11 @@ void KnapsackItemDetailsLayer::showManyGifts(Node* bag, const std::vector<int>& 
 
     addGiftParticle(dim);
     getGameManager()->getGameAudio()->playEffect(giftEffect);
-    Sprite* result = picture("point_l.png");
+    Sprite* result = ScreenArt::file("point_l.png");
     result->setPosition(visibleSize().width / 2, visibleSize().height / 2);
     dim->addChild(result);
     for (size_t i = 0; i < drawn.size(); ++i) {
-        Sprite* icon = picture(formatted("goods/icon_%d.jpg", drawn[i]));
+        Sprite* icon = ScreenArt::file(formatted("goods/icon_%d.jpg", drawn[i]));
         icon->setScale(0.8f);
         icon->setPosition(100 + 110 * static_cast<float>(i % 5), 260 - 150 * static_cast<float>(i / 5));
         result->addChild(icon);

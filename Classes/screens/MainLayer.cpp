@@ -21,7 +21,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/SimpleAudioEngine.h"
 #include "platform/engine/Sprite.h"
-#include "screens/ScreenArt.h"
+#include "ui/ScreenArt.h"
 #include "screens/SetLayer.h"
 #include "screens/reloadingLayer.h"
 #include "server/FriendsLayer.h"

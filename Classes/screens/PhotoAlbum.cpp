@@ -21,6 +21,7 @@
 #include "screens/StartGame.h"
 #include "ui/BoMenuItemSpriteScale.h"
 #include "ui/GoldLayer.h"
+#include "ui/ScreenArt.h"
 
 using namespace qoru;
 
@@ -28,20 +29,6 @@ namespace {
 
 const char* const albumSheet = "textures/album.plist";
 const char* const companionSheet = "companion/companionUI.plist";
-
-Sprite* picture(const std::string& file) {
-    if (Sprite* sprite = Sprite::create(file))
-        return sprite;
-    log("PhotoAlbum: no picture %s", file.c_str());
-    return Sprite::create();
-}
-
-Sprite* frame(const std::string& name) {
-    if (SpriteFrameCache::getInstance()->findSpriteFrame(name))
-        return Sprite::createWithSpriteFrameName(name);
-    log("PhotoAlbum: no frame %s", name.c_str());
-    return Sprite::create();
-}
 
 Size visibleSize() { return Director::getInstance()->getVisibleSize(); }
 
@@ -86,21 +73,21 @@ bool PhotoAlbum::init() {
 
     Size visible = visibleSize();
     Vec2 origin = VeyClass::shared()->getOriginPoint();
-    Sprite* background = picture("bg/bg_ny.jpg");
+    Sprite* background = ScreenArt::file("bg/bg_ny.jpg");
     background->setPosition(visible.width / 2, visible.height / 2);
     addChild(background, 0);
-    Sprite* titleBar = picture("title_bg.png");
+    Sprite* titleBar = ScreenArt::file("title_bg.png");
     titleBar->setPosition(origin + Vec2(320, 910));
     addChild(titleBar);
-    Sprite* title = frame("title_cg.png");
+    Sprite* title = ScreenArt::frame("title_cg.png");
     title->setPosition(origin + Vec2(320, 910));
     addChild(title);
     for (float y : {850.0f, 122.0f}) {
-        Sprite* cut = picture("img_cutoff.png");
+        Sprite* cut = ScreenArt::file("img_cutoff.png");
         cut->setPosition(origin + Vec2(320, y));
         addChild(cut, 1);
     }
-    Sprite* wave = picture("wave_1.png");
+    Sprite* wave = ScreenArt::file("wave_1.png");
     wave->setPosition(origin + Vec2(320, 43));
     addChild(wave);
 
@@ -115,10 +102,11 @@ bool PhotoAlbum::init() {
     // Set after the first layout, so that only the player's scrolling stops the slide-in.
     table->setDelegate(this);
 
-    auto* back = BoMenuItemSpriteScale::itemFromNormalSprite(frame("btn_back_m.png"), nullptr, nullptr, [this](Ref*) {
-        getGameManager()->getGameAudio()->playEffect(clickEffect);
-        Director::getInstance()->replaceScene(StartGame::createScene(false));
-    });
+    auto* back =
+        BoMenuItemSpriteScale::itemFromNormalSprite(ScreenArt::frame("btn_back_m.png"), nullptr, nullptr, [this](Ref*) {
+            getGameManager()->getGameAudio()->playEffect(clickEffect);
+            Director::getInstance()->replaceScene(StartGame::createScene(false));
+        });
     back->setName("back");
     back->setPosition(origin + Vec2(320, 52));
     Menu* menu = Menu::create(back, nullptr);
@@ -153,7 +141,7 @@ TableViewCell* PhotoAlbum::tableCellAtIndex(TableView* view, ssize_t idx) {
 
     char name[64];
     std::snprintf(name, sizeof name, "portrait/arttrait_%d_1.png", person);
-    Sprite* portrait = picture(name);
+    Sprite* portrait = ScreenArt::file(name);
     portrait->setName("portrait");
     if (getIsScrolled()) {
         portrait->setPosition(width / 2, 80);
@@ -164,7 +152,7 @@ TableViewCell* PhotoAlbum::tableCellAtIndex(TableView* view, ssize_t idx) {
     cell->addChild(portrait);
 
     std::snprintf(name, sizeof name, "arttrait_n_%d.png", person);
-    Sprite* plate = frame(name);
+    Sprite* plate = ScreenArt::frame(name);
     plate->setPosition(480, 98);
     portrait->addChild(plate);
 

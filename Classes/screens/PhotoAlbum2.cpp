@@ -26,26 +26,13 @@
 #include "ui/BoScrollview.h"
 #include "ui/BoScrollviewMenu.h"
 #include "ui/GoldLayer.h"
+#include "ui/ScreenArt.h"
 
 using namespace qoru;
 
 namespace {
 
 const char* const albumSheet = "textures/album.plist";
-
-Sprite* picture(const std::string& file) {
-    if (Sprite* sprite = Sprite::create(file))
-        return sprite;
-    log("PhotoAlbum2: no picture %s", file.c_str());
-    return Sprite::create();
-}
-
-Sprite* frame(const std::string& name) {
-    if (SpriteFrameCache::getInstance()->findSpriteFrame(name))
-        return Sprite::createWithSpriteFrameName(name);
-    log("PhotoAlbum2: no frame %s", name.c_str());
-    return Sprite::create();
-}
 
 std::string formatted(const char* format, int number) {
     char text[64];
@@ -104,28 +91,29 @@ bool PhotoAlbum2::init() {
 
     Size visible = visibleSize();
     Vec2 origin = VeyClass::shared()->getOriginPoint();
-    Sprite* background = picture("bg/bg_ny.jpg");
+    Sprite* background = ScreenArt::file("bg/bg_ny.jpg");
     background->setPosition(visible.width / 2, visible.height / 2);
     addChild(background, 0);
-    Sprite* titleBar = picture("title_bg.png");
+    Sprite* titleBar = ScreenArt::file("title_bg.png");
     titleBar->setPosition(origin + Vec2(320, 910));
     addChild(titleBar);
-    Sprite* title = frame("title_cg.png");
+    Sprite* title = ScreenArt::frame("title_cg.png");
     title->setPosition(origin + Vec2(320, 910));
     addChild(title);
     for (float y : {850.0f, 122.0f}) {
-        Sprite* cut = picture("img_cutoff.png");
+        Sprite* cut = ScreenArt::file("img_cutoff.png");
         cut->setPosition(origin + Vec2(320, y));
         addChild(cut, 1);
     }
-    Sprite* wave = picture("wave_1.png");
+    Sprite* wave = ScreenArt::file("wave_1.png");
     wave->setPosition(origin + Vec2(320, 43));
     addChild(wave);
 
-    auto* back = BoMenuItemSpriteScale::itemFromNormalSprite(frame("btn_back_m.png"), nullptr, nullptr, [this](Ref*) {
-        getGameManager()->getGameAudio()->playEffect(clickEffect);
-        Director::getInstance()->replaceScene(PhotoAlbum::createScene());
-    });
+    auto* back =
+        BoMenuItemSpriteScale::itemFromNormalSprite(ScreenArt::frame("btn_back_m.png"), nullptr, nullptr, [this](Ref*) {
+            getGameManager()->getGameAudio()->playEffect(clickEffect);
+            Director::getInstance()->replaceScene(PhotoAlbum::createScene());
+        });
     back->setName("back");
     back->setPosition(origin + Vec2(320, 52));
     Menu* menu = Menu::create(back, nullptr);
@@ -180,7 +168,7 @@ void PhotoAlbum2::initLayerByPersonID(int personId) {
     for (int i = 0; i < count; ++i) {
         int id = pictures[static_cast<size_t>(i)].asInt();
         bool open = VeyClass::containsValueVector(unlocked, pictures[static_cast<size_t>(i)]);
-        auto* item = MenuItemSprite::create(frame("cg_bgs.png"), nullptr, [this, open](Ref* sender) {
+        auto* item = MenuItemSprite::create(ScreenArt::frame("cg_bgs.png"), nullptr, [this, open](Ref* sender) {
             if (open)
                 onBigPhoto(sender);
             else
@@ -190,7 +178,7 @@ void PhotoAlbum2::initLayerByPersonID(int personId) {
         item->setName(formatted("picture%d", id));
         item->setPosition(visible.width / 2 + static_cast<float>(i % 3 - 1) * 192,
                           height - 80 - static_cast<float>(i / 3) * 180);
-        Sprite* look = picture(open ? formatted("cg/cgicon_%d.jpg", id) : std::string("cg/cg_bgs.png"));
+        Sprite* look = ScreenArt::file(open ? formatted("cg/cgicon_%d.jpg", id) : std::string("cg/cg_bgs.png"));
         look->setPosition(item->getContentSize().width / 2, item->getContentSize().height / 2);
         item->addChild(look);
         thumbnails->addChild(item);
@@ -216,7 +204,7 @@ void PhotoAlbum2::onBigPhoto(Ref* sender) {
     overlay->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, overlay);
     addChild(overlay, overlayZ);
 
-    Sprite* full = picture(formatted("cg/cg_%d.jpg", getBigPhotoID()));
+    Sprite* full = ScreenArt::file(formatted("cg/cg_%d.jpg", getBigPhotoID()));
     bigView = BoScrollview::create(visibleSize());
     bigView->setContentSize(full->getContentSize());
     bigView->setPosition(0, 0);
@@ -251,12 +239,13 @@ void PhotoAlbum2::showBigPhotoButton() {
     buttonMenu = Menu::create();
     buttonMenu->setPosition(0, 0);
     if (getGameManager()->getPlovex()->c2d_canSharePic()) {
-        auto* share = BoMenuItemSpriteScale::itemFromNormalSprite(frame("set_btn_facebook_l.png"), nullptr, nullptr,
-                                                                  [this](Ref* sender) { sharePicClicked(sender); });
+        auto* share =
+            BoMenuItemSpriteScale::itemFromNormalSprite(ScreenArt::frame("set_btn_facebook_l.png"), nullptr, nullptr,
+                                                        [this](Ref* sender) { sharePicClicked(sender); });
         share->setName("share");
         share->setPosition(origin + Vec2(320, 240));
         if (!VeyClass::containsValueVector(getPlayer()->forever.sharedCGIDVec, Value(getBigPhotoID()))) {
-            Sprite* badge = frame("img_1000.png");
+            Sprite* badge = ScreenArt::frame("img_1000.png");
             badge->setName("shareBadge");
             badge->setPosition(180, 70);
             share->addChild(badge);
@@ -265,7 +254,7 @@ void PhotoAlbum2::showBigPhotoButton() {
         share->runAction(buttonPopIn());
         buttonMenu->addChild(share);
     }
-    auto* replay = BoMenuItemSpriteScale::itemFromNormalSprite(frame("btn_review.png"), nullptr, nullptr,
+    auto* replay = BoMenuItemSpriteScale::itemFromNormalSprite(ScreenArt::frame("btn_review.png"), nullptr, nullptr,
                                                                [this](Ref* sender) { reviewPicClicked(sender); });
     replay->setName("replay");
     replay->setPosition(origin + Vec2(320, 48));
@@ -295,7 +284,7 @@ void PhotoAlbum2::sharePicClicked(Ref*) {
     GameManager* manager = getGameManager();
     manager->setSharedCGID(getBigPhotoID());
     manager->getGameAudio()->playEffect(clickEffect);
-    Sprite* shot = picture(formatted("cg/cg_%d.jpg", getBigPhotoID()));
+    Sprite* shot = ScreenArt::file(formatted("cg/cg_%d.jpg", getBigPhotoID()));
     shot->setAnchorPoint(Vec2(0, 0));
     shot->setPosition(0, 0);
     int picture = getBigPhotoID();

@@ -23,15 +23,11 @@
 #include "screens/CompanionDetailsLayer.h"
 #include "ui/BoScrollview.h"
 #include "ui/BoScrollviewMenu.h"
+#include "ui/ScreenArt.h"
 
 using namespace qoru;
 
 namespace {
-
-Sprite* imageSprite(const std::string& file) {
-    Sprite* sprite = Sprite::create(file);
-    return sprite ? sprite : Sprite::create();
-}
 
 void playClick() { GameManager::shareGameManager()->getGameAudio()->playEffect(SendGiftLayer::clickEffect); }
 
@@ -65,7 +61,7 @@ bool SendGiftLayer::initSendGiftLayer(int companionId) {
     setName("SendGiftLayer");
     itemID = Value(0);
     comPanionID = companionId;
-    selectionFrame = imageSprite("companion/btn_icon_kuang.png");
+    selectionFrame = ScreenArt::file("companion/btn_icon_kuang.png");
     selectionFrame->retain();
     selectionFrame->setName("selectionFrame");
 
@@ -79,7 +75,7 @@ bool SendGiftLayer::initSendGiftLayer(int companionId) {
     listener->onTouchEnded = [this](Touch* touch, Event* event) { onTouchEnded(touch, event); };
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
 
-    Sprite* panel = imageSprite("choice_bg_m.png");
+    Sprite* panel = ScreenArt::file("choice_bg_m.png");
     panel->setPosition(origin + Vec2(320, 288));
     panel->setName("giftPanel");
     addChild(panel, 0, panelTag);
@@ -122,7 +118,7 @@ void SendGiftLayer::updateContainerNode() {
     scrollView->setContentSize(Size(contentWidth(visible.width, static_cast<int>(gifts.size())), 352));
     for (size_t i = 0; i < gifts.size(); ++i) {
         const auto& [key, count] = gifts[i];
-        Sprite* icon = imageSprite("goods/icon_" + key + ".jpg");
+        Sprite* icon = ScreenArt::file("goods/icon_" + key + ".jpg");
         MenuItemSprite* item = MenuItemSprite::create(icon, nullptr, [this](Ref* sender) { itemsClicked(sender); });
         item->setTag(std::atoi(key.c_str()));
         item->setName("gift_" + key);
@@ -149,7 +145,7 @@ void SendGiftLayer::itemsClicked(Ref* sender) {
         selectionFrame->removeFromParent();
     selectionFrame->setPosition(item->getPosition());
     scrollView->getContainer()->addChild(selectionFrame, 5);
-    sendItem->setNormalImage(imageSprite(VeyClass::LocalLanguages("companion/btn_send.png")));
+    sendItem->setNormalImage(ScreenArt::file(VeyClass::LocalLanguages("companion/btn_send.png")));
 }
 
 void SendGiftLayer::showDetailsButtons() {
@@ -175,16 +171,16 @@ void SendGiftLayer::sendItemClicked(Ref*) {
             const ValueMap& events = entry.asValueMap();
             ValueMap record = player->getteammateWithId(std::to_string(comPanionID));
             Size visible = Director::getInstance()->getVisibleSize();
-            Sprite* backdrop = imageSprite("bg/bg_main.jpg");
+            Sprite* backdrop = ScreenArt::file("bg/bg_main.jpg");
             backdrop->setPosition(Vec2(visible.width / 2, visible.height / 2));
             backdrop->setName("giftBackdrop");
             details->addChild(backdrop, 10, CompanionDetailsLayer::giftBackdropTag);
-            Sprite* glow = imageSprite("storymovie/pic_light_1.png");
+            Sprite* glow = ScreenArt::file("storymovie/pic_light_1.png");
             glow->setPosition(Vec2(visible.width / 2, visible.height / 2));
             glow->runAction(
                 RepeatForever::create(Sequence::create(FadeOut::create(1.0f), FadeIn::create(1.0f), nullptr)));
             backdrop->addChild(glow, 2);
-            Sprite* glowBack = imageSprite("storymovie/pic_light_2.png");
+            Sprite* glowBack = ScreenArt::file("storymovie/pic_light_2.png");
             glowBack->setPosition(Vec2(visible.width / 2, visible.height / 2));
             glowBack->setOpacity(0);
             glowBack->runAction(

@@ -20,7 +20,7 @@
 #include "platform/engine/Menu.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Sprite.h"
-#include "screens/ScreenArt.h"
+#include "ui/ScreenArt.h"
 #include "screens/StartGame.h"
 
 using namespace qoru;

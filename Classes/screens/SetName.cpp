@@ -16,7 +16,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/Sprite.h"
 #include "screens/MainLayer.h"
-#include "screens/ScreenArt.h"
+#include "ui/ScreenArt.h"
 #include "story/EventLayer.h"
 #include "story/PlayerSprite.h"
 #include "ui/GoldLayer.h"

@@ -21,7 +21,7 @@
 #include "platform/engine/TextureCache.h"
 #include "screens/MainLayer.h"
 #include "screens/PhotoAlbum.h"
-#include "screens/ScreenArt.h"
+#include "ui/ScreenArt.h"
 #include "server/HttpServer.h"
 #include "story/guideMovie.h"
 #include "ui/PopUpLayer.h"

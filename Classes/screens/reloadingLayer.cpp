@@ -20,6 +20,7 @@
 #include "screens/MainLayer.h"
 #include "story/PlayerSprite.h"
 #include "ui/BoScrollviewMenu.h"
+#include "ui/ScreenArt.h"
 
 using namespace qoru;
 
@@ -28,13 +29,6 @@ namespace {
 // Every cloth of the princess, in the order the wardrobe lists them.
 const int clothes[] = {27, 28, 29, 30, 31, 32, 33, 42, 43, 44, 56, 58, 45, 46, 47, 48, 49, 50, 51, 52,
                        53, 54, 55, 65, 66, 68, 72, 73, 74, 76, 78, 79, 80, 81, 83, 85, 87, 89, 91};
-
-Sprite* picture(const std::string& file) {
-    if (Sprite* sprite = Sprite::create(file))
-        return sprite;
-    log("reloadingLayer: no picture %s", file.c_str());
-    return Sprite::create();
-}
 
 Size visibleSize() { return Director::getInstance()->getVisibleSize(); }
 
@@ -69,7 +63,7 @@ bool reloadingLayer::init() {
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
 
     Vec2 origin = VeyClass::shared()->getOriginPoint();
-    Sprite* background = picture("WhackAMole/choice_bg_l.png");
+    Sprite* background = ScreenArt::file("WhackAMole/choice_bg_l.png");
     background->setPosition(origin + Vec2(320, 216));
     addChild(background);
 
@@ -114,9 +108,9 @@ TableViewCell* reloadingLayer::tableCellAtIndex(TableView* view, ssize_t idx) {
         bool owned = VeyClass::containsValueVector(account.clothesArray, Value(id));
         int fragments = fragment == 0 ? 0 : valueAt(account.bagMap, std::to_string(fragment)).asInt();
 
-        auto* item =
-            MenuItemSprite::create(picture("reloadingLayer/cloth_kuang.png"), picture("reloadingLayer/cloth_kuang.png"),
-                                   [this](Ref* sender) { clothIconClicked(sender); });
+        auto* item = MenuItemSprite::create(ScreenArt::file("reloadingLayer/cloth_kuang.png"),
+                                            ScreenArt::file("reloadingLayer/cloth_kuang.png"),
+                                            [this](Ref* sender) { clothIconClicked(sender); });
         item->setTag(cloth);
         item->setName("cloth" + id);
         item->setPosition((0.25f + 0.5f * static_cast<float>(side)) * width, 80);
@@ -136,9 +130,9 @@ TableViewCell* reloadingLayer::tableCellAtIndex(TableView* view, ssize_t idx) {
         item->addChild(name);
 
         std::string icon = "reloadingLayer/clothicon_" + id + ".png";
-        Sprite* look = owned ? picture(icon) : VeyClass::createGraySprite(icon);
+        Sprite* look = owned ? ScreenArt::file(icon) : VeyClass::createGraySprite(icon);
         if (!look)
-            look = picture(icon);
+            look = ScreenArt::file(icon);
         look->setPosition(65, 75);
         item->addChild(look);
 

@@ -32,6 +32,7 @@
 #include "core/SensitiveWords.h"
 #include "ui/BoMenuItemSpriteScale.h"
 #include "ui/GoldLayer.h"
+#include "ui/ScreenArt.h"
 
 using namespace qoru;
 
@@ -54,16 +55,6 @@ const Color3B red(255, 0, 0);
 const Color3B boxText(108, 4, 4);
 
 std::string localised(const std::string& name) { return VeyClass::LocalLanguages(name); }
-
-Sprite* frameSprite(const std::string& frame) {
-    Sprite* sprite = Sprite::createWithSpriteFrameName(frame);
-    return sprite ? sprite : Sprite::create();
-}
-
-Sprite* imageSprite(const std::string& file) {
-    Sprite* sprite = Sprite::create(file);
-    return sprite ? sprite : Sprite::create();
-}
 
 BoMenuItemSpriteScale* button(Sprite* normal, const MenuCallback& callback) {
     return BoMenuItemSpriteScale::itemFromNormalSprite(normal, nullptr, nullptr, callback);
@@ -123,19 +114,19 @@ bool FriendsLayer::init() {
         addChild(bars, 10);
     }
 
-    BoMenuItemSpriteScale* notice =
-        button(imageSprite(localised("friends/haoyou_bg_3.png")), [this](Ref* sender) { onNoticeCallBack(sender); });
+    BoMenuItemSpriteScale* notice = button(ScreenArt::file(localised("friends/haoyou_bg_3.png")),
+                                           [this](Ref* sender) { onNoticeCallBack(sender); });
     notice->setPosition(Vec2(visible.width / 2, visible.height - 269));
     notice->setName("notice");
     BoMenuItemSpriteScale* add =
-        button(imageSprite(localised("friends/haoyou_btn_5.png")), [this](Ref*) { onAddClicked(); });
+        button(ScreenArt::file(localised("friends/haoyou_btn_5.png")), [this](Ref*) { onAddClicked(); });
     add->setPosition(origin + Vec2(406, 166));
     add->setName("add");
     Menu* addMenu = Menu::create(add, nullptr);
     addMenu->setPosition(Vec2::ZERO);
     addChild(addMenu, 11);
     BoMenuItemSpriteScale* refresh =
-        button(imageSprite(localised("friends/haoyou_btn_6.png")), [this](Ref*) { refreshList(); });
+        button(ScreenArt::file(localised("friends/haoyou_btn_6.png")), [this](Ref*) { refreshList(); });
     refresh->setPosition(origin + Vec2(540, 166));
     refresh->setName("refresh");
     Menu* menu = Menu::create(notice, refresh, nullptr);
@@ -236,7 +227,7 @@ Sprite* FriendsLayer::createPortraitSprite(int avatarId, bool large) {
     if (VeyClass::containsValueVector(clothIds, Value(std::to_string(avatarId))))
         return princess(avatarId);
     if (large && avatarId == emptySlot) {
-        Sprite* empty = imageSprite("haoyou_bg_8.png");
+        Sprite* empty = ScreenArt::file("haoyou_bg_8.png");
         empty->setScale(0.97f);
         return empty;
     }
@@ -259,7 +250,7 @@ void FriendsLayer::initSelfMessage() {
     factory->regiseterHttpResponse(startReply, this);
 
     Size visible = Director::getInstance()->getVisibleSize();
-    Sprite* panel = imageSprite(localised("friends/haoyou_bg_2.png"));
+    Sprite* panel = ScreenArt::file(localised("friends/haoyou_bg_2.png"));
     panel->setPosition(Vec2(visible.width / 2, visible.height - 111));
     panel->setName("ownPanel");
     addChild(panel);
@@ -296,7 +287,7 @@ void FriendsLayer::initSelfMessage() {
     nicknameBox->setName("nickname");
     panel->addChild(nicknameBox);
 
-    BoMenuItemSpriteScale* edit = button(imageSprite("haoyou_btn_2.png"), [this](Ref*) {
+    BoMenuItemSpriteScale* edit = button(ScreenArt::file("haoyou_btn_2.png"), [this](Ref*) {
         nicknameBox->touchDownAction(nicknameBox, EditBox::TouchEventType::ENDED);
     });
     edit->setPosition(Vec2(460, 55));
@@ -304,7 +295,7 @@ void FriendsLayer::initSelfMessage() {
 
     std::string requestImage = localised("friends/haoyou_btn_3.png");
     Sprite* grayRequest = VeyClass::createGraySprite(requestImage);
-    requestButton = BoMenuItemSpriteScale::itemFromNormalSprite(imageSprite(requestImage), nullptr, grayRequest,
+    requestButton = BoMenuItemSpriteScale::itemFromNormalSprite(ScreenArt::file(requestImage), nullptr, grayRequest,
                                                                 [this](Ref* sender) { onNeedCallBack(sender); });
     requestButton->setPosition(Vec2(585, 96));
     requestButton->setName("request");
@@ -395,7 +386,7 @@ FriendsLayer::PopUp FriendsLayer::openPopUp(int z, const std::string& panelImage
     addChild(layer, z);
 
     Size visible = Director::getInstance()->getVisibleSize();
-    Sprite* panel = imageSprite(panelImage);
+    Sprite* panel = ScreenArt::file(panelImage);
     panel->setPosition(Vec2(visible.width / 2, visible.height / 2));
     layer->addChild(panel);
     Menu* menu = Menu::create();
@@ -408,7 +399,7 @@ FriendsLayer::PopUp FriendsLayer::openPopUp(int z, const std::string& panelImage
 MenuItem* FriendsLayer::popUpButton(const PopUp& popUp, const std::string& frame, const Vec2& position,
                                     std::function<void()> action) {
     Menu* menu = popUp.menu;
-    BoMenuItemSpriteScale* item = button(frameSprite(frame), [menu, action](Ref*) {
+    BoMenuItemSpriteScale* item = button(ScreenArt::frame(frame), [menu, action](Ref*) {
         playClick();
         closePopUp(menu);
         if (action)
@@ -553,7 +544,7 @@ TableViewCell* FriendsLayer::tableCellAtIndex(TableView* table, ssize_t idx) {
         return cell;
     const FriendsInfo& friendInfo = friendList[static_cast<size_t>(idx)];
     Size visible = Director::getInstance()->getVisibleSize();
-    Sprite* background = imageSprite("haoyou_bg_4.png");
+    Sprite* background = ScreenArt::file("haoyou_bg_4.png");
     background->setPosition(Vec2(visible.width / 2, 41));
     cell->addChild(background);
 
@@ -594,7 +585,7 @@ TableViewCell* FriendsLayer::tableCellAtIndex(TableView* table, ssize_t idx) {
     }
     std::string friendNickname = friendInfo.nickname;
     BoMenuItemSpriteScale* remove =
-        button(imageSprite(localised("friends/haoyou_btn_7.png")),
+        button(ScreenArt::file(localised("friends/haoyou_btn_7.png")),
                [this, friendUid, friendNickname](Ref* sender) { deleteFriend(sender, friendUid, friendNickname); });
     remove->setPosition(Vec2(510, 45));
     remove->setName("delete");

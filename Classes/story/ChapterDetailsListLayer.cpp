@@ -25,6 +25,7 @@
 #include "story/sectionGameMain.h"
 #include "ui/BoMenuItemSpriteScale.h"
 #include "ui/GoldLayer.h"
+#include "ui/ScreenArt.h"
 
 using namespace qoru;
 
@@ -39,11 +40,6 @@ Sprite* frameOrFile(const std::string& name) {
     Sprite* sprite = Sprite::createWithSpriteFrameName(name);
     if (!sprite)
         sprite = Sprite::create(name);
-    return sprite ? sprite : Sprite::create();
-}
-
-Sprite* fileOrEmpty(const std::string& name) {
-    Sprite* sprite = Sprite::create(name);
     return sprite ? sprite : Sprite::create();
 }
 
@@ -64,7 +60,7 @@ Node* openPrompt(Node* host, const char* name) {
     shade->setName(name);
     swallowAll(shade);
     host->addChild(shade, 100);
-    Sprite* panel = fileOrEmpty("pop_1.png");
+    Sprite* panel = ScreenArt::file("pop_1.png");
     panel->setPosition(Vec2(visible.width / 2, visible.height / 2));
     panel->setScale(0);
     shade->addChild(panel);
@@ -254,7 +250,7 @@ TableViewCell* ChapterDetailsListLayer::tableCellAtIndex(TableView* view, ssize_
     }
     cell->addChild(background);
 
-    Sprite* image = fileOrEmpty(picture);
+    Sprite* image = ScreenArt::file(picture);
     image->setPosition(Vec2(164, 80));
     background->addChild(image);
     int stars = record["star"].asInt();

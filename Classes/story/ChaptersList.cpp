@@ -22,6 +22,7 @@
 #include "ui/BoScrollview.h"
 #include "ui/BoScrollviewMenu.h"
 #include "ui/GoldLayer.h"
+#include "ui/ScreenArt.h"
 
 using namespace qoru;
 
@@ -47,11 +48,6 @@ std::string frameName(const char* format, int chapter) {
     char name[48];
     std::snprintf(name, sizeof name, format, chapter);
     return name;
-}
-
-Sprite* frameOrEmpty(const std::string& name) {
-    Sprite* sprite = Sprite::createWithSpriteFrameName(name);
-    return sprite ? sprite : Sprite::create();
 }
 
 // Pictures stand with their bottom-left corner at the chapter's point.
@@ -152,7 +148,7 @@ int ChaptersList::starsOfChapter(int chapter) {
 }
 
 Node* ChaptersList::addNamePlate(Node* picture, int chapter, int stars) {
-    Sprite* plate = frameOrEmpty("zelk_bg_2.png");
+    Sprite* plate = ScreenArt::frame("zelk_bg_2.png");
     plate->setPosition(Vec2(picture->getContentSize().width / 2, 0));
     picture->addChild(plate);
     Size size = plate->getContentSize();
@@ -182,8 +178,8 @@ Node* ChaptersList::getContainerNode() {
     GameManager* manager = getGameManager();
     ValueVector chapterIds = getPlayer()->getWorldMapsIDs();
     for (int n = 1; n <= 10; ++n) {
-        MenuItemSprite* item = MenuItemSprite::create(frameOrEmpty(frameName("zelk_gk_%d.png", n)), nullptr,
-                                                      frameOrEmpty(frameName("zelk_gk_%d_1.png", n)),
+        MenuItemSprite* item = MenuItemSprite::create(ScreenArt::frame(frameName("zelk_gk_%d.png", n)), nullptr,
+                                                      ScreenArt::frame(frameName("zelk_gk_%d_1.png", n)),
                                                       [this](Ref* sender) { chapterClicked(sender); });
         item->setTag(n);
         item->setName("chapter" + std::to_string(n));
@@ -224,13 +220,13 @@ Node* ChaptersList::getContainerNode1() {
     for (int n = 1; n <= 10; ++n) {
         Vec2 point = chapters[n - 1].point;
         if (!opened(chapterIds, n)) {
-            Sprite* locked = frameOrEmpty(frameName("zelk_gk_%d_1.png", n));
+            Sprite* locked = ScreenArt::frame(frameName("zelk_gk_%d_1.png", n));
             locked->setPosition(centreAt(point, locked));
             node->addChild(locked, 1);
             continue;
         }
         if (n != newest) {
-            Sprite* open = frameOrEmpty(frameName("zelk_gk_%d.png", n));
+            Sprite* open = ScreenArt::frame(frameName("zelk_gk_%d.png", n));
             open->setPosition(centreAt(point, open));
             addNamePlate(open, n, starsOfChapter(n));
             node->addChild(open, 1);
@@ -241,12 +237,12 @@ Node* ChaptersList::getContainerNode1() {
         else if (width / 2 > mapWidth - point.x)
             scrollView->setContentOffsetInDuration(Vec2(width - mapWidth, 0), 0.2f);
         audio->playEffect(revealEffect);
-        Sprite* locked = frameOrEmpty(frameName("zelk_gk_%d_1.png", n));
+        Sprite* locked = ScreenArt::frame(frameName("zelk_gk_%d_1.png", n));
         locked->setPosition(centreAt(point, locked));
         node->addChild(locked, 1);
         locked->runAction(Sequence::create(DelayTime::create(0.3f), FadeOut::create(2.0f),
                                            CallFunc::create([locked] { locked->removeFromParent(); }), nullptr));
-        Sprite* open = frameOrEmpty(frameName("zelk_gk_%d.png", n));
+        Sprite* open = ScreenArt::frame(frameName("zelk_gk_%d.png", n));
         open->setPosition(centreAt(point, open));
         open->setOpacity(0);
         open->setName("revealed");

@@ -20,6 +20,7 @@
 #include "platform/engine/ProgressTo.h"
 #include "platform/engine/Sprite.h"
 #include "story/PlayerSprite.h"
+#include "ui/ScreenArt.h"
 
 using namespace qoru;
 
@@ -59,13 +60,9 @@ const FrameSound frameSounds[] = {
 };
 
 // A missing picture is logged by the loader; the show goes on with an empty sprite in its place.
-Sprite* picture(const std::string& file) {
-    Sprite* sprite = Sprite::create(file);
-    return sprite ? sprite : Sprite::create();
-}
 
 Sprite* place(const std::string& file, const Vec2& position, Node* parent, int z) {
-    Sprite* sprite = picture(file);
+    Sprite* sprite = ScreenArt::file(file);
     sprite->setPosition(position);
     parent->addChild(sprite, z);
     return sprite;
@@ -167,7 +164,7 @@ void storyMovie::initYU(int n) {
     Vec2 origin = VeyClass::shared()->getOriginPoint();
     char file[64];
     std::snprintf(file, sizeof file, "storymovie/pic_ny_%d.png", n);
-    Sprite* piece = picture(file);
+    Sprite* piece = ScreenArt::file(file);
     piece->setScale(3);
     piece->setPosition(Vec2(0.5f * visible.width, 0.9f * visible.height));
     piece->setOpacity(0);
@@ -198,7 +195,7 @@ void storyMovie::initFr(int id) {
 
     char file[64];
     std::snprintf(file, sizeof file, "companion/arttrait_dn_%d.png", companion);
-    ProgressTimer* banner = ProgressTimer::create(picture(VeyClass::LocalLanguages(file)));
+    ProgressTimer* banner = ProgressTimer::create(ScreenArt::file(VeyClass::LocalLanguages(file)));
     banner->setType(ProgressTimer::Type::BAR);
     banner->setMidpoint(Vec2(0.5f, 1));
     banner->setBarChangeRate(Vec2(0, 1));
@@ -208,7 +205,7 @@ void storyMovie::initFr(int id) {
     banner->runAction(Sequence::create(DelayTime::create(0.1f), ProgressTo::create(0.9f, 100), DelayTime::create(2.0f),
                                        CallFunc::create([this] { closeMovie(); })));
 
-    Sprite* stamp = picture("storymovie/mark_join.png");
+    Sprite* stamp = ScreenArt::file("storymovie/mark_join.png");
     stamp->setPosition(Vec2(visible.width / 2, visible.height / 2));
     stamp->setOpacity(0);
     stamp->setScale(2);

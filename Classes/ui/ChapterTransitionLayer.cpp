@@ -17,17 +17,11 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/Sprite.h"
 #include "platform/engine/Texture2D.h"
+#include "ui/ScreenArt.h"
 
 using namespace qoru;
 
 namespace {
-
-Sprite* picture(const std::string& file) {
-    if (Sprite* sprite = Sprite::create(file))
-        return sprite;
-    log("ChapterTransitionLayer: no picture %s", file.c_str());
-    return Sprite::create();
-}
 
 std::string titleOf(int chapter) {
     char name[32];
@@ -72,11 +66,11 @@ bool ChapterTransitionLayer::init() {
     if (!ELayer::init())
         return false;
     Size visible = visibleSize();
-    leftHalf = picture("bg/bg_61.jpg");
+    leftHalf = ScreenArt::file("bg/bg_61.jpg");
     leftHalf->setAnchorPoint(Vec2(1, 0.5f));
     leftHalf->setPosition(0, visible.height / 2);
     addChild(leftHalf, 2);
-    rightHalf = picture("bg/bg_62.jpg");
+    rightHalf = ScreenArt::file("bg/bg_62.jpg");
     rightHalf->setAnchorPoint(Vec2(0, 0.5f));
     rightHalf->setPosition(visible.width, visible.height / 2);
     addChild(rightHalf, 2);
@@ -99,7 +93,7 @@ void ChapterTransitionLayer::switchToTarget() {
 void ChapterTransitionLayer::animationIn() {
     Size visible = visibleSize();
     Vec2 middle(visible.width / 2, visible.height / 2);
-    titleTimer = ProgressTimer::create(picture(titleOf(chapterID)));
+    titleTimer = ProgressTimer::create(ScreenArt::file(titleOf(chapterID)));
     QORU_FAIL_IF_VOID(!titleTimer, "ChapterTransitionLayer: no title for chapter %d", chapterID);
     titleTimer->setType(ProgressTimer::Type::BAR);
     titleTimer->setMidpoint(Vec2(0.5f, 1));
@@ -127,7 +121,7 @@ void ChapterTransitionLayer::animationIn() {
 void ChapterTransitionLayer::openOnFinale() {
     Size visible = visibleSize();
     getGameManager()->getGameAudio()->playEffect(finaleEffect);
-    Sprite* finale = picture("cg/cg_301.jpg");
+    Sprite* finale = ScreenArt::file("cg/cg_301.jpg");
     finale->setPosition(visible.width / 2, visible.height / 2);
     addChild(finale, 1);
     leftHalf->runAction(EaseExponentialIn::create(MoveTo::create(1.6f, Vec2(0, visible.height / 2))));
@@ -141,7 +135,7 @@ void ChapterTransitionLayer::animationOut() {
     Vec2 middle(visible.width / 2, visible.height / 2);
     leftHalf->setPosition(middle);
     rightHalf->setPosition(middle);
-    Sprite* title = picture(titleOf(chapterID));
+    Sprite* title = ScreenArt::file(titleOf(chapterID));
     title->setPosition(middle);
     addChild(title, 3);
     title->runAction(FadeOut::create(0.6f));

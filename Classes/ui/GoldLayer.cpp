@@ -37,6 +37,7 @@
 #include "screens/MainLayer.h"
 #include "story/ChaptersList.h"
 #include "ui/BoMenuItemSpriteScale.h"
+#include "ui/ScreenArt.h"
 
 using namespace qoru;
 
@@ -57,20 +58,6 @@ std::string clockText(int seconds) {
     char text[16];
     std::snprintf(text, sizeof text, "%02d:%02d", seconds / 60, seconds % 60);
     return text;
-}
-
-Sprite* fileSprite(const std::string& file) {
-    if (Sprite* sprite = Sprite::create(file))
-        return sprite;
-    log("GoldLayer: no picture %s", file.c_str());
-    return Sprite::create();
-}
-
-Sprite* frameSprite(const std::string& frame) {
-    if (Sprite* sprite = Sprite::createWithSpriteFrameName(frame))
-        return sprite;
-    log("GoldLayer: no frame %s", frame.c_str());
-    return Sprite::create();
 }
 
 // The experience left over in the current level, from the total.
@@ -154,7 +141,7 @@ void GoldLayer::addTop() {
     float x = visible.width == 640 ? 0 : (visible.width - 640) / 2;
     Player& profile = *getPlayer();
 
-    Sprite* wave = fileSprite("wave_1.png");
+    Sprite* wave = ScreenArt::file("wave_1.png");
     wave->setFlippedY(true);
     wave->setPosition(visible.width / 2, visible.height - wave->getContentSize().height / 2);
     topLayer->addChild(wave);
@@ -165,7 +152,7 @@ void GoldLayer::addTop() {
 
     auto button = [&](const char* frame, float at, Label*& label, const std::string& text, const Vec2& labelAt,
                       int page) {
-        MenuItem* item = BoMenuItemSpriteScale::itemFromNormalSprite(frameSprite(frame), nullptr, nullptr,
+        MenuItem* item = BoMenuItemSpriteScale::itemFromNormalSprite(ScreenArt::frame(frame), nullptr, nullptr,
                                                                      [this, page](Ref*) { openShop(page); });
         item->setPosition(at, y);
         label = Label::createWithSystemFont(text, "Helvetica", 24);
@@ -191,11 +178,11 @@ void GoldLayer::addTop() {
     addChild(powerTimeLabel, 1);
     schedule([this](float dt) { updatePowerTimeLabel(dt); }, 1.0f, powerClockKey);
 
-    Sprite* ringBackground = frameSprite("main_rank_bg.png");
+    Sprite* ringBackground = ScreenArt::frame("main_rank_bg.png");
     ringBackground->setPosition(0, visible.height);
     topLayer->addChild(ringBackground);
 
-    levelRing = ProgressTimer::create(frameSprite("main_rank_bar.png"));
+    levelRing = ProgressTimer::create(ScreenArt::frame("main_rank_bar.png"));
     if (levelRing) {
         levelRing->setType(ProgressTimer::Type::RADIAL);
         levelRing->setReverseDirection(true);
@@ -330,7 +317,7 @@ void GoldLayer::addButtomMenu() {
     bottomLayer->setPosition(0, 0);
     addChild(bottomLayer, 10);
 
-    Sprite* wave = fileSprite("wave_1.png");
+    Sprite* wave = ScreenArt::file("wave_1.png");
     wave->setPosition(origin + Vec2(320, 48));
     bottomLayer->addChild(wave, -1);
 
@@ -342,7 +329,7 @@ void GoldLayer::addButtomMenu() {
         char frame[32];
         std::snprintf(frame, sizeof frame, "main_btn_%d.png", i);
         MenuItem* item = BoMenuItemSpriteScale::itemFromNormalSprite(
-            frameSprite(frame), nullptr, nullptr, [this](Ref* sender) { onButtomItemCallBack(sender); });
+            ScreenArt::frame(frame), nullptr, nullptr, [this](Ref* sender) { onButtomItemCallBack(sender); });
         item->setTag(i);
         item->setPosition(origin + Vec2(80 + 120.0f * static_cast<float>(i - 1), 64));
         bottomMenu->addChild(item);
@@ -414,7 +401,7 @@ void GoldLayer::onShopCallBack() {
 
 void GoldLayer::addTip() {
     Vec2 origin = VeyClass::shared()->getOriginPoint();
-    Sprite* background = fileSprite("tip_bg.png");
+    Sprite* background = ScreenArt::file("tip_bg.png");
     background->setPosition(origin + Vec2(320, -38));
     addChild(background);
     if (tips.empty()) {

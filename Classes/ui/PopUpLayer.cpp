@@ -20,6 +20,7 @@
 #include "platform/engine/Sprite.h"
 #include "platform/engine/Touch.h"
 #include "ui/BoMenuItemSpriteScale.h"
+#include "ui/ScreenArt.h"
 
 using namespace qoru;
 
@@ -32,12 +33,6 @@ std::string formatted(const char* format, int number) {
 }
 
 // A picture file; a missing one logs and gives an empty sprite, so the pop-up still runs its course.
-Sprite* fileSprite(const std::string& file) {
-    if (Sprite* sprite = Sprite::create(file))
-        return sprite;
-    log("PopUpLayer: no picture %s", file.c_str());
-    return Sprite::create();
-}
 
 Size visibleSize() { return Director::getInstance()->getVisibleSize(); }
 
@@ -87,7 +82,7 @@ bool PopUpLayer::init() {
 
 void PopUpLayer::initWithStr() {
     Size visible = visibleSize();
-    Sprite* strip = fileSprite("point_s.png");
+    Sprite* strip = ScreenArt::file("point_s.png");
     strip->setPosition(visible.width / 2, visible.height / 2);
     strip->setScale(0);
     addChild(strip);
@@ -104,7 +99,7 @@ void PopUpLayer::initWithStr() {
 
 void PopUpLayer::initWithMap(const ValueVector& rewardList) {
     Size visible = visibleSize();
-    Sprite* panel = fileSprite("point_m.png");
+    Sprite* panel = ScreenArt::file("point_m.png");
     panel->setPosition(visible.width * 0.5f, visible.height * 0.3f);
     panel->setOpacity(0);
     panel->setCascadeOpacityEnabled(true);
@@ -194,7 +189,7 @@ Sprite* PopUpLayer::initDialogFrame(Size& size) {
     addChild(LayerColor::create(Color4B(0, 0, 0, 128)), -1);
 
     Size visible = visibleSize();
-    Sprite* panel = fileSprite("pop_1.png");
+    Sprite* panel = ScreenArt::file("pop_1.png");
     panel->setTag(panelTag);
     panel->setPosition(visible.width / 2, visible.height / 2);
     addChild(panel);

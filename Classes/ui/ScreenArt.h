@@ -10,7 +10,7 @@ class ParticleSystemQuad;
 class Sprite;
 } // namespace qoru
 
-// Pictures and buttons of the title, hub, naming and settings screens. A missing picture or frame logs and
+// Pictures and buttons of the screens. A missing picture or frame logs and
 // gives an empty sprite, so a screen with incomplete art still works and its buttons can still be pressed.
 class ScreenArt {
 public:

@@ -1,4 +1,4 @@
-#include "screens/ScreenArt.h"
+#include "ui/ScreenArt.h"
 
 #include "platform/base/Log.h"
 #include "platform/engine/ActionInterval.h"
