@@ -42,6 +42,28 @@ Scene* PhotoAlbum::createScene() {
     return scene;
 }
 
+void PhotoAlbum::addAlbumFrame(Node* layer) {
+    Size visible = visibleSize();
+    Vec2 origin = VeyClass::shared()->getOriginPoint();
+    Sprite* background = ScreenArt::file("bg/bg_ny.jpg");
+    background->setPosition(visible.width / 2, visible.height / 2);
+    layer->addChild(background, 0);
+    Sprite* titleBar = ScreenArt::file("title_bg.png");
+    titleBar->setPosition(origin + Vec2(320, 910));
+    layer->addChild(titleBar);
+    Sprite* title = ScreenArt::frame("title_cg.png");
+    title->setPosition(origin + Vec2(320, 910));
+    layer->addChild(title);
+    for (float y : {850.0f, 122.0f}) {
+        Sprite* cut = ScreenArt::file("img_cutoff.png");
+        cut->setPosition(origin + Vec2(320, y));
+        layer->addChild(cut, 1);
+    }
+    Sprite* wave = ScreenArt::file("wave_1.png");
+    wave->setPosition(origin + Vec2(320, 43));
+    layer->addChild(wave);
+}
+
 PhotoAlbum* PhotoAlbum::create() {
     auto* layer = new PhotoAlbum();
     if (!layer->init()) {
@@ -73,23 +95,7 @@ bool PhotoAlbum::init() {
 
     Size visible = visibleSize();
     Vec2 origin = VeyClass::shared()->getOriginPoint();
-    Sprite* background = ScreenArt::file("bg/bg_ny.jpg");
-    background->setPosition(visible.width / 2, visible.height / 2);
-    addChild(background, 0);
-    Sprite* titleBar = ScreenArt::file("title_bg.png");
-    titleBar->setPosition(origin + Vec2(320, 910));
-    addChild(titleBar);
-    Sprite* title = ScreenArt::frame("title_cg.png");
-    title->setPosition(origin + Vec2(320, 910));
-    addChild(title);
-    for (float y : {850.0f, 122.0f}) {
-        Sprite* cut = ScreenArt::file("img_cutoff.png");
-        cut->setPosition(origin + Vec2(320, y));
-        addChild(cut, 1);
-    }
-    Sprite* wave = ScreenArt::file("wave_1.png");
-    wave->setPosition(origin + Vec2(320, 43));
-    addChild(wave);
+    PhotoAlbum::addAlbumFrame(this);
 
     table = TableView::create(this, Size(visible.width, 726));
     table->setName("persons");

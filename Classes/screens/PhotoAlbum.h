@@ -18,6 +18,8 @@ class PhotoAlbum : public ELayer, public gameObject, public qoru::TableViewDataS
 public:
     static qoru::Scene* createScene();
     static PhotoAlbum* create();
+    // The background and frame the album's two pages share.
+    static void addAlbumFrame(qoru::Node* layer);
 
     bool init() override;
     virtual bool getIsScrolled() const { return isScrolled; }

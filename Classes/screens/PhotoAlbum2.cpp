@@ -89,25 +89,8 @@ bool PhotoAlbum2::init() {
         addChild(bar, 10);
     }
 
-    Size visible = visibleSize();
     Vec2 origin = VeyClass::shared()->getOriginPoint();
-    Sprite* background = ScreenArt::file("bg/bg_ny.jpg");
-    background->setPosition(visible.width / 2, visible.height / 2);
-    addChild(background, 0);
-    Sprite* titleBar = ScreenArt::file("title_bg.png");
-    titleBar->setPosition(origin + Vec2(320, 910));
-    addChild(titleBar);
-    Sprite* title = ScreenArt::frame("title_cg.png");
-    title->setPosition(origin + Vec2(320, 910));
-    addChild(title);
-    for (float y : {850.0f, 122.0f}) {
-        Sprite* cut = ScreenArt::file("img_cutoff.png");
-        cut->setPosition(origin + Vec2(320, y));
-        addChild(cut, 1);
-    }
-    Sprite* wave = ScreenArt::file("wave_1.png");
-    wave->setPosition(origin + Vec2(320, 43));
-    addChild(wave);
+    PhotoAlbum::addAlbumFrame(this);
 
     auto* back =
         BoMenuItemSpriteScale::itemFromNormalSprite(ScreenArt::frame("btn_back_m.png"), nullptr, nullptr, [this](Ref*) {
