@@ -8,7 +8,6 @@
 #include "core/VeyClass.h"
 #include "minigames/FruitSprite.h"
 #include "minigames/GameLight.h"
-#include "minigames/SmallGameRewardLayer.h"
 #include "minigames/SmallGames.h"
 #include "platform/base/Log.h"
 #include "platform/base/Random.h"
@@ -324,15 +323,5 @@ void GameLayer::gameOver() {
         removeFromParent();
         return;
     }
-    ValueMap result{{"39", Value(score)}, {"result", Value(1)}};
-    m_player->addGoods(SmallGames::goldId, score);
-    ValueMap& best = m_player->forever.highestScoreOfSmallGameMap;
-    if (valueAt(best, bestKey).asInt() < score)
-        best[bestKey] = Value(score);
-    int bonus = SmallGames::drawBonusItem();
-    m_player->addGoods(bonus, 1);
-    result[std::to_string(bonus)] = Value(1);
-    m_player->saveProfile();
-    if (SmallGameRewardLayer* popUp = SmallGameRewardLayer::createSmallGameRewardLayer(SmallGames::fruitId, result))
-        addChild(popUp, SmallGames::resultZ);
+    SmallGames::settleScoreGame(this, SmallGames::fruitId, bestKey, score);
 }

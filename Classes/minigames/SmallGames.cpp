@@ -130,3 +130,18 @@ Label* SmallGames::addScoreLabels(Node* game, int best) {
     game->addChild(score, 1);
     return score;
 }
+
+void SmallGames::settleScoreGame(Layer* game, int gameId, const std::string& bestKey, int score) {
+    Player* player = GameManager::shareGameManager()->getPlayer();
+    ValueMap result{{"39", Value(score)}, {"result", Value(1)}};
+    player->addGoods(goldId, score);
+    ValueMap& best = player->forever.highestScoreOfSmallGameMap;
+    if (valueAt(best, bestKey).asInt() < score)
+        best[bestKey] = Value(score);
+    int bonus = drawBonusItem();
+    player->addGoods(bonus, 1);
+    result[std::to_string(bonus)] = Value(1);
+    player->saveProfile();
+    if (SmallGameRewardLayer* popUp = SmallGameRewardLayer::createSmallGameRewardLayer(gameId, result))
+        game->addChild(popUp, resultZ);
+}

@@ -48,6 +48,10 @@ public:
     static int queueOpeningEvent(qoru::Layer* game, int gameId, bool markWhenQueued);
     // The running score as the score games show it.
     static std::string scoreText(int score);
+    // A score game's end: the score paid as gold, the best score kept under bestKey, one bonus item, the
+    // profile saved and the result pop-up over the game.
+    // Modifies: gold, the bag, "highestScoreOfSmallGameMap"; saves the profile.
+    static void settleScoreGame(qoru::Layer* game, int gameId, const std::string& bestKey, int score);
     // The best score at the top left and the running score (0) at the top right of a score game; the
     // running score's label is returned, named "score".
     static qoru::Label* addScoreLabels(qoru::Node* game, int best);

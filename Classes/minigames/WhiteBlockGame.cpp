@@ -6,7 +6,6 @@
 #include "core/GameAudio.h"
 #include "core/GameManager.h"
 #include "core/Player.h"
-#include "minigames/SmallGameRewardLayer.h"
 #include "minigames/SmallGames.h"
 #include "minigames/WhiteBlock.h"
 #include "platform/base/Log.h"
@@ -205,15 +204,5 @@ void WhiteBlockGame::endGame() {
     if (plot)
         return;
     int score = pointsPerTile * tapCount;
-    ValueMap result{{"39", Value(score)}, {"result", Value(1)}};
-    m_player->addGoods(SmallGames::goldId, score);
-    ValueMap& best = m_player->forever.highestScoreOfSmallGameMap;
-    if (valueAt(best, bestKey).asInt() < score)
-        best[bestKey] = Value(score);
-    int bonus = SmallGames::drawBonusItem();
-    m_player->addGoods(bonus, 1);
-    result[std::to_string(bonus)] = Value(1);
-    m_player->saveProfile();
-    if (SmallGameRewardLayer* popUp = SmallGameRewardLayer::createSmallGameRewardLayer(SmallGames::tileId, result))
-        addChild(popUp, SmallGames::resultZ);
+    SmallGames::settleScoreGame(this, SmallGames::tileId, bestKey, score);
 }
