@@ -34,11 +34,13 @@ bool GameServer::start(int port) {
     http_->set_keep_alive_max_count(1);
     http_->set_read_timeout(5);
     http_->set_payload_max_length(64 * 1024);
-    // Address reuse only: the library's default also shares the port, which would let a second server
-    // (or another program) take half of the connections of a port that is already in use.
-    http_->set_socket_options([](socket_t socket) {
+    // Address reuse only, and only on a chosen port (a restart must not wait out old connections): the
+    // library's default also shares the port, which would let a second server take half of its connections,
+    // and reuse on a port the kernel picks could hand one fresh port to two servers starting at once.
+    http_->set_socket_options([reuse = port != 0](socket_t socket) {
         int yes = 1;
-        ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        if (reuse)
+            ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
     http_->Post("/index.php", [this](const httplib::Request& request, httplib::Response& response) {
         GameServerProtocol::Reply reply = protocol_.handle(request.body);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -53,9 +55,24 @@ TEST(GameServer, ServesBothServicesOnLoopbackOnAChosenPort) {
     EXPECT_FALSE(client.Get("/deploy/timestamp.php"));
 }
 
-// The local addresses on which the port listens, read from the kernel's own table ("0100007F" is 127.0.0.1).
+// The sockets this process holds open, by the kernel's inode number: other programs may listen on the
+// same port number on another address, and only this server's own sockets are in question.
+std::set<std::string> ownSocketInodes() {
+    std::set<std::string> inodes;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+        std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        if (target.rfind("socket:[", 0) == 0)
+            inodes.insert(target.substr(8, target.size() - 9));
+    }
+    return inodes;
+}
+
+// The local addresses on which this process listens on the port, read from the kernel's own table
+// ("0100007F" is 127.0.0.1).
 std::vector<std::string> listeningAddresses(int port) {
     std::vector<std::string> addresses;
+    std::set<std::string> own = ownSocketInodes();
     char hexPort[8];
     std::snprintf(hexPort, sizeof hexPort, "%04X", port);
     for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
@@ -64,10 +81,10 @@ std::vector<std::string> listeningAddresses(int port) {
         std::getline(in, line);
         while (std::getline(in, line)) {
             std::istringstream fields(line);
-            std::string slot, local, remote, state;
-            fields >> slot >> local >> remote >> state;
+            std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+            fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
             size_t colon = local.find(':');
-            if (state == "0A" && colon != std::string::npos && local.substr(colon + 1) == hexPort)
+            if (state == "0A" && colon != std::string::npos && local.substr(colon + 1) == hexPort && own.count(inode))
                 addresses.push_back(local.substr(0, colon));
         }
     }

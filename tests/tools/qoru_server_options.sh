@@ -39,10 +39,12 @@ base=$(sed -n 's/^qoru-server: \(http:[^ ]*\) .*/\1/p' "$data/out")
 port=${base##*:}
 [ -f "$data/accounts.json.bad" ] || fail "the damaged data file was not kept aside"
 
-# It listens on 127.0.0.1 only, as the kernel's table of listening sockets shows.
+# It listens on 127.0.0.1 only, as the kernel's table of listening sockets shows for the server's own
+# sockets (another program may hold the same port number elsewhere).
 hexport=$(printf '%04X' "$port")
-listening=$(awk -v port="$hexport" '$4 == "0A" { split($2, a, ":"); if (a[2] == port) print a[1] }' \
-    /proc/net/tcp /proc/net/tcp6)
+inodes=$(find "/proc/$pid/fd" -lname 'socket:*' -printf '%l\n' | sed 's/^socket:\[\(.*\)\]$/\1/' | tr '\n' ' ')
+listening=$(awk -v port="$hexport" -v inodes=" $inodes" '$4 == "0A" && index(inodes, " " $10 " ") {
+    split($2, a, ":"); if (a[2] == port) print a[1] }' /proc/net/tcp /proc/net/tcp6)
 [ "$listening" = "0100007F" ] || fail "port $port listens on \"$listening\", not only 127.0.0.1"
 
 status=0
