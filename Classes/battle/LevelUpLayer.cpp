@@ -8,6 +8,7 @@
 #include "core/GameManager.h"
 #include "core/Player.h"
 #include "core/VeyClass.h"
+#include "platform/base/Format.h"
 #include "platform/base/Log.h"
 #include "platform/base/Ref.h"
 #include "platform/engine/ActionEase.h"
@@ -23,16 +24,6 @@
 #include "ui/ScreenArt.h"
 
 using namespace qoru;
-
-namespace {
-
-std::string numbered(const char* pattern, int number) {
-    char text[64];
-    std::snprintf(text, sizeof text, pattern, number);
-    return text;
-}
-
-} // namespace
 
 LevelUpLayer* LevelUpLayer::createLevelUpLayer() {
     auto* layer = new LevelUpLayer();
@@ -103,11 +94,11 @@ bool LevelUpLayer::init() {
             int rewardId = valueAt(gift.asValueMap(), "rewardId").asInt();
             int num = valueAt(gift.asValueMap(), "num").asInt();
             m_player->addGoods(rewardId, num);
-            Sprite* icon = ScreenArt::file(numbered("goods/icon_%d.jpg", rewardId));
-            icon->setName(numbered("gift_%d", rewardId));
+            Sprite* icon = ScreenArt::file(formatted("goods/icon_%d.jpg", rewardId));
+            icon->setName(formatted("gift_%d", rewardId));
             icon->setPosition(Vec2(112 + 168.0f * index, 96));
             panel->addChild(icon);
-            LabelAtlas* count = LabelAtlas::create(numbered(":%i", num), "num_icon_w32.png", 22, 32, '0');
+            LabelAtlas* count = LabelAtlas::create(formatted(":%i", num), "num_icon_w32.png", 22, 32, '0');
             count->setAnchorPoint(Vec2(1, 0.5f));
             count->setPosition(Vec2(icon->getContentSize().width, 10));
             icon->addChild(count);

@@ -1,6 +1,5 @@
 #include "battle/SendLiJHLayer.h"
 
-#include <cstdio>
 #include <string>
 
 #include "battle/BattleArt.h"
@@ -9,6 +8,7 @@
 #include "core/GameManager.h"
 #include "core/Player.h"
 #include "core/VeyClass.h"
+#include "platform/base/Format.h"
 #include "platform/base/Log.h"
 #include "platform/engine/ActionEase.h"
 #include "platform/engine/ActionInstant.h"
@@ -24,16 +24,6 @@
 #include "ui/ScreenArt.h"
 
 using namespace qoru;
-
-namespace {
-
-std::string numbered(const char* pattern, int number) {
-    char text[64];
-    std::snprintf(text, sizeof text, pattern, number);
-    return text;
-}
-
-} // namespace
 
 SendLiJHLayer* SendLiJHLayer::createSendLiJHLayer(bool isLevelUp) {
     auto* layer = new SendLiJHLayer();
@@ -116,11 +106,12 @@ bool SendLiJHLayer::init(bool levelUp) {
         if (id == 0)
             continue;
         bool fallen = valueAt(m_player->getteammateWithId(std::to_string(id)), "death").asInt() == 1;
-        std::string file = numbered(fallen ? "portrait/fightportrait_%d_2.png" : "portrait/fightportrait_%d_1.png", id);
+        std::string file =
+            formatted(fallen ? "portrait/fightportrait_%d_2.png" : "portrait/fightportrait_%d_1.png", id);
         auto* item = MenuItemSprite::create(ScreenArt::file(file), ScreenArt::file(file),
                                             [this](Ref* sender) { companionClicked(sender); });
         item->setTag(id);
-        item->setName(numbered("companion_%d", id));
+        item->setName(formatted("companion_%d", id));
         item->setPosition(Vec2((shown - 1.5f) * 0.22f * visible.width, 152));
         if (fallen) {
             Sprite* mark = ScreenArt::file(VeyClass::LocalLanguages("companion/mark_hurt.png"));

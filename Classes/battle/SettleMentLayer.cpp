@@ -1,6 +1,5 @@
 #include "battle/SettleMentLayer.h"
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "core/GameManager.h"
 #include "core/Player.h"
 #include "core/VeyClass.h"
+#include "platform/base/Format.h"
 #include "platform/base/Log.h"
 #include "platform/base/Random.h"
 #include "platform/base/Ref.h"
@@ -35,12 +35,6 @@ namespace {
 const Vec2 starSlots[] = {Vec2(208, 512), Vec2(320, 512), Vec2(430, 512)};
 const Vec2 rewardPoints[] = {Vec2(128, 280), Vec2(320, 280), Vec2(512, 280)};
 constexpr float risePerLayer = 250;
-
-std::string numbered(const char* pattern, int number) {
-    char text[64];
-    std::snprintf(text, sizeof text, pattern, number);
-    return text;
-}
 
 struct FragmentOffer {
     int cloth;
@@ -149,7 +143,7 @@ void SettleMentLayer::showUI() {
         record.exp = Value(record.exp.asInt() + experience / 2);
     }
 
-    const std::string goldKey = numbered("star%d", getstarNum());
+    const std::string goldKey = formatted("star%d", getstarNum());
     const Value& goldCell = valueAt(fightInfo, goldKey);
     if (goldCell.isNull() || goldCell.asString().empty())
         log("SettleMentLayer: stage %d has no gold column %s; the win pays no gold", getstageID(), goldKey.c_str());
@@ -184,7 +178,7 @@ void SettleMentLayer::winUI() {
         empty->setPosition(origin + slot);
         starLayer->addChild(empty);
     }
-    Sprite* count = ScreenArt::frame(numbered("fight_js_%d.png", getstarNum()));
+    Sprite* count = ScreenArt::frame(formatted("fight_js_%d.png", getstarNum()));
     count->setPosition(origin + Vec2(320, 444));
     winLayer->addChild(count);
     playArm();
@@ -253,8 +247,8 @@ void SettleMentLayer::giftArm() {
 }
 
 Sprite* SettleMentLayer::getSpriteUnit(int id, int number) {
-    Sprite* icon = ScreenArt::file(numbered("goods/icon_%d.jpg", id));
-    icon->setName(numbered("reward_%d", id));
+    Sprite* icon = ScreenArt::file(formatted("goods/icon_%d.jpg", id));
+    icon->setName(formatted("reward_%d", id));
     icon->setCascadeOpacityEnabled(true);
     const char* tag = nullptr;
     if (id == 41)
@@ -268,7 +262,7 @@ Sprite* SettleMentLayer::getSpriteUnit(int id, int number) {
         mark->setPosition(Vec2(56, -24));
         icon->addChild(mark);
     }
-    LabelAtlas* count = LabelAtlas::create(numbered(":%i", number), "num_icon_w32.png", 22, 32, '0');
+    LabelAtlas* count = LabelAtlas::create(formatted(":%i", number), "num_icon_w32.png", 22, 32, '0');
     count->setAnchorPoint(Vec2(1, 0.5f));
     count->setPosition(Vec2(icon->getContentSize().width, 10));
     icon->addChild(count);

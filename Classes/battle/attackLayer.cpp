@@ -1,7 +1,6 @@
 #include "battle/attackLayer.h"
 
 #include <cmath>
-#include <cstdio>
 #include <map>
 #include <numbers>
 #include <string>
@@ -15,6 +14,7 @@
 #include "core/GameManager.h"
 #include "core/Player.h"
 #include "core/VeyClass.h"
+#include "platform/base/Format.h"
 #include "platform/base/Log.h"
 #include "platform/base/Random.h"
 #include "platform/engine/ActionEase.h"
@@ -46,18 +46,6 @@ namespace {
 
 constexpr int companionSlots = 4;
 constexpr int monsterSlotCount = 5;
-
-std::string format(const char* pattern, int a) {
-    char text[96];
-    std::snprintf(text, sizeof text, pattern, a);
-    return text;
-}
-
-std::string format(const char* pattern, int a, int b) {
-    char text[96];
-    std::snprintf(text, sizeof text, pattern, a, b);
-    return text;
-}
 
 float degrees(double radians) { return static_cast<float>(radians / std::numbers::pi * 180.0); }
 
@@ -166,10 +154,10 @@ bool attackLayer::initData() {
     monsterSlots.clear();
     for (int i = 0; i < monsterSlotCount; ++i) {
         int id = 0;
-        const Value& cell = valueAt(fightInfo, format("position%d", i + 1));
+        const Value& cell = valueAt(fightInfo, formatted("position%d", i + 1));
         if (!cell.isNull() && !cell.asString().empty())
             id = cell.asInt();
-        monsterSlots.push_back(Value(format("%d|%d", i, id)));
+        monsterSlots.push_back(Value(formatted("%d|%d", i, id)));
     }
 
     playerAttackCount = 0;
@@ -186,7 +174,7 @@ bool attackLayer::initUI() {
     const Vec2 centre = Director::getInstance()->getVisibleOrigin() + Vec2(visible.width / 2, visible.height / 2);
     const Vec2 origin = VeyClass::shared()->getOriginPoint();
 
-    Sprite* background = ScreenArt::file(format("bg/bg_%d.jpg", valueAt(fightInfo, "bg").asInt()));
+    Sprite* background = ScreenArt::file(formatted("bg/bg_%d.jpg", valueAt(fightInfo, "bg").asInt()));
     background->setPosition(centre);
     addChild(background, 0);
 
@@ -202,7 +190,7 @@ bool attackLayer::initUI() {
             continue;
         monsterCard* card = monsterCard::create(id);
         if (!card) {
-            monsterSlots[i] = Value(format("%d|%d", i, 0));
+            monsterSlots[i] = Value(formatted("%d|%d", i, 0));
             continue;
         }
         const std::string key = std::to_string(i);
@@ -352,7 +340,7 @@ bool attackLayer::skipToLivingMonster() {
 void attackLayer::dropMonster(monsterCard* card) {
     for (int i = 0; i < monsterSlotCount; ++i)
         if (i == card->getTag() && monsterIdInSlot(i) == card->getMonsterId())
-            monsterSlots[i] = Value(format("%d|%d", i, 0));
+            monsterSlots[i] = Value(formatted("%d|%d", i, 0));
     auto it = std::find(monsterCards.begin(), monsterCards.end(), card);
     if (it != monsterCards.end()) {
         monsterCards.erase(it);
@@ -371,7 +359,7 @@ void attackLayer::dropTeammate(teammatesCard* card) {
     }
 }
 
-void attackLayer::addSkillSheet(int skillId) { addLoadedSheet(format("textures/tSkill_%d", skillId)); }
+void attackLayer::addSkillSheet(int skillId) { addLoadedSheet(formatted("textures/tSkill_%d", skillId)); }
 
 void attackLayer::addLoadedSheet(const std::string& name) {
     loadedSheets.push_back(Value(name));
@@ -513,7 +501,7 @@ void attackLayer::playAnimation(teammatesCard* card, bool crit) {
     backdrop->runAction(Sequence::create(DelayTime::create(0.7f), FadeIn::create(0.2f), DelayTime::create(2.5f),
                                          FadeOut::create(0.3f), RemoveSelf::create(), nullptr));
 
-    Sprite* figure = ScreenArt::file(format("attack/fight_%d.png", id));
+    Sprite* figure = ScreenArt::file(formatted("attack/fight_%d.png", id));
     figure->setAnchorPoint(Vec2(1, 0.5f));
     figure->setPosition(Vec2(0, visible.height / 2));
     battleArt::onBattleClock(figure);
@@ -528,7 +516,7 @@ void attackLayer::playAnimation(teammatesCard* card, bool crit) {
         RemoveSelf::create(), nullptr));
 
     // The skill's name runs on the battle clock too, so it shows before the cut-in goes at every speed.
-    ProgressTimer* name = ProgressTimer::create(ScreenArt::frame(format("fight_grjn_%d.png", id)));
+    ProgressTimer* name = ProgressTimer::create(ScreenArt::frame(formatted("fight_grjn_%d.png", id)));
     name->setType(ProgressTimer::Type::BAR);
     name->setMidpoint(Vec2(0.5f, 1));
     name->setBarChangeRate(Vec2(0, 1));
@@ -579,7 +567,7 @@ void attackLayer::MonsterAnimation(monsterCard* card, bool crit) {
 
     Animation* animation = m_gameManager->getGameMovie()->getMovieWithId(skill);
     addSkillSheet(skill);
-    Sprite* effect = ScreenArt::frame(format("skill_%d_%d.png", skill, 1));
+    Sprite* effect = ScreenArt::frame(formatted("skill_%d_%d.png", skill, 1));
     effect->setScale(2.0f);
     effect->setOpacity(0);
     effect->setPosition(to);
@@ -597,7 +585,7 @@ void attackLayer::MonsterAnimation(monsterCard* card, bool crit) {
 void attackLayer::CallFomEffict(Node*, int sound) { m_gameManager->getGameAudio()->playEffect(sound); }
 
 void attackLayer::CallFomFly(Node* node, int flyId) {
-    Node* trail = battleArt::particle(format("particle/pfly_%d.plist", flyId));
+    Node* trail = battleArt::particle(formatted("particle/pfly_%d.plist", flyId));
     if (!trail || !node)
         return;
     trail->setPosition(Vec2(node->getContentSize().width / 2, node->getContentSize().height / 2));
@@ -616,7 +604,7 @@ void attackLayer::CallForMonseter(monsterCard* card, int skillId, Vec2 target, i
     Animation* animation = m_gameManager->getGameMovie()->getMovieWithId(skillId);
     addSkillSheet(skillId);
     const size_t frames = animation->getFrames().size();
-    Sprite* effect = ScreenArt::frame(format("skill_%d_%d.png", skillId, 1));
+    Sprite* effect = ScreenArt::frame(formatted("skill_%d_%d.png", skillId, 1));
     effect->setOpacity(0);
     effect->setScale(3.0f);
     effect->setPosition(target);
@@ -768,7 +756,7 @@ void attackLayer::playFitSkill(teammatesCard* card, int animation, ValueVector m
     for (size_t k = 0; k < members.size(); ++k) {
         const float y = 766.0f - 176.0f * static_cast<float>(k);
         const Vec2 start = origin + Vec2(k % 2 == 0 ? -1280.0f : 1280.0f, y);
-        Sprite* member = ScreenArt::file(format("attack/fight_heti_%d.png", members[k].asInt()));
+        Sprite* member = ScreenArt::file(formatted("attack/fight_heti_%d.png", members[k].asInt()));
         member->setPosition(start);
         battleArt::onBattleClock(member);
         addChild(member, 11);
@@ -791,7 +779,7 @@ void attackLayer::playFitSkill(teammatesCard* card, int animation, ValueVector m
                                     DelayTime::create(static_cast<float>(nameCount) * 0.5f), FadeOut::create(0.2f),
                                     RemoveSelf::create(), nullptr));
     for (int k = 0; k < nameCount; ++k) {
-        Sprite* glyph = ScreenArt::frame(format("fight_htjn_%d_%d.png", animation, k + 1));
+        Sprite* glyph = ScreenArt::frame(formatted("fight_htjn_%d_%d.png", animation, k + 1));
         glyph->setPosition(Vec2(bar->getContentSize().width / 2, 942));
         glyph->setScale(5.0f);
         glyph->setOpacity(0);
@@ -820,7 +808,7 @@ void attackLayer::CallFomA(int damage, int animation) {
         if (card->getMonsterHp() - dealt < 1) {
             for (int i = 0; i < monsterSlotCount; ++i)
                 if (i == card->getTag() && monsterIdInSlot(i) == card->getMonsterId())
-                    monsterSlots[i] = Value(format("%d|%d", i, 0));
+                    monsterSlots[i] = Value(formatted("%d|%d", i, 0));
         } else {
             card->retain();
             monsterCards.push_back(card);
@@ -834,7 +822,7 @@ void attackLayer::CallFomA(int damage, int animation) {
     Animation* movie = m_gameManager->getGameMovie()->getMovieWithId(animation);
     addSkillSheet(animation);
     const Size visible = Director::getInstance()->getVisibleSize();
-    Sprite* effect = ScreenArt::frame(format("skill_%d_%d.png", animation, 1));
+    Sprite* effect = ScreenArt::frame(formatted("skill_%d_%d.png", animation, 1));
     effect->setScale(2.0f);
     effect->setOpacity(0);
     effect->setPosition(Director::getInstance()->getVisibleOrigin() + Vec2(visible.width / 2, visible.height * 0.6f));
@@ -865,7 +853,7 @@ void attackLayer::onSpeed(Ref*) {
     else
         next = speed == 3 ? 1 : (speed == 2 ? 3 : 2);
     clock->setTimeScale(static_cast<float>(next));
-    speedItem->setNormalImage(ScreenArt::frame(format("img_x%d.png", next)));
+    speedItem->setNormalImage(ScreenArt::frame(formatted("img_x%d.png", next)));
 }
 
 void attackLayer::onSkip(Ref*) {

@@ -1,11 +1,10 @@
 #include "battle/teammatesCard.h"
 
-#include <cstdio>
-
 #include "battle/BattleArt.h"
 #include "core/GameManager.h"
 #include "core/Player.h"
 #include "core/VeyClass.h"
+#include "platform/base/Format.h"
 #include "platform/engine/ActionInstant.h"
 #include "platform/engine/ActionInterval.h"
 #include "platform/engine/ParticleSystem.h"
@@ -17,12 +16,6 @@
 using namespace qoru;
 
 namespace {
-
-std::string fileOf(const char* format, int id) {
-    char name[96];
-    std::snprintf(name, sizeof name, format, id);
-    return name;
-}
 
 constexpr float barY = 56;
 
@@ -89,7 +82,7 @@ bool teammatesCard::init(int id) {
         setSpriteFrame(cardFrame);
     const Size size = getContentSize();
 
-    portrait = ScreenArt::file(fileOf("portrait/fightportrait_%d_1.png", id));
+    portrait = ScreenArt::file(formatted("portrait/fightportrait_%d_1.png", id));
     portrait->setPosition(Vec2(size.width / 2, size.height / 2));
     addChild(portrait, 1);
 
@@ -187,7 +180,7 @@ bool teammatesCard::underAttackRH(int damage) {
         hpBar->runAction(ProgressTo::create(0.5f, percent));
         return false;
     }
-    VeyClass::setDisplayFrame(portrait, fileOf("portrait/fightportrait_%d_2.png", teammatesId));
+    VeyClass::setDisplayFrame(portrait, formatted("portrait/fightportrait_%d_2.png", teammatesId));
     hpBar->runAction(
         Sequence::create(ProgressTo::create(0.5f, 0), CallFunc::create([this] { showFallenLook(); }), nullptr));
     return true;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -22,6 +21,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/Scheduler.h"
 #include "platform/base/FrameHooks.h"
+#include "platform/base/Format.h"
 #include "platform/base/Log.h"
 #include "platform/base/Random.h"
 #include "story/EventLayer.h"
@@ -359,11 +359,7 @@ ValueVector groupOf(const ValueMap& pool, const char* name) {
     return group.getType() == Value::Type::VECTOR ? group.asValueVector() : ValueVector{};
 }
 
-std::string numbered(const char* format, int number) {
-    char name[64];
-    std::snprintf(name, sizeof name, format, number);
-    return VeyClass::LocalLanguages(name);
-}
+std::string numbered(const char* format, int number) { return VeyClass::LocalLanguages(formatted(format, number)); }
 
 // The section list of a chapter: chapters 1 to 9 prefer their "_iap3" list; chapter 10 is its common
 // list with the route's list laid over it. A missing list is empty.

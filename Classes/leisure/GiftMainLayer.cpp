@@ -1,6 +1,5 @@
 #include "leisure/GiftMainLayer.h"
 
-#include <cstdio>
 #include <initializer_list>
 
 #include "core/GameAudio.h"
@@ -8,6 +7,7 @@
 #include "core/Player.h"
 #include "core/VeyClass.h"
 #include "platform/base/Clock.h"
+#include "platform/base/Format.h"
 #include "platform/base/Log.h"
 #include "platform/engine/ActionEase.h"
 #include "platform/engine/ActionInstant.h"
@@ -45,12 +45,6 @@ Sprite* picture(const std::string& name) {
         return sprite;
     log("GiftMainLayer: no picture %s", name.c_str());
     return Sprite::create();
-}
-
-std::string formatted(const char* format, int number) {
-    char text[128];
-    std::snprintf(text, sizeof text, format, number);
-    return text;
 }
 
 // A menu at the frame's corner holding the one button of a row.

@@ -7,6 +7,7 @@
 #include "core/Player.h"
 #include "core/VeyClass.h"
 #include "leisure/SpringCloudLayer.h"
+#include "platform/base/Format.h"
 #include "platform/base/Log.h"
 #include "platform/base/Random.h"
 #include "platform/engine/ActionInstant.h"
@@ -36,12 +37,6 @@ const char* const sheet = "textures/hotSpring_default.plist";
 const SEL_SCHEDULE downTick = QORU_SCHEDULE_SELECTOR(HotSpring::downUpdate);
 const SEL_SCHEDULE upTick = QORU_SCHEDULE_SELECTOR(HotSpring::upUpdate);
 const SEL_SCHEDULE flowerTick = QORU_SCHEDULE_SELECTOR(HotSpring::createFlower);
-
-std::string formatted(const char* format, long number) {
-    char text[128];
-    std::snprintf(text, sizeof text, format, number);
-    return text;
-}
 
 // A frame of the spring's sheet or a picture file; a missing one logs and gives an empty sprite, so the
 // screen still works without its art.
@@ -246,13 +241,13 @@ void HotSpring::initChoseUI() {
     Sprite* diamondIcon = picture("icon_spring_diamond.png");
     diamondIcon->setPosition(visiblePoint(x0 + 552, barY));
     choseLayer->addChild(diamondIcon);
-    Label* levelLabel = label(formatted("%ld", level), 24);
+    Label* levelLabel = label(formatted("%d", level), 24);
     levelLabel->setPosition(visiblePoint(x0 + 160, barY));
     choseLayer->addChild(levelLabel);
-    Label* periodLabel = label(formatted("%ld", valueAt(row, "time").asInt()), 24);
+    Label* periodLabel = label(formatted("%d", valueAt(row, "time").asInt()), 24);
     periodLabel->setPosition(visiblePoint(x0 + 416, barY));
     choseLayer->addChild(periodLabel);
-    Label* diamondLabel = label(formatted("%ld", account.diamond.asInt()), 24);
+    Label* diamondLabel = label(formatted("%d", account.diamond.asInt()), 24);
     diamondLabel->setAnchorPoint(Vec2(1, 0.5f));
     diamondLabel->setPosition(visiblePoint(x0 + 616, barY));
     choseLayer->addChild(diamondLabel);
@@ -284,7 +279,7 @@ void HotSpring::initChoseUI() {
     if (level >= maxLevel)
         hint = label("温泉已达最高级", 18);
     else if (hours < need)
-        hint = label(formatted("已泡温泉%ld小时\n", hours) + formatted("再泡%ld小时后可升级", need - hours), 20);
+        hint = label(formatted("已泡温泉%d小时\n", hours) + formatted("再泡%d小时后可升级", need - hours), 20);
     else
         hint = label("温泉可升级", 18);
     hint->setAnchorPoint(Vec2(0, 1));
@@ -303,7 +298,7 @@ void HotSpring::initChoseUI() {
     plusSprite = picture("btn_mark_jia.png");
     plusSprite->setPosition(designPoint(416, 240));
     choseLayer->addChild(plusSprite);
-    costLabel = label(formatted("%ld", pricePerHour), 30, Color3B(0, 0, 0));
+    costLabel = label(formatted("%d", pricePerHour), 30, Color3B(0, 0, 0));
     costLabel->setAnchorPoint(Vec2(0, 0.5f));
     costLabel->setPosition(designPoint(384, 180));
     choseLayer->addChild(costLabel);
@@ -339,7 +334,7 @@ TableViewCell* HotSpring::tableCellAtIndex(TableView* table, ssize_t idx) {
         cell = TableViewCell::create();
     }
     int companion = valueAt(personList, static_cast<size_t>(idx)).asInt();
-    Sprite* portrait = picture(formatted("portrait/fightportrait_%ld_1.png", companion));
+    Sprite* portrait = picture(formatted("portrait/fightportrait_%d_1.png", companion));
     portrait->setPosition(72, 112);
     cell->addChild(portrait);
     if (idx >= getPlayer()->forever.hotSpringLevel.asInt()) {
@@ -410,9 +405,9 @@ void HotSpring::down() {
     getGameManager()->getGameAudio()->playEffect(clickEffect);
     --bathHours;
     if (hoursLabel)
-        hoursLabel->setString(formatted("%ld", bathHours));
+        hoursLabel->setString(formatted("%d", bathHours));
     if (costLabel)
-        costLabel->setString(formatted("%ld", pricePerHour * bathHours));
+        costLabel->setString(formatted("%d", pricePerHour * bathHours));
 }
 
 void HotSpring::up() {
@@ -421,9 +416,9 @@ void HotSpring::up() {
     getGameManager()->getGameAudio()->playEffect(clickEffect);
     ++bathHours;
     if (hoursLabel)
-        hoursLabel->setString(formatted("%ld", bathHours));
+        hoursLabel->setString(formatted("%d", bathHours));
     if (costLabel)
-        costLabel->setString(formatted("%ld", pricePerHour * bathHours));
+        costLabel->setString(formatted("%d", pricePerHour * bathHours));
 }
 
 void HotSpring::downUpdate(float) {
@@ -479,7 +474,7 @@ void HotSpring::mainUI() {
 
     Size visible = visibleSize();
     float x0 = leftOfDesign();
-    Sprite* bath = picture(formatted("cg/spring_cg_%ld.jpg", getPlayer()->forever.hotSpringPersonID.asInt()));
+    Sprite* bath = picture(formatted("cg/spring_cg_%d.jpg", getPlayer()->forever.hotSpringPersonID.asInt()));
     bath->setPosition(visiblePoint(visible.width / 2, visible.height / 2));
     bathLayer->addChild(bath, -1);
     if (SpringCloudLayer* steam = SpringCloudLayer::createSpringCloudLayer())
@@ -570,7 +565,7 @@ void HotSpring::createFlower(float) {
         return;
     int kind = Random::shared().below(3);
     Size visible = visibleSize();
-    ParticleSystemQuad* flower = ParticleSystemQuad::create(formatted("particle/springFlower_%ld.plist", kind));
+    ParticleSystemQuad* flower = ParticleSystemQuad::create(formatted("particle/springFlower_%d.plist", kind));
     // A definition that could not be read gives an emitter that has already ended and would never leave.
     if (!flower->isActive())
         return;
@@ -587,7 +582,7 @@ void HotSpring::randEvent() {
         log("现在不播放事件了");
         return;
     }
-    const Value& entry = valueAt(getGameManager()->hotSpringEventMap, formatted("%ld", personId));
+    const Value& entry = valueAt(getGameManager()->hotSpringEventMap, formatted("%d", personId));
     if (entry.getType() != Value::Type::VECTOR || entry.asValueVector().empty())
         return;
     const ValueVector& events = entry.asValueVector();
@@ -678,9 +673,9 @@ void HotSpring::levelUpFrame() {
     if (top)
         text = label("温泉已达最高级", 18, Color3B(0, 0, 0));
     else if (hours < need)
-        text = label(formatted("再泡%ld小时温泉即可升级", need - hours), 30, Color3B(0, 0, 0));
+        text = label(formatted("再泡%d小时温泉即可升级", need - hours), 30, Color3B(0, 0, 0));
     else
-        text = label(formatted("是否花费%ld花晶石升级温泉", valueAt(row, "diamond").asInt()), 30, Color3B(0, 0, 0));
+        text = label(formatted("是否花费%d花晶石升级温泉", valueAt(row, "diamond").asInt()), 30, Color3B(0, 0, 0));
     text->setPosition(280, 220);
     panel->addChild(text);
 

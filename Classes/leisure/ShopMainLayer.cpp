@@ -1,13 +1,12 @@
 #include "leisure/ShopMainLayer.h"
 
-#include <cstdio>
-
 #include "bridge/Plovex_android.h"
 #include "core/GameAudio.h"
 #include "core/GameManager.h"
 #include "core/Player.h"
 #include "core/VeyClass.h"
 #include "leisure/PopFrameLayer.h"
+#include "platform/base/Format.h"
 #include "platform/base/Log.h"
 #include "platform/engine/ActionEase.h"
 #include "platform/engine/ActionInstant.h"
@@ -33,12 +32,6 @@ using namespace qoru;
 namespace {
 
 const Color3B descriptionColour(168, 97, 81);
-
-std::string formatted(const char* format, int number) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, number);
-    return text;
-}
 
 Size visibleSize() { return Director::getInstance()->getVisibleSize(); }
 

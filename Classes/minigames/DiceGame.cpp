@@ -1,6 +1,5 @@
 #include "minigames/DiceGame.h"
 
-#include <cstdio>
 #include <vector>
 
 #include "core/GameAudio.h"
@@ -9,6 +8,7 @@
 #include "core/VeyClass.h"
 #include "minigames/SmallGameRewardLayer.h"
 #include "minigames/SmallGames.h"
+#include "platform/base/Format.h"
 #include "platform/base/Log.h"
 #include "platform/base/Random.h"
 #include "platform/engine/ActionInstant.h"
@@ -43,12 +43,6 @@ constexpr float frameTime = 0.1f;
 // Boards on the stage, counting a dying one: a play started by the again button builds its board before
 // the old game goes, and the old one must not take the sheets away from it.
 int boardsAlive = 0;
-
-std::string framed(const char* format, int number) {
-    char name[64];
-    std::snprintf(name, sizeof name, format, number);
-    return name;
-}
 
 } // namespace
 
@@ -137,7 +131,7 @@ void DiceGame::startGame() {
         coinMenu = Menu::create();
         coinMenu->setPosition(Vec2::ZERO);
         for (int i = 0; i < 3; ++i) {
-            std::string frame = framed("btn_%dcoin.png", bets[i]);
+            std::string frame = formatted("btn_%dcoin.png", bets[i]);
             auto* bet = MenuItemSprite::create(SmallGames::graySprite(frame), SmallGames::graySprite(frame),
                                                SmallGames::frameSprite(frame),
                                                [this](Ref* sender) { chooseCoinClicked(sender); });
@@ -154,9 +148,9 @@ void DiceGame::startGame() {
     }
 
     auto guessButton = [this, origin](const char* name, int tag, Vec2 at) {
-        std::string normal = framed(name, 1);
+        std::string normal = formatted(name, 1);
         auto* item = MenuItemSprite::create(SmallGames::frameSprite(normal), SmallGames::frameSprite(normal),
-                                            SmallGames::frameSprite(framed(name, 2)),
+                                            SmallGames::frameSprite(formatted(name, 2)),
                                             [this](Ref* sender) { chooseGuessClicked(sender); });
         item->setTag(tag);
         item->setName(normal);
@@ -258,13 +252,13 @@ void DiceGame::startGameClicked(Ref* sender) {
     std::vector<SpriteFrame*> frames;
     for (int pass = 0; pass < 3; ++pass) {
         for (int i = 1; i <= 10; ++i) {
-            SpriteFrame* frame = cache->getSpriteFrameByName(framed("dice_%d.png", i));
+            SpriteFrame* frame = cache->getSpriteFrameByName(formatted("dice_%d.png", i));
             if (!frame)
                 break;
             frames.push_back(frame);
         }
     }
-    if (SpriteFrame* last = cache->getSpriteFrameByName(framed("dice_%d.png", face + 10)))
+    if (SpriteFrame* last = cache->getSpriteFrameByName(formatted("dice_%d.png", face + 10)))
         frames.push_back(last);
     else
         log("DiceGame: no frame for face %d", face);

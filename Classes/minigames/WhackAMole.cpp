@@ -1,13 +1,13 @@
 #include "minigames/WhackAMole.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "core/GameAudio.h"
 #include "core/GameManager.h"
 #include "core/Player.h"
 #include "core/VeyClass.h"
 #include "minigames/SmallGames.h"
+#include "platform/base/Format.h"
 #include "platform/base/Log.h"
 #include "platform/base/Random.h"
 #include "platform/engine/ActionInstant.h"
@@ -46,12 +46,6 @@ constexpr int skipZ = 50;
 constexpr int flashZ = 100;
 constexpr int recoveredZ = 101;
 constexpr int cureZ = 10;
-
-std::string numbered(const char* format, int number) {
-    char text[96];
-    std::snprintf(text, sizeof text, format, number);
-    return text;
-}
 
 int field(const ValueMap& record, const char* key) { return valueAt(record, key).asInt(); }
 
@@ -104,7 +98,7 @@ bool WhackAMole::init() {
     addChild(contentLayer);
 
     if (m_gameManager->getisGuide()) {
-        cgSprite = SmallGames::fileSprite(numbered("WhackAMole/treat_cg_%d_1.jpg", tutorialCompanion));
+        cgSprite = SmallGames::fileSprite(formatted("WhackAMole/treat_cg_%d_1.jpg", tutorialCompanion));
         cgSprite->setPosition(Vec2(size.width / 2, size.height / 2));
         contentLayer->addChild(cgSprite);
         playEvent(tutorialIntro, eventZ);
@@ -224,7 +218,7 @@ TableViewCell* WhackAMole::tableCellAtIndex(TableView* table, ssize_t idx) {
     cell->addChild(barBack);
     int percentage = percentageOf(record);
     ProgressTimer* bar =
-        makeBar(numbered("WhackAMole/treat_s_%d.png", barImageOf(percentage)), static_cast<float>(percentage));
+        makeBar(formatted("WhackAMole/treat_s_%d.png", barImageOf(percentage)), static_cast<float>(percentage));
     bar->setPosition(Vec2(75, 24));
     cell->addChild(bar, 1);
     return cell;
@@ -280,7 +274,7 @@ void WhackAMole::treatItemClicked(Ref*) {
     spendLabel = nullptr;
     treatButton = nullptr;
     Size size = Director::getInstance()->getVisibleSize();
-    cgSprite = SmallGames::fileSprite(numbered("WhackAMole/treat_cg_%d_1.jpg", selectedId.asInt()));
+    cgSprite = SmallGames::fileSprite(formatted("WhackAMole/treat_cg_%d_1.jpg", selectedId.asInt()));
     cgSprite->setPosition(Vec2(size.width / 2, size.height / 2));
     contentLayer->addChild(cgSprite);
     treatState = 1;
@@ -387,7 +381,7 @@ void WhackAMole::initHealing(const std::string&, int companionId) {
     barBack->setPosition(barPlace);
     contentLayer->addChild(barBack);
     int percentage = tutorial ? 0 : percentageOf(record);
-    ProgressTimer* bar = makeBar(numbered("WhackAMole/treat_l_%d.png", tutorial ? 1 : barImageOf(percentage)),
+    ProgressTimer* bar = makeBar(formatted("WhackAMole/treat_l_%d.png", tutorial ? 1 : barImageOf(percentage)),
                                  static_cast<float>(percentage));
     bar->setPosition(barPlace);
     contentLayer->addChild(bar, 1, healingBarTag);
@@ -401,13 +395,14 @@ void WhackAMole::initHealing(const std::string&, int companionId) {
         log("WhackAMole: companion %d has no wound positions; it is healed at once", companionId);
         if (tutorial) {
             bar->setPercentage(100);
-            completeHealing(numbered("WhackAMole/treat_cg_%d.jpg", tutorialCompanion), tutorialHealed, tutorialHealedZ);
+            completeHealing(formatted("WhackAMole/treat_cg_%d.jpg", tutorialCompanion), tutorialHealed,
+                            tutorialHealedZ);
             return;
         }
         m_player->teammateAttributeWithId(std::to_string(companionId), "hp",
                                           field(record, "maxHp") - field(record, "hp"));
         bar->setPercentage(100);
-        completeHealing(numbered("WhackAMole/treat_cg_%d.jpg", companionId), companionEvent("treat"), treatEventZ);
+        completeHealing(formatted("WhackAMole/treat_cg_%d.jpg", companionId), companionEvent("treat"), treatEventZ);
         return;
     }
     schedule([this](float dt) { updateShowHurt(dt); }, 0.5f, Scheduler::REPEAT_FOREVER, 1.0f, "updateShowHurt");
@@ -473,7 +468,8 @@ void WhackAMole::hurtClicked(Ref* sender) {
                 bar->setSprite(SmallGames::fileSprite("WhackAMole/treat_l_3.png"));
         } else if (reached >= 100) {
             bar->setPercentage(100);
-            completeHealing(numbered("WhackAMole/treat_cg_%d.jpg", tutorialCompanion), tutorialHealed, tutorialHealedZ);
+            completeHealing(formatted("WhackAMole/treat_cg_%d.jpg", tutorialCompanion), tutorialHealed,
+                            tutorialHealedZ);
             return;
         }
         bar->setPercentage(static_cast<float>(reached));
@@ -499,7 +495,7 @@ void WhackAMole::hurtClicked(Ref* sender) {
     m_player->teammateAttributeWithId(id, "hp", heal);
     if (hp + heal >= most) {
         log(">>>>疗伤结束");
-        completeHealing(numbered("WhackAMole/treat_cg_%d.jpg", selectedId.asInt()), companionEvent("treat"),
+        completeHealing(formatted("WhackAMole/treat_cg_%d.jpg", selectedId.asInt()), companionEvent("treat"),
                         treatEventZ);
     }
 }

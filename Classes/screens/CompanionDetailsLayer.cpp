@@ -1,7 +1,6 @@
 #include "screens/CompanionDetailsLayer.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -11,6 +10,7 @@
 #include "core/Player.h"
 #include "core/VeyClass.h"
 #include "minigames/WhackAMole.h"
+#include "platform/base/Format.h"
 #include "platform/base/Log.h"
 #include "platform/base/Random.h"
 #include "platform/engine/ActionEase.h"
@@ -49,12 +49,6 @@ const Color3B black(0, 0, 0);
 const Color3B green(0, 255, 0);
 constexpr const char* levelUpSheet = "textures/tSkill_33.plist";
 constexpr const char* levelUpTexture = "textures/tSkill_33.png";
-
-std::string formatted(const char* format, int value) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
 
 std::string localised(const std::string& name) { return VeyClass::LocalLanguages(name); }
 

@@ -6,6 +6,7 @@
 #include "core/GameManager.h"
 #include "core/Player.h"
 #include "core/VeyClass.h"
+#include "platform/base/Format.h"
 #include "platform/base/Log.h"
 #include "platform/engine/ActionEase.h"
 #include "platform/engine/ActionInterval.h"
@@ -18,16 +19,6 @@
 #include "ui/GoldLayer.h"
 
 using namespace qoru;
-
-namespace {
-
-std::string formatted(const char* format, int value) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
-
-} // namespace
 
 Scene* CompanionList::createScene() {
     Scene* scene = Scene::create();

@@ -1,13 +1,13 @@
 #include "screens/KnapsackItemDetailsLayer.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
 #include "core/GameAudio.h"
 #include "core/GameManager.h"
 #include "core/Player.h"
 #include "core/VeyClass.h"
+#include "platform/base/Format.h"
 #include "platform/base/Log.h"
 #include "platform/base/Random.h"
 #include "platform/engine/ActionInstant.h"
@@ -36,12 +36,6 @@ namespace {
 const char* const commonSheet = "commonUI.plist";
 const char* const bagSheet = "textures/knapsack.plist";
 const char* const giftParticle = "particle/showSpecialGift.plist";
-
-std::string formatted(const char* format, int number) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, number);
-    return text;
-}
 
 Size visibleSize() { return Director::getInstance()->getVisibleSize(); }
 

@@ -1,6 +1,5 @@
 #include "screens/PhotoAlbum2.h"
 
-#include <cstdio>
 #include <string>
 
 #include "bridge/Plovex_android.h"
@@ -8,6 +7,7 @@
 #include "core/GameManager.h"
 #include "core/Player.h"
 #include "core/VeyClass.h"
+#include "platform/base/Format.h"
 #include "platform/base/Log.h"
 #include "platform/engine/ActionInstant.h"
 #include "platform/engine/ActionInterval.h"
@@ -33,12 +33,6 @@ using namespace qoru;
 namespace {
 
 const char* const albumSheet = "textures/album.plist";
-
-std::string formatted(const char* format, int number) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, number);
-    return text;
-}
 
 Size visibleSize() { return Director::getInstance()->getVisibleSize(); }
 

@@ -8,6 +8,7 @@
 #include "core/GameManager.h"
 #include "core/Player.h"
 #include "core/VeyClass.h"
+#include "platform/base/Format.h"
 #include "platform/engine/ActionInstant.h"
 #include "platform/engine/ActionInterval.h"
 #include "platform/engine/Director.h"
@@ -43,12 +44,6 @@ const Chapter chapters[] = {{{137, 369}, "南朝旧迹"}, {{33, 611}, "密阳老
                             {{349, 678}, "虎啸山林"}, {{417, 424}, "炎汐火鸟"}, {{712, 335}, "大湖惊魂"},
                             {{939, 475}, "北越之峰"}, {{980, 770}, "大漠斜阳"}, {{622, 861}, "终焉之地"},
                             {{695, 575}, "归去来兮"}};
-
-std::string frameName(const char* format, int chapter) {
-    char name[48];
-    std::snprintf(name, sizeof name, format, chapter);
-    return name;
-}
 
 // Pictures stand with their bottom-left corner at the chapter's point.
 Vec2 centreAt(const Vec2& point, const Node* node) {
@@ -178,8 +173,8 @@ Node* ChaptersList::getContainerNode() {
     GameManager* manager = getGameManager();
     ValueVector chapterIds = getPlayer()->getWorldMapsIDs();
     for (int n = 1; n <= 10; ++n) {
-        MenuItemSprite* item = MenuItemSprite::create(ScreenArt::frame(frameName("zelk_gk_%d.png", n)), nullptr,
-                                                      ScreenArt::frame(frameName("zelk_gk_%d_1.png", n)),
+        MenuItemSprite* item = MenuItemSprite::create(ScreenArt::frame(formatted("zelk_gk_%d.png", n)), nullptr,
+                                                      ScreenArt::frame(formatted("zelk_gk_%d_1.png", n)),
                                                       [this](Ref* sender) { chapterClicked(sender); });
         item->setTag(n);
         item->setName("chapter" + std::to_string(n));
@@ -220,13 +215,13 @@ Node* ChaptersList::getContainerNode1() {
     for (int n = 1; n <= 10; ++n) {
         Vec2 point = chapters[n - 1].point;
         if (!opened(chapterIds, n)) {
-            Sprite* locked = ScreenArt::frame(frameName("zelk_gk_%d_1.png", n));
+            Sprite* locked = ScreenArt::frame(formatted("zelk_gk_%d_1.png", n));
             locked->setPosition(centreAt(point, locked));
             node->addChild(locked, 1);
             continue;
         }
         if (n != newest) {
-            Sprite* open = ScreenArt::frame(frameName("zelk_gk_%d.png", n));
+            Sprite* open = ScreenArt::frame(formatted("zelk_gk_%d.png", n));
             open->setPosition(centreAt(point, open));
             addNamePlate(open, n, starsOfChapter(n));
             node->addChild(open, 1);
@@ -237,12 +232,12 @@ Node* ChaptersList::getContainerNode1() {
         else if (width / 2 > mapWidth - point.x)
             scrollView->setContentOffsetInDuration(Vec2(width - mapWidth, 0), 0.2f);
         audio->playEffect(revealEffect);
-        Sprite* locked = ScreenArt::frame(frameName("zelk_gk_%d_1.png", n));
+        Sprite* locked = ScreenArt::frame(formatted("zelk_gk_%d_1.png", n));
         locked->setPosition(centreAt(point, locked));
         node->addChild(locked, 1);
         locked->runAction(Sequence::create(DelayTime::create(0.3f), FadeOut::create(2.0f),
                                            CallFunc::create([locked] { locked->removeFromParent(); }), nullptr));
-        Sprite* open = ScreenArt::frame(frameName("zelk_gk_%d.png", n));
+        Sprite* open = ScreenArt::frame(formatted("zelk_gk_%d.png", n));
         open->setPosition(centreAt(point, open));
         open->setOpacity(0);
         open->setName("revealed");

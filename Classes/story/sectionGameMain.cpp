@@ -1,7 +1,6 @@
 #include "story/sectionGameMain.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "core/VeyClass.h"
 #include "minigames/DiceGame.h"
 #include "minigames/LinkLayer.h"
+#include "platform/base/Format.h"
 #include "platform/base/Log.h"
 #include "platform/engine/ActionEase.h"
 #include "platform/engine/ActionInterval.h"
@@ -33,12 +33,6 @@
 using namespace qoru;
 
 namespace {
-
-std::string formatted(const char* format, int number) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, number);
-    return text;
-}
 
 // The part of a text behind its first "|", and whether there was one with something behind it.
 std::pair<std::string, bool> valueBehindBar(const std::string& text) {

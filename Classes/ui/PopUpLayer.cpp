@@ -1,11 +1,10 @@
 #include "ui/PopUpLayer.h"
 
-#include <cstdio>
-
 #include "core/GameAudio.h"
 #include "core/GameManager.h"
 #include "leisure/HotSpring.h"
 #include "leisure/ShopMainLayer.h"
+#include "platform/base/Format.h"
 #include "platform/base/Log.h"
 #include "platform/engine/ActionInstant.h"
 #include "platform/engine/ActionInterval.h"
@@ -25,12 +24,6 @@
 using namespace qoru;
 
 namespace {
-
-std::string formatted(const char* format, int number) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, number);
-    return text;
-}
 
 // A picture file; a missing one logs and gives an empty sprite, so the pop-up still runs its course.
 

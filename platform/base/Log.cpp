@@ -1,8 +1,9 @@
 #include "platform/base/Log.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <mutex>
+
+#include "platform/base/Format.h"
 
 namespace qoru {
 
@@ -19,13 +20,7 @@ LogSink& sink() {
 void log(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    int length = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::string line(length > 0 ? static_cast<size_t>(length) : 0, '\0');
-    if (length > 0)
-        std::vsnprintf(line.data(), line.size() + 1, format, args);
+    std::string line = vformatted(format, args);
     va_end(args);
 
     std::lock_guard lock(sinkMutex);
