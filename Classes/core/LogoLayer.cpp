@@ -15,16 +15,6 @@ Scene* LogoLayer::createScene() {
     return scene;
 }
 
-LogoLayer* LogoLayer::create() {
-    auto* logo = new LogoLayer();
-    if (logo->init()) {
-        logo->autorelease();
-        return logo;
-    }
-    delete logo;
-    return nullptr;
-}
-
 bool LogoLayer::init() {
     if (!ELayer::init())
         return false;

@@ -12,7 +12,7 @@ class Scene;
 class LogoLayer : public ELayer, public gameObject {
 public:
     static qoru::Scene* createScene();
-    static LogoLayer* create();
+    QORU_CREATE_FUNC(LogoLayer)
 
     bool init() override;
 

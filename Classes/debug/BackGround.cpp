@@ -86,16 +86,6 @@ Scene* BackGround::createScene() {
     return scene;
 }
 
-BackGround* BackGround::create() {
-    auto* panel = new BackGround();
-    if (!panel->init()) {
-        delete panel;
-        return nullptr;
-    }
-    panel->autorelease();
-    return panel;
-}
-
 bool BackGround::init() {
     if (!ELayer::init())
         return false;

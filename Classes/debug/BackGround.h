@@ -18,7 +18,7 @@ class Scene;
 class BackGround : public ELayer, public gameObject, public qoru::EditBoxDelegate {
 public:
     static qoru::Scene* createScene();
-    static BackGround* create();
+    QORU_CREATE_FUNC(BackGround)
 
     bool init() override;
 

@@ -90,17 +90,6 @@ Scene* HotSpring::createScene() {
     return scene;
 }
 
-HotSpring* HotSpring::create() {
-    auto* layer = new HotSpring();
-    if (!layer->init()) {
-        layer->release();
-        return nullptr;
-    }
-    layer->setName("HotSpring");
-    layer->autorelease();
-    return layer;
-}
-
 HotSpring::HotSpring() {
     selectFrame = picture("portrait/fightportrait_kuang.png");
     selectFrame->retain();
@@ -119,6 +108,7 @@ HotSpring::~HotSpring() {
 bool HotSpring::init() {
     if (!ELayer::init())
         return false;
+    setName("HotSpring");
     SpriteFrameCache::getInstance()->addSpriteFramesWithFile(VeyClass::LocalLanguages(sheet));
 
     auto* listener = EventListenerTouchOneByOne::create();

@@ -28,7 +28,7 @@ class Touch;
 class HotSpring : public ELayer, public gameObject, public qoru::TableViewDataSource, public qoru::TableViewDelegate {
 public:
     static qoru::Scene* createScene();
-    static HotSpring* create();
+    QORU_CREATE_FUNC(HotSpring)
 
     ~HotSpring() override;
     void onEnter() override;

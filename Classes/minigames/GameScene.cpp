@@ -11,16 +11,6 @@
 
 using namespace qoru;
 
-GameScene* GameScene::create() {
-    auto* scene = new GameScene();
-    if (!scene->init()) {
-        delete scene;
-        return nullptr;
-    }
-    scene->autorelease();
-    return scene;
-}
-
 bool GameScene::init() {
     if (!Scene::init())
         return false;

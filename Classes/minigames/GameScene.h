@@ -7,7 +7,7 @@
 class GameScene : public qoru::Scene {
 public:
     // Autoreleased; null when the initialisation fails.
-    static GameScene* create();
+    QORU_CREATE_FUNC(GameScene)
     bool init() override;
 
     // Modifies: the save file, written before the app ends so that nothing of the play is lost.

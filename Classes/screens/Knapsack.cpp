@@ -42,20 +42,10 @@ Scene* Knapsack::createScene() {
     return scene;
 }
 
-Knapsack* Knapsack::create() {
-    auto* layer = new Knapsack();
-    if (!layer->init()) {
-        layer->release();
-        return nullptr;
-    }
-    layer->setName("Knapsack");
-    layer->autorelease();
-    return layer;
-}
-
 bool Knapsack::init() {
     if (!ELayer::init())
         return false;
+    setName("Knapsack");
     getGameManager()->setsceneTag(sceneTag);
     // The resource bar's buttons and the item details' close button are frames of the common sheet.
     SpriteFrameCache::getInstance()->addSpriteFramesWithFile("commonUI.plist");

@@ -22,7 +22,7 @@ class BoScrollviewMenu;
 class Knapsack : public ELayer, public gameObject, public qoru::ScrollViewDelegate {
 public:
     static qoru::Scene* createScene();
-    static Knapsack* create();
+    QORU_CREATE_FUNC(Knapsack)
 
     bool init() override;
     void scrollViewDidScroll(qoru::ScrollView* view) override {}

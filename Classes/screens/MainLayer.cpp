@@ -66,16 +66,6 @@ Scene* MainLayer::createScene() {
     return scene;
 }
 
-MainLayer* MainLayer::create() {
-    auto* layer = new MainLayer();
-    if (!layer->init()) {
-        layer->release();
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
-
 bool MainLayer::init() {
     if (!ELayer::init())
         return false;

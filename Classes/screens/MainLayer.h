@@ -28,7 +28,7 @@ class GoldLayer;
 class MainLayer : public ELayer, public gameObject {
 public:
     static qoru::Scene* createScene();
-    static MainLayer* create();
+    QORU_CREATE_FUNC(MainLayer)
 
     // Modifies: the scene tag; on the seven-day cloth, "clothesArray" (saved).
     bool init() override;

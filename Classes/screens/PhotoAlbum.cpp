@@ -64,20 +64,10 @@ void PhotoAlbum::addAlbumFrame(Node* layer) {
     layer->addChild(wave);
 }
 
-PhotoAlbum* PhotoAlbum::create() {
-    auto* layer = new PhotoAlbum();
-    if (!layer->init()) {
-        layer->release();
-        return nullptr;
-    }
-    layer->setName("PhotoAlbum");
-    layer->autorelease();
-    return layer;
-}
-
 bool PhotoAlbum::init() {
     if (!ELayer::init())
         return false;
+    setName("PhotoAlbum");
     setIsScrolled(false);
     SpriteFrameCache* frames = SpriteFrameCache::getInstance();
     frames->addSpriteFramesWithFile(VeyClass::LocalLanguages(albumSheet));

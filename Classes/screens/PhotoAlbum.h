@@ -17,7 +17,7 @@ class Scene;
 class PhotoAlbum : public ELayer, public gameObject, public qoru::TableViewDataSource, public qoru::TableViewDelegate {
 public:
     static qoru::Scene* createScene();
-    static PhotoAlbum* create();
+    QORU_CREATE_FUNC(PhotoAlbum)
     // The background and frame the album's two pages share.
     static void addAlbumFrame(qoru::Node* layer);
 

@@ -53,20 +53,10 @@ Scene* PhotoAlbum2::createScene(int personId) {
     return scene;
 }
 
-PhotoAlbum2* PhotoAlbum2::create() {
-    auto* layer = new PhotoAlbum2();
-    if (!layer->init()) {
-        layer->release();
-        return nullptr;
-    }
-    layer->setName("PhotoAlbum2");
-    layer->autorelease();
-    return layer;
-}
-
 bool PhotoAlbum2::init() {
     if (!ELayer::init())
         return false;
+    setName("PhotoAlbum2");
     setBigPhotoID(0);
     SpriteFrameCache::getInstance()->addSpriteFramesWithFile(VeyClass::LocalLanguages(albumSheet));
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(

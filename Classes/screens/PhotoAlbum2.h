@@ -22,7 +22,7 @@ class PhotoAlbum2 : public ELayer, public gameObject, public qoru::ScrollViewDel
 public:
     // The page of the person, its grid built.
     static qoru::Scene* createScene(int personId);
-    static PhotoAlbum2* create();
+    QORU_CREATE_FUNC(PhotoAlbum2)
 
     bool init() override;
     // A replay that is still running when the page goes ends the replay too, so later events keep their

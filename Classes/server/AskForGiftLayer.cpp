@@ -24,16 +24,6 @@ constexpr int columns = 4;
 constexpr int clickEffect = 18;
 } // namespace
 
-AskForGiftLayer* AskForGiftLayer::create() {
-    auto* layer = new AskForGiftLayer();
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
-
 bool AskForGiftLayer::init() {
     if (!ELayer::init())
         return false;

@@ -14,7 +14,7 @@ class AskForGiftLayer : public ELayer,
                         public qoru::TableViewDataSource,
                         public qoru::TableViewDelegate {
 public:
-    static AskForGiftLayer* create();
+    QORU_CREATE_FUNC(AskForGiftLayer)
 
     bool init() override;
     // The ids 12 to 22, 62 and 63, then every goods-table row of type 2 by id.

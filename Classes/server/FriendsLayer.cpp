@@ -79,16 +79,6 @@ Scene* FriendsLayer::createScene() {
     return scene;
 }
 
-FriendsLayer* FriendsLayer::create() {
-    auto* layer = new FriendsLayer();
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
-
 bool FriendsLayer::init() {
     if (!ELayer::init())
         return false;

@@ -32,7 +32,7 @@ class FriendsLayer : public ELayer,
                      public qoru::EditBoxDelegate {
 public:
     static qoru::Scene* createScene();
-    static FriendsLayer* create();
+    QORU_CREATE_FUNC(FriendsLayer)
 
     bool init() override;
     void onEnter() override;

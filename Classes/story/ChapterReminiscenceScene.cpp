@@ -36,16 +36,6 @@ Scene* ChapterReminiscenceScene::createScene() {
     return scene;
 }
 
-ChapterReminiscenceScene* ChapterReminiscenceScene::create() {
-    auto* layer = new ChapterReminiscenceScene();
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
-
 bool ChapterReminiscenceScene::init() {
     if (!ELayer::init())
         return false;

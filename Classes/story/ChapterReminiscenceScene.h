@@ -18,7 +18,7 @@ class ChapterReminiscenceScene : public ELayer, public gameObject, public qoru::
 public:
     // The history of section 3 of chapter 1.
     static qoru::Scene* createScene();
-    static ChapterReminiscenceScene* create();
+    QORU_CREATE_FUNC(ChapterReminiscenceScene)
 
     bool init() override;
     // Collects the "say" rows of the section's seen events, then builds the list.

@@ -66,16 +66,6 @@ Scene* ChaptersList::createScene() {
     return scene;
 }
 
-ChaptersList* ChaptersList::create() {
-    auto* layer = new ChaptersList();
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
-
 ChaptersList::~ChaptersList() {
     SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(mapSheet);
     TextureCache::getInstance()->removeTextureForKey("textures/tChapterList.png");

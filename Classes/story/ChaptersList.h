@@ -17,7 +17,7 @@ class MapCloudLayer;
 class ChaptersList : public ELayer, public gameObject, public qoru::ScrollViewDelegate {
 public:
     static qoru::Scene* createScene();
-    static ChaptersList* create();
+    QORU_CREATE_FUNC(ChaptersList)
     ~ChaptersList() override;
 
     bool init() override;

@@ -28,16 +28,6 @@ Scene* guideMovie::createScene() {
     return scene;
 }
 
-guideMovie* guideMovie::create() {
-    auto* layer = new guideMovie();
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
-
 bool guideMovie::init() {
     if (!ELayer::init())
         return false;

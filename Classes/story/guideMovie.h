@@ -13,7 +13,7 @@ class Scene;
 class guideMovie : public ELayer, public gameObject {
 public:
     static qoru::Scene* createScene();
-    static guideMovie* create();
+    QORU_CREATE_FUNC(guideMovie)
 
     bool init() override;
     void onEventFin(EventLayer* event) override;

@@ -27,16 +27,6 @@ Scene* startMovieScene::createScene() {
     return scene;
 }
 
-startMovieScene* startMovieScene::create() {
-    auto* movie = new startMovieScene();
-    if (!movie->init()) {
-        delete movie;
-        return nullptr;
-    }
-    movie->autorelease();
-    return movie;
-}
-
 bool startMovieScene::init() {
     if (!ELayer::init())
         return false;

@@ -16,7 +16,7 @@ class startMovieScene : public ELayer, public gameObject {
 public:
     // A new scene named "startMovieScene" holding the movie; empty when the movie cannot initialise.
     static qoru::Scene* createScene();
-    static startMovieScene* create();
+    QORU_CREATE_FUNC(startMovieScene)
 
     // Modifies: the store's "ismusic".
     bool init() override;

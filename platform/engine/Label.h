@@ -14,7 +14,7 @@ enum class TextVAlignment { TOP, CENTER, BOTTOM };
 // dimensions when given (a height of 0 grows to the wrapped text), else the measured text.
 class Label : public Node {
 public:
-    static Label* create();
+    QORU_CREATE_FUNC(Label)
     static Label* createWithSystemFont(const std::string& text, const std::string& font, float fontSize,
                                        const Size& dimensions = Size::ZERO,
                                        TextHAlignment hAlignment = TextHAlignment::LEFT,

@@ -4,16 +4,6 @@
 
 namespace qoru {
 
-Layer* Layer::create() {
-    auto* layer = new Layer();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
-}
-
 bool Layer::init() {
     if (!Node::init())
         return false;

@@ -7,7 +7,7 @@ namespace qoru {
 // A screen-sized container, placed at its parent's bottom-left corner.
 class Layer : public Node {
 public:
-    static Layer* create();
+    QORU_CREATE_FUNC(Layer)
     bool init() override;
     std::string getDescription() const override;
 

@@ -30,16 +30,6 @@ float radians(float degrees) { return degrees * std::numbers::pi_v<float> / 180.
 
 } // namespace
 
-Node* Node::create() {
-    auto* node = new Node();
-    if (node->init()) {
-        node->autorelease();
-        return node;
-    }
-    delete node;
-    return nullptr;
-}
-
 Node::Node() {
     Director* director = Director::getInstance();
     actionManager_ = director->getActionManager();

@@ -23,7 +23,7 @@ class Node : public Ref {
 public:
     static const int INVALID_TAG = -1;
 
-    static Node* create();
+    QORU_CREATE_FUNC(Node)
     virtual bool init();
     ~Node() override;
 

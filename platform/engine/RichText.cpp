@@ -56,16 +56,6 @@ RichElementText* RichElementText::create(int tag, const Color3B& color, uint8_t 
     return element;
 }
 
-RichText* RichText::create() {
-    auto* text = new RichText();
-    if (!text->init()) {
-        delete text;
-        return nullptr;
-    }
-    text->autorelease();
-    return text;
-}
-
 bool RichText::init() {
     if (!Node::init())
         return false;

@@ -60,7 +60,7 @@ private:
 // before a word (or a CJK character) that would cross it. The layout is redone at every change.
 class RichText : public Node {
 public:
-    static RichText* create();
+    QORU_CREATE_FUNC(RichText)
     bool init() override;
 
     void pushBackElement(RichElement* element);

@@ -4,16 +4,6 @@
 
 namespace qoru {
 
-Scene* Scene::create() {
-    auto* scene = new Scene();
-    if (scene->init()) {
-        scene->autorelease();
-        return scene;
-    }
-    delete scene;
-    return nullptr;
-}
-
 bool Scene::init() {
     if (!Node::init())
         return false;

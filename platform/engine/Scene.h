@@ -7,7 +7,7 @@ namespace qoru {
 // The root of what the director shows: as large as the window, placed at its bottom-left corner.
 class Scene : public Node {
 public:
-    static Scene* create();
+    QORU_CREATE_FUNC(Scene)
     bool init() override;
     std::string getDescription() const override;
 

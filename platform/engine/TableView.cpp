@@ -8,16 +8,6 @@
 
 namespace qoru {
 
-TableViewCell* TableViewCell::create() {
-    auto* cell = new TableViewCell();
-    if (!cell->init()) {
-        delete cell;
-        return nullptr;
-    }
-    cell->autorelease();
-    return cell;
-}
-
 bool TableViewCell::init() { return Node::init(); }
 
 std::string TableViewCell::getDescription() const {

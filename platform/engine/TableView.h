@@ -17,7 +17,7 @@ class TableViewCell : public Node {
 public:
     static constexpr ssize_t INVALID_INDEX = -1;
 
-    static TableViewCell* create();
+    QORU_CREATE_FUNC(TableViewCell)
     bool init() override;
 
     ssize_t getIdx() const { return idx_; }

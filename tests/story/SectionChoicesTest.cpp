@@ -150,8 +150,9 @@ TEST_P(CompanionPick, TheMostLikedOwnedCandidateWins) {
     for (auto [id, like] : c.owned)
         ownCompanion(id, like);
     play(1, 1);
-    if (c.event)
+    if (c.event) {
         EXPECT_EQ(events(), std::vector<int>{c.event});
+    }
     stage.advance(1);
     EXPECT_EQ(member(1, 1, "unlock"), 1);
     EXPECT_EQ(profile().player.lastEndID.asInt(), 0);

@@ -118,8 +118,9 @@ class TimelineMovie : public StoryMovies, public testing::WithParamInterface<Tim
 TEST_P(TimelineMovie, PlaysItsSoundsOnItsFramesAndEndsOnTheLast) {
     const TimelineCase& c = GetParam();
     show(c.movie);
-    if (c.music)
+    if (c.music) {
         EXPECT_EQ(musics().front(), c.music);
+    }
     stage.advance(78);
     for (int effect : c.effects)
         EXPECT_TRUE(contains(effects(), effect)) << effect;
