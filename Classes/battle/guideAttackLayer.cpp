@@ -30,13 +30,8 @@ using namespace qoru;
 Scene* guideAttackLayer::createScene() {
     Scene* scene = Scene::create();
     scene->setName("guideAttackLayer");
-    auto* layer = new guideAttackLayer();
-    if (layer->init()) {
-        layer->autorelease();
+    if (guideAttackLayer* layer = create())
         scene->addChild(layer);
-    } else {
-        delete layer;
-    }
     return scene;
 }
 

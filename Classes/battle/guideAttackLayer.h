@@ -15,6 +15,7 @@ class teammatesCard;
 class guideAttackLayer : public ELayer, public gameObject {
 public:
     static qoru::Scene* createScene();
+    QORU_CREATE_FUNC(guideAttackLayer)
     ~guideAttackLayer() override;
 
     bool init() override;

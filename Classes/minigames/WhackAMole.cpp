@@ -65,13 +65,8 @@ WhackAMole::~WhackAMole() {
 Scene* WhackAMole::createScene() {
     Scene* scene = Scene::create();
     scene->setName("WhackAMole");
-    auto* layer = new WhackAMole();
-    if (layer->init()) {
-        layer->autorelease();
+    if (WhackAMole* layer = create())
         scene->addChild(layer);
-    } else {
-        delete layer;
-    }
     return scene;
 }
 

@@ -28,6 +28,7 @@ class Touch;
 class WhackAMole : public ELayer, public gameObject, public qoru::TableViewDataSource, public qoru::TableViewDelegate {
 public:
     static qoru::Scene* createScene();
+    QORU_CREATE_FUNC(WhackAMole)
     ~WhackAMole() override;
 
     bool init() override;
