@@ -25,6 +25,7 @@
 #include "ui/ChoseOnlyMenu.h"
 #include "ui/ItemSprite.h"
 #include "ui/MaskLayer.h"
+#include "ui/ScreenArt.h"
 
 using namespace qoru;
 
@@ -36,17 +37,6 @@ constexpr int64_t secondsPerDay = 86400;
 
 Size visibleSize() { return Director::getInstance()->getVisibleSize(); }
 
-// A frame of the gift sheet or a picture file; a missing one logs and gives an empty sprite, so the panel
-// still works without its art.
-Sprite* picture(const std::string& name) {
-    if (SpriteFrameCache::getInstance()->findSpriteFrame(name))
-        return Sprite::createWithSpriteFrameName(name);
-    if (Sprite* sprite = Sprite::create(name))
-        return sprite;
-    log("GiftMainLayer: no picture %s", name.c_str());
-    return Sprite::create();
-}
-
 // A menu at the frame's corner holding the one button of a row.
 Menu* addButtonMenu(Node* frame, MenuItem* button) {
     button->setPosition(504, 68);
@@ -57,7 +47,7 @@ Menu* addButtonMenu(Node* frame, MenuItem* button) {
 }
 
 void addMark(Node* frame, const std::string& name, const Vec2& at) {
-    Sprite* mark = picture(name);
+    Sprite* mark = ScreenArt::picture(name);
     mark->setPosition(at);
     frame->addChild(mark);
 }
@@ -267,15 +257,15 @@ void GiftMainLayer::showUI() {
     for (int tab = GIFT_SEVEN; tab >= GIFT_RECHARGE; --tab) {
         if (tab == GIFT_SEVEN && isSevenOver())
             continue;
-        MenuItemSprite* item = MenuItemSprite::create(picture(formatted("reword_btn_%d_2.png", tab + 1)),
-                                                      picture(formatted("reword_btn_%d_1.png", tab + 1)),
+        MenuItemSprite* item = MenuItemSprite::create(ScreenArt::picture(formatted("reword_btn_%d_2.png", tab + 1)),
+                                                      ScreenArt::picture(formatted("reword_btn_%d_1.png", tab + 1)),
                                                       [this](Ref* sender) { onMenuItemCallBack(sender); });
         item->setTag(tab);
         item->setPosition(originX + 72 + 128 * static_cast<float>(tab), size.height - 112);
         choseMenu->addChild(item);
         bool claimable = checkDoneThing(tab, false);
         if (claimable) {
-            Sprite* point = picture("mark_redpoint.png");
+            Sprite* point = ScreenArt::picture("mark_redpoint.png");
             Size itemSize = item->getContentSize();
             point->setPosition(itemSize.width * 0.95f, itemSize.height * 0.75f);
             item->addChild(point, 0, redPointTag);
@@ -292,7 +282,7 @@ void GiftMainLayer::showUI() {
 
     showVector = sortEveryThing(currentType);
 
-    Sprite* background = picture("reword_pop_bg.png");
+    Sprite* background = ScreenArt::picture("reword_pop_bg.png");
     background->setAnchorPoint(Vec2(0.5f, 1));
     background->setPosition(size.width / 2, size.height - 144);
     maskLayer->addChild(background);
@@ -349,7 +339,7 @@ TableViewCell* GiftMainLayer::tableCellAtIndex(TableView* table, ssize_t idx) {
 
     static const char* const frames[] = {"frame_recharge.png", "frame_reward.png", "frame_day.png", "frame_day.png"};
     float width = visibleSize().width;
-    Sprite* frame = picture(frames[currentType]);
+    Sprite* frame = ScreenArt::picture(frames[currentType]);
     frame->setName("rowFrame");
     auto place = static_cast<float>(count - idx);
     if (!IsScrolled) {
@@ -503,7 +493,7 @@ void GiftMainLayer::intoData_recharge(Node* frame, ssize_t idx) {
     } else if (account.priceNumber.asInt() >= amount) {
         ValueMap kept = row;
         MenuItemSprite* button =
-            MenuItemSprite::create(picture("btn_get_2.png"), nullptr, picture("mark_get.png"),
+            MenuItemSprite::create(ScreenArt::picture("btn_get_2.png"), nullptr, ScreenArt::picture("mark_get.png"),
                                    [this, kept](Ref* sender) { rechargeClaim(static_cast<MenuItem*>(sender), kept); });
         addButtonMenu(frame, button);
         button->setPosition(504, 72);
@@ -532,13 +522,13 @@ void GiftMainLayer::intoData_login(Node* frame, ssize_t idx) {
 
     ValueMap kept = row;
     MenuItemSprite* button = MenuItemSprite::create(
-        picture("btn_get_2.png"), picture("btn_get_2.png"), picture("btn_get_1.png"),
+        ScreenArt::picture("btn_get_2.png"), ScreenArt::picture("btn_get_2.png"), ScreenArt::picture("btn_get_1.png"),
         [this, kept, today](Ref* sender) { loginClaim(static_cast<MenuItem*>(sender), kept, today); });
     button->setEnabled(false);
     if (day - claimed == 1 && isLaterDay(today, m_player->forever.rewardDailyRepetTime))
         button->setEnabled(true);
     else if (day <= claimed)
-        button->setDisabledImage(picture("mark_get.png"));
+        button->setDisabledImage(ScreenArt::picture("mark_get.png"));
     addButtonMenu(frame, button);
 }
 
@@ -551,7 +541,7 @@ void GiftMainLayer::loginClaim(MenuItem* button, const ValueMap& row, int64_t to
     account.rewardDailyRepeatNumber = Value(before + 1);
     account.rewardDailyRepetTime = Value(storedTime(today));
     if (auto* sprite = dynamic_cast<MenuItemSprite*>(button))
-        sprite->setDisabledImage(picture("mark_get.png"));
+        sprite->setDisabledImage(ScreenArt::picture("mark_get.png"));
     button->setEnabled(false);
     if (before > 10)
         account.rewardDailyRepeatNumber = Value(0);
@@ -578,16 +568,18 @@ void GiftMainLayer::intoData_seven(Node* frame, ssize_t idx) {
     if (VeyClass::containsValueVector(claimed, Value(day))) {
         addMark(frame, "mark_get.png", Vec2(504, 68));
     } else if (day == days + 1 || day == 1) {
-        MenuItemSprite* button = MenuItemSprite::create(
-            picture("btn_get_2.png"), picture("btn_get_2.png"), picture("mark_get.png"),
-            [this, kept, today](Ref* sender) { sevenClaim(static_cast<MenuItem*>(sender), kept, today); });
+        MenuItemSprite* button =
+            MenuItemSprite::create(ScreenArt::picture("btn_get_2.png"), ScreenArt::picture("btn_get_2.png"),
+                                   ScreenArt::picture("mark_get.png"), [this, kept, today](Ref* sender) {
+                                       sevenClaim(static_cast<MenuItem*>(sender), kept, today);
+                                   });
         button->setPosition(504, 68);
         menu->addChild(button);
     } else if (day > days || claimed.empty()) {
         addMark(frame, "btn_get_1.png", Vec2(504, 68));
     } else {
         MenuItemSprite* button = MenuItemSprite::create(
-            picture("btn_sign.png"), picture("btn_sign.png"), picture("mark_get.png"),
+            ScreenArt::picture("btn_sign.png"), ScreenArt::picture("btn_sign.png"), ScreenArt::picture("mark_get.png"),
             [this, kept, today](Ref* sender) { makeUpClaim(static_cast<MenuItem*>(sender), kept, today); });
         button->setPosition(504, 68);
         menu->addChild(button);
@@ -639,13 +631,13 @@ void GiftMainLayer::intoData_newSeven(Node* frame, ssize_t idx) {
 
     ValueMap kept = row;
     MenuItemSprite* button = MenuItemSprite::create(
-        picture("btn_get_2.png"), picture("btn_get_2.png"), picture("btn_get_1.png"),
+        ScreenArt::picture("btn_get_2.png"), ScreenArt::picture("btn_get_2.png"), ScreenArt::picture("btn_get_1.png"),
         [this, kept, today](Ref* sender) { newSevenClaim(static_cast<MenuItem*>(sender), kept, today); });
     button->setEnabled(false);
     if (day - claimed == 1 && isLaterDay(today, account.newRewardDailyTime))
         button->setEnabled(true);
     else if (day <= claimed)
-        button->setDisabledImage(picture("mark_get.png"));
+        button->setDisabledImage(ScreenArt::picture("mark_get.png"));
     addButtonMenu(frame, button);
 }
 
@@ -659,7 +651,7 @@ void GiftMainLayer::newSevenClaim(MenuItem* button, const ValueMap& row, int64_t
     account.newRewardDailyTime = Value(storedTime(today));
     account.newRewardDailyTotalNumber = Value(account.newRewardDailyTotalNumber.asInt() + 1);
     if (auto* sprite = dynamic_cast<MenuItemSprite*>(button))
-        sprite->setDisabledImage(picture("mark_get.png"));
+        sprite->setDisabledImage(ScreenArt::picture("mark_get.png"));
     button->setEnabled(false);
     if (before > 5)
         account.newRewardDailyNumber = Value(0);
@@ -723,13 +715,13 @@ void GiftMainLayer::intoData_archive(Node* frame, ssize_t idx) {
     } else if (isTaskCanComplete(id)) {
         ValueMap kept = row;
         MenuItemSprite* button =
-            MenuItemSprite::create(picture("btn_get_2.png"), picture("btn_get_1.png"),
+            MenuItemSprite::create(ScreenArt::picture("btn_get_2.png"), ScreenArt::picture("btn_get_1.png"),
                                    [this, kept](Ref* sender) { taskClaim(static_cast<MenuItem*>(sender), kept); });
         button->setTag(id);
         addButtonMenu(frame, button);
     } else {
-        MenuItemSprite* button =
-            MenuItemSprite::create(picture("mark_notget.png"), picture("mark_notget.png"), [](Ref*) {});
+        MenuItemSprite* button = MenuItemSprite::create(ScreenArt::picture("mark_notget.png"),
+                                                        ScreenArt::picture("mark_notget.png"), [](Ref*) {});
         button->setTag(id);
         addButtonMenu(frame, button)->setEnabled(false);
     }
@@ -756,7 +748,7 @@ void GiftMainLayer::taskClaim(MenuItem* button, const ValueMap& row) {
     int id = valueAt(row, "TaskID").asInt();
     m_gameManager->getGameAudio()->playEffect(clickEffect);
     if (auto* sprite = dynamic_cast<MenuItemSprite*>(button))
-        sprite->setDisabledImage(picture("mark_get.png"));
+        sprite->setDisabledImage(ScreenArt::picture("mark_get.png"));
     button->setEnabled(false);
     grantRow(row);
     ValueVector& done = m_player->forever.completeTask;

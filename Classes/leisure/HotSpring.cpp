@@ -27,6 +27,7 @@
 #include "screens/MainLayer.h"
 #include "ui/BoMenuItemSpriteScale.h"
 #include "ui/GoldLayer.h"
+#include "ui/ScreenArt.h"
 
 using namespace qoru;
 
@@ -38,19 +39,8 @@ const SEL_SCHEDULE downTick = QORU_SCHEDULE_SELECTOR(HotSpring::downUpdate);
 const SEL_SCHEDULE upTick = QORU_SCHEDULE_SELECTOR(HotSpring::upUpdate);
 const SEL_SCHEDULE flowerTick = QORU_SCHEDULE_SELECTOR(HotSpring::createFlower);
 
-// A frame of the spring's sheet or a picture file; a missing one logs and gives an empty sprite, so the
-// screen still works without its art.
-Sprite* picture(const std::string& name) {
-    if (SpriteFrameCache::getInstance()->findSpriteFrame(name))
-        return Sprite::createWithSpriteFrameName(name);
-    if (Sprite* sprite = Sprite::create(name))
-        return sprite;
-    log("HotSpring: no picture %s", name.c_str());
-    return Sprite::create();
-}
-
 BoMenuItemSpriteScale* button(const std::string& name, const MenuCallback& callback) {
-    return BoMenuItemSpriteScale::itemFromNormalSprite(picture(name), nullptr, nullptr, callback);
+    return BoMenuItemSpriteScale::itemFromNormalSprite(ScreenArt::picture(name), nullptr, nullptr, callback);
 }
 
 Label* label(const std::string& text, float size, const Color3B& colour = Color3B(255, 255, 255)) {
@@ -91,7 +81,7 @@ Scene* HotSpring::createScene() {
 }
 
 HotSpring::HotSpring() {
-    selectFrame = picture("portrait/fightportrait_kuang.png");
+    selectFrame = ScreenArt::picture("portrait/fightportrait_kuang.png");
     selectFrame->retain();
 }
 
@@ -117,7 +107,7 @@ bool HotSpring::init() {
     listener->onTouchEnded = [this](Touch* touch, Event* event) { onTouchEnded(touch, event); };
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
 
-    Sprite* background = picture("bg/bg_ny.jpg");
+    Sprite* background = ScreenArt::picture("bg/bg_ny.jpg");
     background->setPosition(visibleOrigin() + Vec2(visibleSize().width / 2, visibleSize().height / 2));
     addChild(background, -1);
 
@@ -215,20 +205,20 @@ void HotSpring::initChoseUI() {
     Size visible = visibleSize();
     float x0 = leftOfDesign();
 
-    Sprite* backdrop = picture("bg_spring_choose.jpg");
+    Sprite* backdrop = ScreenArt::picture("bg_spring_choose.jpg");
     backdrop->setPosition(designPoint(320, 831));
     choseLayer->addChild(backdrop);
-    Sprite* wave = picture("wave_1.png");
+    Sprite* wave = ScreenArt::picture("wave_1.png");
     wave->setFlippedY(true);
     wave->setAnchorPoint(Vec2(0.5f, 1));
     wave->setPosition(visiblePoint(visible.width / 2, visible.height));
     choseLayer->addChild(wave);
 
     float barY = visible.height - 32;
-    Sprite* timeIcon = picture("icon_spring_time.png");
+    Sprite* timeIcon = ScreenArt::picture("icon_spring_time.png");
     timeIcon->setPosition(visiblePoint(x0 + 240, barY));
     choseLayer->addChild(timeIcon);
-    Sprite* diamondIcon = picture("icon_spring_diamond.png");
+    Sprite* diamondIcon = ScreenArt::picture("icon_spring_diamond.png");
     diamondIcon->setPosition(visiblePoint(x0 + 552, barY));
     choseLayer->addChild(diamondIcon);
     Label* levelLabel = label(formatted("%d", level), 24);
@@ -242,10 +232,10 @@ void HotSpring::initChoseUI() {
     diamondLabel->setPosition(visiblePoint(x0 + 616, barY));
     choseLayer->addChild(diamondLabel);
 
-    Sprite* frame = picture("kuang_spring_choose.png");
+    Sprite* frame = ScreenArt::picture("kuang_spring_choose.png");
     frame->setPosition(designPoint(320, 363));
     choseLayer->addChild(frame);
-    Sprite* title = picture("w_spring_choice.png");
+    Sprite* title = ScreenArt::picture("w_spring_choice.png");
     title->setPosition(designPoint(320, 547));
     choseLayer->addChild(title);
 
@@ -276,16 +266,16 @@ void HotSpring::initChoseUI() {
     hint->setPosition(visiblePoint(20, visible.height - 220));
     choseLayer->addChild(hint);
 
-    Sprite* hoursRow = picture("w_spring_time.png");
+    Sprite* hoursRow = ScreenArt::picture("w_spring_time.png");
     hoursRow->setPosition(designPoint(320, 211));
     choseLayer->addChild(hoursRow);
-    minusSprite = picture("btn_mark_jian.png");
+    minusSprite = ScreenArt::picture("btn_mark_jian.png");
     minusSprite->setPosition(designPoint(224, 240));
     choseLayer->addChild(minusSprite);
     hoursLabel = label("1", 30);
     hoursLabel->setPosition(designPoint(304, 240));
     choseLayer->addChild(hoursLabel);
-    plusSprite = picture("btn_mark_jia.png");
+    plusSprite = ScreenArt::picture("btn_mark_jia.png");
     plusSprite->setPosition(designPoint(416, 240));
     choseLayer->addChild(plusSprite);
     costLabel = label(formatted("%d", pricePerHour), 30, Color3B(0, 0, 0));
@@ -293,7 +283,7 @@ void HotSpring::initChoseUI() {
     costLabel->setPosition(designPoint(384, 180));
     choseLayer->addChild(costLabel);
 
-    Sprite* lowerWave = picture("wave_1.png");
+    Sprite* lowerWave = ScreenArt::picture("wave_1.png");
     lowerWave->setPosition(designPoint(320, 40));
     choseLayer->addChild(lowerWave, -1);
 
@@ -324,11 +314,11 @@ TableViewCell* HotSpring::tableCellAtIndex(TableView* table, ssize_t idx) {
         cell = TableViewCell::create();
     }
     int companion = valueAt(personList, static_cast<size_t>(idx)).asInt();
-    Sprite* portrait = picture(formatted("portrait/fightportrait_%d_1.png", companion));
+    Sprite* portrait = ScreenArt::picture(formatted("portrait/fightportrait_%d_1.png", companion));
     portrait->setPosition(72, 112);
     cell->addChild(portrait);
     if (idx >= getPlayer()->forever.hotSpringLevel.asInt()) {
-        Sprite* lock = picture("kuang_spring.png");
+        Sprite* lock = ScreenArt::picture("kuang_spring.png");
         lock->setPosition(72, 112);
         cell->addChild(lock);
         Label* unlock = Label::createWithSystemFont(formatted("温泉等级*%ld可解锁", static_cast<long>(idx + 1)),
@@ -464,26 +454,26 @@ void HotSpring::mainUI() {
 
     Size visible = visibleSize();
     float x0 = leftOfDesign();
-    Sprite* bath = picture(formatted("cg/spring_cg_%d.jpg", getPlayer()->forever.hotSpringPersonID.asInt()));
+    Sprite* bath = ScreenArt::picture(formatted("cg/spring_cg_%d.jpg", getPlayer()->forever.hotSpringPersonID.asInt()));
     bath->setPosition(visiblePoint(visible.width / 2, visible.height / 2));
     bathLayer->addChild(bath, -1);
     if (SpringCloudLayer* steam = SpringCloudLayer::createSpringCloudLayer())
         bathLayer->addChild(steam, -1);
 
-    Sprite* wave = picture("wave_1.png");
+    Sprite* wave = ScreenArt::picture("wave_1.png");
     wave->setFlippedY(true);
     wave->setAnchorPoint(Vec2(0.5f, 1));
     wave->setPosition(visiblePoint(visible.width / 2, visible.height));
     bathLayer->addChild(wave, 10);
 
     float barY = visible.height - 32;
-    Sprite* powerIcon = picture("icon_spring_power.png");
+    Sprite* powerIcon = ScreenArt::picture("icon_spring_power.png");
     powerIcon->setPosition(visiblePoint(x0 + 212, barY));
     bathLayer->addChild(powerIcon, 10);
-    Sprite* clockIcon = picture("icon_spring_clock.png");
+    Sprite* clockIcon = ScreenArt::picture("icon_spring_clock.png");
     clockIcon->setPosition(visiblePoint(x0 + 528, barY));
     bathLayer->addChild(clockIcon, 10);
-    if ((powerBar = ProgressTimer::create(picture("main_tili_bar.png")))) {
+    if ((powerBar = ProgressTimer::create(ScreenArt::picture("main_tili_bar.png")))) {
         powerBar->setType(ProgressTimer::Type::BAR);
         powerBar->setMidpoint(Vec2(0, 0.5f));
         powerBar->setBarChangeRate(Vec2(1, 0));
@@ -586,7 +576,7 @@ LayerColor* HotSpring::addModal(int z, int tag, Sprite*& panel) {
     LayerColor* dim = LayerColor::create(Color4B(0, 0, 0, 128));
     dim->setPosition(0, 0);
     addChild(dim, z, tag);
-    panel = picture("pop_1.png");
+    panel = ScreenArt::picture("pop_1.png");
     panel->setPosition(visibleOrigin() + Vec2(visibleSize().width / 2, visibleSize().height / 2));
     dim->addChild(panel);
     panel->setScale(0);
@@ -613,7 +603,7 @@ void HotSpring::endSpringNowClicked(Ref*) {
     swallowTouches(dim, nullptr);
     Size size = panel->getContentSize();
 
-    Sprite* text = picture("w_springend.png");
+    Sprite* text = ScreenArt::picture("w_springend.png");
     text->setPosition(size.width * 0.5f, size.height * 0.66f);
     panel->addChild(text);
     BoMenuItemSpriteScale* close = button("btn_x.png", [this, dim](Ref*) {

@@ -4,6 +4,7 @@
 #include "platform/engine/ActionInterval.h"
 #include "platform/engine/ParticleSystem.h"
 #include "platform/engine/Sprite.h"
+#include "platform/engine/SpriteFrameCache.h"
 #include "ui/BoMenuItemSpriteScale.h"
 
 using namespace qoru;
@@ -25,12 +26,22 @@ Sprite* ScreenArt::frame(const std::string& frameName) {
     return empty;
 }
 
+Sprite* ScreenArt::picture(const std::string& name) {
+    if (SpriteFrameCache::getInstance()->findSpriteFrame(name))
+        return Sprite::createWithSpriteFrameName(name);
+    return file(name);
+}
+
 MenuItem* ScreenArt::frameButton(const std::string& frameName, const MenuCallback& callback) {
     return BoMenuItemSpriteScale::itemFromNormalSprite(frame(frameName), nullptr, nullptr, callback);
 }
 
 MenuItem* ScreenArt::fileButton(const std::string& picture, const MenuCallback& callback) {
     return BoMenuItemSpriteScale::itemFromNormalSprite(file(picture), nullptr, nullptr, callback);
+}
+
+MenuItem* ScreenArt::pictureButton(const std::string& name, const MenuCallback& callback) {
+    return BoMenuItemSpriteScale::itemFromNormalSprite(picture(name), nullptr, nullptr, callback);
 }
 
 ParticleSystemQuad* ScreenArt::particles(const std::string& plist, Node* parent, const Vec2& position, int z) {

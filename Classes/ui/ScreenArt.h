@@ -16,9 +16,12 @@ class ScreenArt {
 public:
     static qoru::Sprite* file(const std::string& picture);
     static qoru::Sprite* frame(const std::string& frameName);
+    // A frame when a loaded sheet holds one of that name, else the picture file.
+    static qoru::Sprite* picture(const std::string& name);
     // A growing button with only a normal image from the frame / the picture file.
     static qoru::MenuItem* frameButton(const std::string& frameName, const qoru::MenuCallback& callback);
     static qoru::MenuItem* fileButton(const std::string& picture, const qoru::MenuCallback& callback);
+    static qoru::MenuItem* pictureButton(const std::string& name, const qoru::MenuCallback& callback);
     // A particle system that the engine removes when it ends, added to the parent.
     static qoru::ParticleSystemQuad* particles(const std::string& plist, qoru::Node* parent, const qoru::Vec2& position,
                                                int z);
