@@ -645,12 +645,10 @@ void FriendsLayer::httpResponseCallBack(int msgNumber, HttpResponseObject* respo
     case nicknameReply:
         if (response->success) {
             manager->addALertWithStr(this, "修改成功");
-        } else if (!previousNickname.empty()) {
-            manager->nickname = previousNickname;
-            if (nicknameBox)
-                nicknameBox->setText(previousNickname);
+            previousNickname.clear();
+        } else {
+            restorePreviousNickname();
         }
-        previousNickname.clear();
         return;
     case listReply: handleListReply(response); return;
     case addReply:
@@ -683,6 +681,22 @@ void FriendsLayer::httpResponseCallBack(int msgNumber, HttpResponseObject* respo
     }
     default: return;
     }
+}
+
+void FriendsLayer::httpRequestFailed(int msgNumber) {
+    if (msgNumber == sendReply)
+        giftItem = 0;
+    else if (msgNumber == nicknameReply)
+        restorePreviousNickname();
+}
+
+void FriendsLayer::restorePreviousNickname() {
+    if (!previousNickname.empty()) {
+        getGameManager()->nickname = previousNickname;
+        if (nicknameBox)
+            nicknameBox->setText(previousNickname);
+    }
+    previousNickname.clear();
 }
 
 void FriendsLayer::handleListReply(HttpResponseObject* response) {

@@ -57,6 +57,9 @@ public:
 
     // Modifies: the game manager's account fields; for a gift, the bag and diamonds (saved).
     void httpResponseCallBack(int msgNumber, HttpResponseObject* response) override;
+    // A gift without a reply frees the way for the next one; a nickname change without one is undone.
+    // Modifies: the game manager's nickname.
+    void httpRequestFailed(int msgNumber) override;
 
     qoru::Size tableCellSizeForIndex(qoru::TableView* table, ssize_t idx) override;
     qoru::TableViewCell* tableCellAtIndex(qoru::TableView* table, ssize_t idx) override;
@@ -111,6 +114,7 @@ private:
     void handleListReply(HttpResponseObject* response);
     void showReceivedGift(const std::string& giverNickname, int itemId);
     void reloadOwnPanel();
+    void restorePreviousNickname();
 
     qoru::TableView* friendTable = nullptr;
     qoru::EditBox* nicknameBox = nullptr;

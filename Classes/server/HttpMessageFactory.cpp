@@ -86,26 +86,36 @@ void HttpMessageFactory::listenerDestroyed(HttpResponseCallBackInterface* listen
     }
 }
 
-void HttpMessageFactory::notifyHttpResponseCallBackMethod(int msgNumber, HttpResponseObject* response) {
+void HttpMessageFactory::runPass(int msgNumber, const std::function<void(HttpResponseCallBackInterface*)>& call) {
     auto entry = listeners_.find(msgNumber);
     if (entry == listeners_.end()) {
         return;
     }
     std::vector<HttpResponseCallBackInterface*> pass = entry->second;
-    if (pass.empty()) {
+    passes_.push_back(&pass);
+    for (size_t index = pass.size(); index-- > 0;) {
+        if (pass[index] != nullptr) { // null: destroyed by an earlier call of this pass
+            call(pass[index]);
+        }
+    }
+    passes_.erase(std::find(passes_.begin(), passes_.end(), &pass));
+}
+
+void HttpMessageFactory::notifyHttpResponseCallBackMethod(int msgNumber, HttpResponseObject* response) {
+    auto entry = listeners_.find(msgNumber);
+    if (entry != listeners_.end() && entry->second.empty()) {
         qoru::log("**************未处理应答:%d**************", msgNumber);
         return;
     }
-    passes_.push_back(&pass);
-    for (size_t index = pass.size(); index-- > 0;) {
-        HttpResponseCallBackInterface* listener = pass[index];
-        if (listener == nullptr) {
-            continue; // destroyed by an earlier call of this pass
-        }
+    runPass(msgNumber, [msgNumber, response](HttpResponseCallBackInterface* listener) {
         qoru::log("notifyHttpResponseCallBackMethod msgNumber:%d", msgNumber);
         listener->httpResponseCallBack(msgNumber, response);
-    }
-    passes_.erase(std::find(passes_.begin(), passes_.end(), &pass));
+    });
+}
+
+void HttpMessageFactory::notifyHttpRequestFailed(int msgNumber) {
+    runPass(msgNumber,
+            [msgNumber](HttpResponseCallBackInterface* listener) { listener->httpRequestFailed(msgNumber); });
 }
 
 std::vector<HttpResponseCallBackInterface*> HttpMessageFactory::listenersOf(int msgNumber) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -26,6 +27,8 @@ public:
     // Calls the listeners of the number as they were registered when the call began. A listener
     // unregistered meanwhile is still called; one destroyed meanwhile is not.
     void notifyHttpResponseCallBackMethod(int msgNumber, HttpResponseObject* response);
+    // Tells the listeners of the number, in the same way, that a command of theirs will get no reply.
+    void notifyHttpRequestFailed(int msgNumber);
 
     // Kept records outlive their notification pass; the store owns them.
     // Keeps the record under the name, deleting the one kept there before.
@@ -47,6 +50,9 @@ public:
 private:
     HttpMessageFactory() = default;
     void deleteUnlessKept(HttpResponseObject* response);
+    // One pass over the listeners of the number as registered now, the latest first, skipping those destroyed
+    // during the pass.
+    void runPass(int msgNumber, const std::function<void(HttpResponseCallBackInterface*)>& call);
 
     std::map<int, std::vector<HttpResponseCallBackInterface*>> listeners_;
     std::map<std::string, HttpResponseObject*> kept_;

@@ -14,4 +14,6 @@ public:
 
     // `response` is null for a number that has no record; it is valid only during the call.
     virtual void httpResponseCallBack(int msgNumber, HttpResponseObject* response) {}
+    // A command of the number that was not sent or whose transfer failed: no reply will come for it.
+    virtual void httpRequestFailed(int msgNumber) {}
 };

@@ -53,7 +53,11 @@ HttpServer* HttpServer::getInstance() {
 
 void HttpServer::sendHttpRequestByPost(int msgNumber, std::string body, int unused) {
     std::optional<Config> config = readConfig();
-    QORU_FAIL_IF_VOID(!config, "HttpServer: command %d not sent", msgNumber);
+    if (!config) {
+        qoru::log("HttpServer: command %d not sent", msgNumber);
+        HttpMessageFactory::getInstance()->notifyHttpRequestFailed(msgNumber);
+        return;
+    }
     // The device clock signs, never the server clock; one reading serves the hash and the field.
     int64_t timeStamp = VeyClass::getNowTime();
     std::string post =
@@ -131,13 +135,15 @@ void HttpServer::commandFinished(const std::string& tag, bool succeeded, long re
                                  const std::vector<char>& data) {
     int msgNumber = HttpResponseObject::leadingInt(tag).value_or(0);
     qoru::log("tag = %d,statusCode:%ld", msgNumber, responseCode);
-    int status = 0;
-    if (!succeeded) {
-        qoru::log("http response error!!!!!!");
-        msgNumber = -1;
-        status = responseCode > INT_MAX || responseCode < INT_MIN ? -1 : static_cast<int>(responseCode);
+    HttpMessageFactory* factory = HttpMessageFactory::getInstance();
+    if (succeeded) {
+        factory->dispatchMsg(msgNumber, bodyText(data), 0);
+        return;
     }
-    HttpMessageFactory::getInstance()->dispatchMsg(msgNumber, bodyText(data), status);
+    qoru::log("http response error!!!!!!");
+    int status = responseCode > INT_MAX || responseCode < INT_MIN ? -1 : static_cast<int>(responseCode);
+    factory->dispatchMsg(-1, bodyText(data), status);
+    factory->notifyHttpRequestFailed(msgNumber);
 }
 
 int HttpServer::readServerTime(bool succeeded, const std::vector<char>& data) {

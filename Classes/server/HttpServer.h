@@ -30,7 +30,8 @@ public:
     static HttpServer* getInstance();
 
     // Signs the body and posts it to the command endpoint; the reply goes to HttpMessageFactory under
-    // `msgNumber`. The third argument is not used. Nothing is sent while a setting is missing.
+    // `msgNumber`. The third argument is not used. Nothing is sent while a setting is missing, and the
+    // listeners of the number hear that the command failed.
     void sendHttpRequestByPost(int msgNumber, std::string body, int unused);
     // Completion of a command request.
     void onHttpReqFinished(qoru::HttpClient* client, qoru::HttpResponse* response);
@@ -54,7 +55,8 @@ public:
 
     // A command's completion taken apart: the request's tag, the success flag, the response code and the
     // body bytes. A failed transfer goes on as number -1 with its code as status; a successful one with
-    // status 0 whatever its code. The body ends at its first zero byte.
+    // status 0 whatever its code; the listeners of a failed command's own number then hear of the failure.
+    // The body ends at its first zero byte.
     // Modifies: whatever the listeners of the reply change.
     void commandFinished(const std::string& tag, bool succeeded, long responseCode, const std::vector<char>& data);
     // The server clock in a time-stamp reply: the body's leading decimal integer. A failed transfer, a

@@ -1,4 +1,6 @@
+#include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -71,6 +73,15 @@ protected:
     void command(int msgNumber, const std::string& body) {
         HttpServer::getInstance()->sendHttpRequestByPost(msgNumber, body, 60);
         settle();
+    }
+
+    // Ann and Bob are friends and Bob asks for the goods; gives Ann's account.
+    std::string annAskedByBob(int goods) {
+        std::string bob = account("bob");
+        std::string ann = account("ann");
+        command(100004, HttpCommandBody::addFriend(ann, bob));
+        command(100002, HttpCommandBody::request(bob, goods));
+        return ann;
     }
 
     // Opens the screen as the account and waits for its first list.
@@ -163,10 +174,7 @@ TEST_F(FriendsScreen, AScreenOpenedBeforeTheAccountIsKnownTakesTheStartReplyThen
 }
 
 TEST_F(FriendsScreen, ASecondTapOnOkWhileThePopUpClosesSendsOneGift) {
-    std::string bob = account("bob");
-    std::string ann = account("ann");
-    command(100004, HttpCommandBody::addFriend(ann, bob));
-    command(100002, HttpCommandBody::request(bob, 12));
+    std::string ann = annAskedByBob(12);
     profile().addGoods(12, 5);
     int diamonds = profile().forever.diamond.asInt();
     open(ann);
@@ -200,10 +208,7 @@ TEST_F(FriendsScreen, AGiftOfGoodsTheGameDoesNotKnowIsNotGranted) {
 }
 
 TEST_F(FriendsScreen, SendingAnItemTheBagLacksSendsNothing) {
-    std::string bob = account("bob");
-    std::string ann = account("ann");
-    command(100004, HttpCommandBody::addFriend(ann, bob));
-    command(100002, HttpCommandBody::request(bob, 12));
+    std::string ann = annAskedByBob(12);
     int diamonds = profile().forever.diamond.asInt();
     FriendsLayer* screen = open(ann);
 
@@ -213,6 +218,73 @@ TEST_F(FriendsScreen, SendingAnItemTheBagLacksSendsNothing) {
     EXPECT_EQ(screen->getPendingGiftItem(), 0);
     EXPECT_EQ(profile().forever.diamond.asInt(), diamonds);
 }
+
+// The ways a command can miss its reply: the server refuses the signature (an error status), nothing
+// answers, or the command is never sent for want of a setting.
+struct LostCommand {
+    const char* name;
+    const char* setting;
+    const char* value;
+};
+
+void PrintTo(const LostCommand& lost, std::ostream* out) { *out << lost.name; }
+
+class FriendsScreenLostCommand : public FriendsScreen, public testing::WithParamInterface<LostCommand> {
+protected:
+    // Runs the action with the setting broken, then mends the setting.
+    void withBrokenSetting(const std::function<void()>& action) {
+        Settings& settings = Settings::shared();
+        std::string kept = settings.getString(GetParam().setting);
+        settings.set(GetParam().setting, GetParam().value);
+        action();
+        settings.set(GetParam().setting, kept);
+    }
+};
+
+TEST_P(FriendsScreenLostCommand, AGiftWithoutAReplyCostsNothingAndTheNextGiftGoesOut) {
+    std::string ann = annAskedByBob(12);
+    profile().addGoods(12, 2);
+    int diamonds = profile().forever.diamond.asInt();
+    FriendsLayer* screen = open(ann);
+    ASSERT_NE(screen, nullptr);
+
+    withBrokenSetting([&] {
+        ASSERT_TRUE(stage.tap(stage.findByName("requested")));
+        confirmPopUp();
+    });
+    EXPECT_EQ(screen->getPendingGiftItem(), 0);
+    EXPECT_EQ(bag(12), 2);
+    EXPECT_EQ(profile().forever.diamond.asInt(), diamonds);
+
+    ASSERT_TRUE(stage.tap(stage.findByName("requested")));
+    confirmPopUp();
+    EXPECT_TRUE(stage.showsText("赠送成功"));
+    EXPECT_EQ(bag(12), 1);
+    EXPECT_EQ(profile().forever.diamond.asInt(), diamonds + 1);
+}
+
+TEST_P(FriendsScreenLostCommand, ANicknameChangeWithoutAReplyIsUndone) {
+    std::string ann = account("ann");
+    open(ann);
+    std::string before = manager()->nickname;
+    EditBox* nickname = box("nickname");
+    ASSERT_NE(nickname, nullptr);
+
+    withBrokenSetting([&] {
+        nickname->openKeyboard();
+        nickname->replaceText("王子");
+        nickname->pressReturn();
+        settle();
+    });
+    EXPECT_EQ(manager()->nickname, before);
+    EXPECT_EQ(std::string(nickname->getText()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, FriendsScreenLostCommand,
+                         testing::Values(LostCommand{"Refused", "server.signing_key", "not-the-key"},
+                                         LostCommand{"NoAnswer", "server.api", "http://127.0.0.1:1/api"},
+                                         LostCommand{"NotSent", "server.signing_key", ""}),
+                         [](const testing::TestParamInfo<LostCommand>& info) { return std::string(info.param.name); });
 
 TEST_F(FriendsScreen, DeletingSendsTheUidAndConfirmsWithTheNickname) {
     std::string bob = account("bob");

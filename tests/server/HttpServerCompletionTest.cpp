@@ -23,7 +23,9 @@ public:
         ++calls;
         requestCd = static_cast<HttpRequestGiftResponse*>(response)->request_cd;
     }
+    void httpRequestFailed(int msgNumber) override { failedNumbers.push_back(msgNumber); }
     int calls = 0;
+    std::vector<int> failedNumbers;
     int requestCd = -1;
 };
 
@@ -61,8 +63,10 @@ TEST_P(CommandCompletion, ReachesTheScreensOnlyWhenTheTransferSucceeded) {
     EXPECT_FALSE(log.contains("after zero"));
     if (completion.calls > 0) {
         EXPECT_EQ(screen.requestCd, 3600);
+        EXPECT_TRUE(screen.failedNumbers.empty());
     } else {
         EXPECT_TRUE(log.contains("http response error!!!!!!"));
+        EXPECT_EQ(screen.failedNumbers, std::vector<int>{100002}) << "the screen learns that no reply comes";
     }
 }
 
