@@ -143,15 +143,14 @@ bool CompanionDetailsLayer::initCompanionDetailsLayer(int companionId) {
 
     VeyClass::addSprite("wave_1.png", origin + Vec2(320, 43), this, 0);
 
-    leftArrowItem =
-        BoMenuItemSpriteScale::itemFromNormalSprite(ScreenArt::file("companion/btn_arrow.png"), nullptr, nullptr,
-                                                    [this](Ref* item) { btnToLastPageClicked(item); });
+    leftArrowItem = BoMenuItemSpriteScale::itemFromNormalSprite(ScreenArt::file("companion/btn_arrow.png"), nullptr,
+                                                                nullptr, [this](Ref* item) { turnPage(item, -1); });
     leftArrowItem->setPosition(origin + Vec2(44, 528));
     leftArrowItem->setName("lastPage");
     Sprite* flipped = ScreenArt::file("companion/btn_arrow.png");
     flipped->setFlippedX(true);
     rightArrowItem = BoMenuItemSpriteScale::itemFromNormalSprite(flipped, nullptr, nullptr,
-                                                                 [this](Ref* item) { btnToNextPageClicked(item); });
+                                                                 [this](Ref* item) { turnPage(item, 1); });
     rightArrowItem->setPosition(origin + Vec2(596, 528));
     rightArrowItem->setName("nextPage");
     BoMenuItemSpriteScale* back = BoMenuItemSpriteScale::itemFromNormalSprite(
@@ -477,30 +476,13 @@ void CompanionDetailsLayer::onEventFin(EventLayer* event) {
 
 // ---- paging
 
-void CompanionDetailsLayer::btnToNextPageClicked(Ref* sender) {
-    log("rightItemClicked");
+// The paged view's start of the glide rebuilds the board and the name plate for the new page.
+void CompanionDetailsLayer::turnPage(Ref* sender, int step) {
+    log(step > 0 ? "rightItemClicked" : "leftItemClicked");
     playEffect(clickEffect);
     if (auto* item = dynamic_cast<MenuItem*>(sender))
         item->setEnabled(false);
-    int page = pageView->getCurPage() + 1;
-    pageView->scrollToPage(page, true);
-    if (page < static_cast<int>(companionIds.size())) {
-        updateCompanionMessage(companionIds[static_cast<size_t>(page)]);
-        updateCompanionName(companionIds[static_cast<size_t>(page)]);
-    }
-}
-
-void CompanionDetailsLayer::btnToLastPageClicked(Ref* sender) {
-    log("leftItemClicked");
-    playEffect(clickEffect);
-    if (auto* item = dynamic_cast<MenuItem*>(sender))
-        item->setEnabled(false);
-    int page = pageView->getCurPage() - 1;
-    pageView->scrollToPage(page, true);
-    if (page >= 0) {
-        updateCompanionMessage(companionIds[static_cast<size_t>(page)]);
-        updateCompanionName(companionIds[static_cast<size_t>(page)]);
-    }
+    pageView->scrollToPage(pageView->getCurPage() + step, true);
 }
 
 void CompanionDetailsLayer::scrollViewStartAdjust(int page, float duration) {

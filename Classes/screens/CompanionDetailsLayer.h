@@ -55,8 +55,8 @@ public:
     void hideCompanionDetailsBoard(float dt);
     void updateCompanionMessageAfterSendGift(float dt);
 
-    void btnToNextPageClicked(qoru::Ref* sender);
-    void btnToLastPageClicked(qoru::Ref* sender);
+    // The arrows: one page on (1) or back (-1).
+    void turnPage(qoru::Ref* sender, int step);
     void btnSendGiftClicked(qoru::Ref* sender);
     // Raises the current companion one level for 200 gold per level, within the player's level.
     // Modifies: "gold", the companion's record; saves the profile.

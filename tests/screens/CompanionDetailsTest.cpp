@@ -139,6 +139,11 @@ TEST_F(CompanionDetailsScreen, ThePageButtonsTurnThePagesAndFollowTheEnds) {
     EXPECT_TRUE(item("nextPage")->isVisible());
 
     ASSERT_TRUE(stage.tap(item("nextPage")));
+    auto named = [this](const std::string& name) {
+        return stage.collect([&name](Node* node) { return node->getName() == name; }).size();
+    };
+    EXPECT_EQ(named("detailsBoard"), 2U) << "the old board fading out and one new board";
+    EXPECT_EQ(named("namePlate"), 2U);
     stage.advance(1);
     EXPECT_EQ(details->getPageIndex(), 1);
     EXPECT_EQ(details->currentCompanionId(), 4);
