@@ -39,11 +39,6 @@ const char* const giftParticle = "particle/showSpecialGift.plist";
 
 Size visibleSize() { return Director::getInstance()->getVisibleSize(); }
 
-FiniteTimeAction* popIn() {
-    return Sequence::create(ScaleTo::create(0.2f, 1.1f), ScaleTo::create(0.1f, 0.9f), ScaleTo::create(0.1f, 1.0f),
-                            nullptr);
-}
-
 void addGiftParticle(Node* host) {
     ParticleSystem* sparkle = ParticleSystemQuad::create(giftParticle);
     sparkle->setAutoRemoveOnFinish(true);
@@ -158,8 +153,7 @@ bool KnapsackItemDetailsLayer::init(int itemId) {
         menu->addChild(exchangeButton);
     }
 
-    panel->setScale(0);
-    panel->runAction(popIn());
+    ScreenArt::popIn(panel);
     return true;
 }
 
@@ -306,7 +300,8 @@ void KnapsackItemDetailsLayer::showManyGifts(Node* bag, const std::vector<int>& 
         icon->addChild(one);
     }
     result->setScale(0);
-    result->runAction(Sequence::create(DelayTime::create(0.5f), popIn(), nullptr));
+    result->runAction(
+        Sequence::create(DelayTime::create(0.5f), CallFunc::create([result] { ScreenArt::popIn(result); }), nullptr));
 }
 
 void KnapsackItemDetailsLayer::exchangeCallBack(Ref* sender) {

@@ -91,9 +91,7 @@ bool SendGiftLayer::initSendGiftLayer(int companionId) {
     scrollView->setPosition(Vec2(6, 0));
     panel->addChild(scrollView);
 
-    panel->setScale(0);
-    panel->runAction(Sequence::create(ScaleTo::create(0.2f, 1.1f), ScaleTo::create(0.1f, 0.9f),
-                                      ScaleTo::create(0.1f, 1.0f), nullptr));
+    ScreenArt::popIn(panel);
 
     Sprite* gray = VeyClass::createGraySprite(VeyClass::LocalLanguages("companion/btn_send.png"));
     sendItem =

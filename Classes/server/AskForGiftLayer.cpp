@@ -16,6 +16,7 @@
 #include "server/FriendsLayer.h"
 #include "ui/BoMenuItemSpriteScale.h"
 #include "ui/BoScrollviewMenu.h"
+#include "ui/ScreenArt.h"
 
 using namespace qoru;
 
@@ -53,9 +54,7 @@ bool AskForGiftLayer::init() {
     Menu* menu = Menu::create(close, nullptr);
     menu->setPosition(Vec2::ZERO);
     panel->addChild(menu);
-    panel->setScale(0);
-    panel->runAction(Sequence::create(ScaleTo::create(0.2f, 1.1f), ScaleTo::create(0.1f, 0.9f),
-                                      ScaleTo::create(0.1f, 1.0f), nullptr));
+    ScreenArt::popIn(panel);
 
     TableView* table = TableView::create(this, Size(582, 480));
     table->setDelegate(this);

@@ -60,13 +60,6 @@ BoMenuItemSpriteScale* button(Sprite* normal, const MenuCallback& callback) {
     return BoMenuItemSpriteScale::itemFromNormalSprite(normal, nullptr, nullptr, callback);
 }
 
-// The panel pops in as every pop-up of the game does.
-void popIn(Node* panel) {
-    panel->setScale(0);
-    panel->runAction(Sequence::create(ScaleTo::create(0.2f, 1.1f), ScaleTo::create(0.1f, 0.9f),
-                                      ScaleTo::create(0.1f, 1.0f), nullptr));
-}
-
 void playClick() { GameManager::shareGameManager()->getGameAudio()->playEffect(FriendsLayer::clickEffect); }
 
 } // namespace
@@ -382,7 +375,7 @@ FriendsLayer::PopUp FriendsLayer::openPopUp(int z, const std::string& panelImage
     Menu* menu = Menu::create();
     menu->setPosition(Vec2::ZERO);
     panel->addChild(menu, 1);
-    popIn(panel);
+    ScreenArt::popIn(panel);
     return PopUp{panel, menu};
 }
 
