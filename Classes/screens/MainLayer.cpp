@@ -29,6 +29,7 @@
 #include "story/PlayerSprite.h"
 #include "ui/BoMenuItemSpriteScale.h"
 #include "ui/GoldLayer.h"
+#include "ui/MaskLayer.h"
 
 using namespace qoru;
 
@@ -360,12 +361,8 @@ void MainLayer::removeTaskRedPointWhenDone() {
 
 void MainLayer::addGuideHooks() {
     Size visible = visibleSize();
-    Layer* guide = Layer::create();
+    MaskLayer* guide = MaskLayer::create();
     guide->setName("guideLayer");
-    auto* block = EventListenerTouchOneByOne::create();
-    block->setSwallowTouches(true);
-    block->onTouchBegan = [](Touch*, Event*) { return true; };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(block, guide);
     addChild(guide, 10);
 
     MenuItem* heal = ScreenArt::frameButton("main_btn_10.png", [this](Ref* sender) { onLeftItemCallBack(sender); });

@@ -26,6 +26,7 @@
 #include "ui/BoScrollview.h"
 #include "ui/BoScrollviewMenu.h"
 #include "ui/GoldLayer.h"
+#include "ui/MaskLayer.h"
 #include "ui/ScreenArt.h"
 
 using namespace qoru;
@@ -162,13 +163,9 @@ void PhotoAlbum2::onBigPhoto(Ref* sender) {
     setBigPhotoID(thumbnail->getTag());
     startPoint = thumbnail->convertToWorldSpace(Vec2(0, 0)) + Vec2(96, 90);
 
-    overlay = Layer::create();
+    overlay = MaskLayer::create();
     overlay->setName("bigPhoto");
     overlay->setPosition(0, 0);
-    auto* listener = EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [](Touch*, Event*) { return true; };
-    overlay->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, overlay);
     addChild(overlay, overlayZ);
 
     Sprite* full = ScreenArt::file(formatted("cg/cg_%d.jpg", getBigPhotoID()));

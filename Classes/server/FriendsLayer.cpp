@@ -12,8 +12,6 @@
 #include "platform/engine/ActionInstant.h"
 #include "platform/engine/ActionInterval.h"
 #include "platform/engine/Director.h"
-#include "platform/engine/EventDispatcher.h"
-#include "platform/engine/EventListener.h"
 #include "platform/engine/Label.h"
 #include "platform/engine/Menu.h"
 #include "platform/engine/MenuItem.h"
@@ -32,6 +30,7 @@
 #include "core/SensitiveWords.h"
 #include "ui/BoMenuItemSpriteScale.h"
 #include "ui/GoldLayer.h"
+#include "ui/MaskLayer.h"
 #include "ui/ScreenArt.h"
 
 using namespace qoru;
@@ -360,12 +359,8 @@ void FriendsLayer::askForGift(int goodsId) {
 }
 
 FriendsLayer::PopUp FriendsLayer::openPopUp(int z, const std::string& panelImage) {
-    Layer* layer = Layer::create();
+    MaskLayer* layer = MaskLayer::create();
     layer->setName("popUp");
-    auto* listener = EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [](Touch*, Event*) { return true; };
-    layer->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, layer);
     addChild(layer, z);
 
     Size visible = Director::getInstance()->getVisibleSize();
