@@ -15,3 +15,10 @@ std::string SensitiveWords::mask(const std::string& text, const qoru::ValueVecto
         return text;
     return text.substr(0, earliest) + "**";
 }
+
+std::string SensitiveWords::filterTypedName(const std::string& text, const qoru::ValueVector& words) {
+    std::string name = text;
+    if (!name.empty() && name.back() == ' ')
+        name.pop_back();
+    return mask(name, words);
+}

@@ -179,10 +179,7 @@ void SetName::editBoxReturn(EditBox* box) {
 }
 
 void SetName::editBoxTextChanged(EditBox* box, const std::string& text) {
-    std::string shown = text;
-    if (!shown.empty() && shown.back() == ' ')
-        shown.pop_back();
-    shown = SensitiveWords::mask(shown, getGameManager()->sensitiveWords);
+    std::string shown = SensitiveWords::filterTypedName(text, getGameManager()->sensitiveWords);
     if (shown != text)
         box->setText(shown);
 }

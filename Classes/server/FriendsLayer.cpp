@@ -449,10 +449,7 @@ void FriendsLayer::onChangePortraitCallBack(Ref* sender) {
 }
 
 void FriendsLayer::editBoxTextChanged(EditBox* editBox, const std::string& text) {
-    std::string filtered = text;
-    if (!filtered.empty() && filtered.back() == ' ')
-        filtered.pop_back();
-    filtered = SensitiveWords::mask(filtered, getGameManager()->sensitiveWords);
+    std::string filtered = SensitiveWords::filterTypedName(text, getGameManager()->sensitiveWords);
     if (filtered != text)
         editBox->setText(filtered);
 }
