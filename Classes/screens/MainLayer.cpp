@@ -147,18 +147,24 @@ void MainLayer::initData() {
         add(rightFrames, rightNames, "main_btn_11.png", "tvAds");
 }
 
-void MainLayer::initUI() {
+PlayerSprite* MainLayer::addHubScenery(Node* layer, float heroineY) {
     Size visible = visibleSize();
     Vec2 centre(visible.width / 2, visible.height / 2);
     Sprite* background = ScreenArt::file("bg/bg_main.jpg");
     background->setPosition(centre);
-    addChild(background, 0);
-    ScreenArt::particles("particle/particleStar.plist", this, centre, 0);
+    layer->addChild(background, 0);
+    ScreenArt::particles("particle/particleStar.plist", layer, centre, 0);
 
     PlayerSprite* heroine = PlayerSprite::newWithIDAgeEmoteNictation(1, 2, false);
     heroine->setAnchorPoint(Vec2(0.5f, 0));
-    heroine->setPosition(visible.width / 2, 112);
-    addChild(heroine, 0, heroineTag);
+    heroine->setPosition(visible.width / 2, heroineY);
+    layer->addChild(heroine, 0);
+    return heroine;
+}
+
+void MainLayer::initUI() {
+    Size visible = visibleSize();
+    addHubScenery(this, 112)->setTag(heroineTag);
 
     if (!getGameManager()->getisGuide()) {
         giftMainLayer = GiftMainLayer::createWhithIndex();

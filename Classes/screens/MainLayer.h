@@ -19,6 +19,7 @@ class Touch;
 
 class GiftMainLayer;
 class GoldLayer;
+class PlayerSprite;
 
 // The hub, where every road of the game returns: the heroine, two columns of buttons (settings, treatment,
 // gift centre and friends on the left; wardrobe, hot spring, mini-games and treasure chests on the right)
@@ -53,6 +54,9 @@ public:
 
     void initData();
     void initUI();
+    // The hub's scenery on the layer: the background, the star particles and the heroine standing at the height.
+    // The naming screen shows it too.
+    static PlayerSprite* addHubScenery(qoru::Node* layer, float heroineY);
     void addGoldLayer();
     void addLeftMenu();
     void addRightMenu();

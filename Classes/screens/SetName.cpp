@@ -18,7 +18,6 @@
 #include "screens/MainLayer.h"
 #include "ui/ScreenArt.h"
 #include "story/EventLayer.h"
-#include "story/PlayerSprite.h"
 #include "ui/GoldLayer.h"
 
 using namespace qoru;
@@ -105,18 +104,8 @@ void SetName::startGame() {
     firstNames = namesOf(table, "firstName");
     secondNames = namesOf(table, "secondName");
 
-    Size visible = Director::getInstance()->getVisibleSize();
     Vec2 origin = VeyClass::shared()->getOriginPoint();
-    Vec2 centre(visible.width / 2, visible.height / 2);
-    Sprite* background = ScreenArt::file("bg/bg_main.jpg");
-    background->setPosition(centre);
-    addChild(background, 0);
-    ScreenArt::particles("particle/particleStar.plist", this, centre, 0);
-
-    PlayerSprite* heroine = PlayerSprite::newWithIDAgeEmoteNictation(1, 2, false);
-    heroine->setAnchorPoint(Vec2(0.5f, 0));
-    heroine->setPosition(visible.width / 2, 12);
-    addChild(heroine, 0);
+    MainLayer::addHubScenery(this, 12);
 
     if (GoldLayer* bars = GoldLayer::create(false, false))
         addChild(bars);
