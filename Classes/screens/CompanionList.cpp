@@ -8,7 +8,6 @@
 #include "core/VeyClass.h"
 #include "platform/base/Format.h"
 #include "platform/base/Log.h"
-#include "platform/engine/ActionEase.h"
 #include "platform/engine/ActionInterval.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/Label.h"
@@ -17,6 +16,7 @@
 #include "platform/engine/SpriteFrameCache.h"
 #include "screens/CompanionDetailsLayer.h"
 #include "ui/GoldLayer.h"
+#include "ui/ScreenArt.h"
 
 using namespace qoru;
 
@@ -93,9 +93,7 @@ TableViewCell* CompanionList::tableCellAtIndex(TableView* table, ssize_t idx) {
     Vec2 resting(visible.width / 2, 80);
     if (!isScrolled) {
         // The rows further down start further out and take longer, so the list unfolds from the top.
-        float behind = static_cast<float>(companionIds.size() - idx);
-        portrait->setPosition(Vec2(-visible.width * (behind * 0.05f + 0.1f), 80));
-        portrait->runAction(EaseBackOut::create(MoveTo::create(behind * 0.03f + 0.3f, resting)));
+        ScreenArt::slideInRow(portrait, static_cast<float>(companionIds.size() - idx), 80);
     } else {
         portrait->setPosition(resting);
     }

@@ -9,7 +9,6 @@
 #include "core/Player.h"
 #include "core/VeyClass.h"
 #include "platform/base/Log.h"
-#include "platform/engine/ActionEase.h"
 #include "platform/engine/ActionInterval.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/Label.h"
@@ -142,8 +141,7 @@ TableViewCell* PhotoAlbum::tableCellAtIndex(TableView* view, ssize_t idx) {
     if (getIsScrolled()) {
         portrait->setPosition(width / 2, 80);
     } else {
-        portrait->setPosition(-width * (0.1f + 0.05f * behind), 80);
-        portrait->runAction(EaseBackOut::create(MoveTo::create(0.3f + 0.03f * behind, Vec2(width / 2, 80))));
+        ScreenArt::slideInRow(portrait, behind, 80);
     }
     cell->addChild(portrait);
 

@@ -242,9 +242,7 @@ TableViewCell* ChapterDetailsListLayer::tableCellAtIndex(TableView* view, ssize_
         std::snprintf(picture, sizeof picture, "level/level_%d_%d.png", chapterID, section);
     Size visible = Director::getInstance()->getVisibleSize();
     if (!isScrolled) {
-        background->setPosition(Vec2(-visible.width * (0.1f + 0.05f * static_cast<float>(section)), 80));
-        background->runAction(EaseBackOut::create(
-            MoveTo::create(0.3f + 0.03f * static_cast<float>(section), Vec2(visible.width / 2, 80))));
+        ScreenArt::slideInRow(background, static_cast<float>(section), 80);
     } else {
         background->setPosition(Vec2(visible.width / 2, 80));
     }

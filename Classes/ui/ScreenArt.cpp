@@ -1,7 +1,9 @@
 #include "ui/ScreenArt.h"
 
 #include "platform/base/Log.h"
+#include "platform/engine/ActionEase.h"
 #include "platform/engine/ActionInterval.h"
+#include "platform/engine/Director.h"
 #include "platform/engine/ParticleSystem.h"
 #include "platform/engine/Sprite.h"
 #include "platform/engine/SpriteFrameCache.h"
@@ -58,4 +60,10 @@ void ScreenArt::popIn(Node* panel) {
     panel->setScale(0);
     panel->runAction(Sequence::create(ScaleTo::create(0.2f, 1.1f), ScaleTo::create(0.1f, 0.9f),
                                       ScaleTo::create(0.1f, 1.0f), nullptr));
+}
+
+void ScreenArt::slideInRow(Node* row, float rank, float y) {
+    float width = Director::getInstance()->getVisibleSize().width;
+    row->setPosition(Vec2(-width * (0.1f + 0.05f * rank), y));
+    row->runAction(EaseBackOut::create(MoveTo::create(0.3f + 0.03f * rank, Vec2(width / 2, y))));
 }

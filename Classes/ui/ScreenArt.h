@@ -27,4 +27,7 @@ public:
                                                int z);
     // The dialog pop-in: from scale 0 to 1.1, 0.9 and 1.0.
     static void popIn(qoru::Node* panel);
+    // A list row's entrance: from left of the screen to its centre at the height, springing in. The higher the
+    // rank, the further out it starts and the longer it takes, so a list unfolds row by row.
+    static void slideInRow(qoru::Node* row, float rank, float y);
 };
