@@ -58,6 +58,7 @@ const Companion companions[] = {{"麒麟", "2"},   {"南宫夜", "4"}, {"易轩�
                                 {"玄武", "14"},  {"阿巫", "61"},  {"小皮", "62"}};
 constexpr int companionCount = static_cast<int>(sizeof companions / sizeof companions[0]);
 const char* const attributeFields[] = {"maxHp", "attack", "defense", "crit", "like", "level"};
+const char* const attributeCaptions[] = {"血量", "攻击", "防御", "暴击", "好感度", "等级"};
 constexpr int attributeCount = 6;
 const Color3B black(0, 0, 0);
 
@@ -97,12 +98,6 @@ bool BackGround::init() {
     float titleY = visible.height - title->getContentSize().height;
     title->setPosition(Vec2(visible.width / 2, titleY));
     addChild(title);
-
-    for (const Command& command : commands)
-        buttonTitles[std::to_string(command.tag)] = Value(command.caption);
-    for (const Companion& companion : companions)
-        companionNames.push_back(companion.name);
-    attributeNames = {"血量", "攻击", "防御", "暴击", "好感度", "等级"};
 
     Menu* menu = Menu::create();
     menu->setPosition(Vec2::ZERO);
@@ -172,7 +167,7 @@ void BackGround::showCompanionListLayer() {
     Menu* menu = Menu::create();
     menu->setPosition(Vec2::ZERO);
     for (int k = 0; k < companionCount; ++k) {
-        MenuItemLabel* item = textButton(companionNames[static_cast<size_t>(k)], firstCompanionTag + k,
+        MenuItemLabel* item = textButton(companions[k].name, firstCompanionTag + k,
                                          [this](Ref* sender) { btnStartChangeClicked(sender); });
         item->setPosition(Vec2(size.width * 0.2f * static_cast<float>(1 + k % 4),
                                size.height * (0.87f - 0.18f * static_cast<float>(k / 4))));
@@ -186,14 +181,14 @@ void BackGround::showChangeCompanionLayer(int tag) {
     QORU_FAIL_IF_VOID(k < 0 || k >= companionCount, "BackGround: no companion for button %d", tag);
     Node* board = createPopLayer();
     Size size = board->getContentSize();
-    Label* title = Label::createWithSystemFont(companionNames[static_cast<size_t>(k)] + "-属性", "Arial", 36);
+    Label* title = Label::createWithSystemFont(std::string(companions[k].name) + "-属性", "Arial", 36);
     title->setColor(black);
     title->setPosition(Vec2(size.width * 0.5f, size.height * 0.8f));
     board->addChild(title);
     Menu* menu = Menu::create();
     menu->setPosition(Vec2::ZERO);
     for (int a = 0; a < attributeCount; ++a) {
-        MenuItemLabel* item = textButton(attributeNames[static_cast<size_t>(a)], (tag - 40) * 100 + a,
+        MenuItemLabel* item = textButton(attributeCaptions[a], (tag - 40) * 100 + a,
                                          [this](Ref* sender) { btnStartChangeClicked(sender); });
         item->setPosition(Vec2(size.width * (0.2f + 0.3f * static_cast<float>(a % 3)),
                                size.height * (0.57f - 0.2f * static_cast<float>(a / 3))));
@@ -205,12 +200,13 @@ void BackGround::showChangeCompanionLayer(int tag) {
 void BackGround::showChangeAttributeLayer(int tag) {
     std::string caption;
     if (tag < 100) {
-        caption = buttonTitles.count(std::to_string(tag)) ? buttonTitles[std::to_string(tag)].asString() : "";
+        const Command* command = commandOf(tag);
+        caption = command ? command->caption : "";
     } else {
         int k = tag / 100 - 1;
         int a = tag % 100;
         QORU_FAIL_IF_VOID(k < 0 || k >= companionCount || a >= attributeCount, "BackGround: no attribute for %d", tag);
-        caption = companionNames[static_cast<size_t>(k)] + "-" + attributeNames[static_cast<size_t>(a)];
+        caption = std::string(companions[k].name) + "-" + attributeCaptions[a];
     }
     Node* board = createPopLayer();
     Size size = board->getContentSize();

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "core/ELayer.h"
 #include "core/gameObject.h"
@@ -52,8 +51,5 @@ private:
     // The sections of a section list, 0 when it cannot be read.
     static qoru::ValueMap sectionList(const std::string& name);
 
-    qoru::ValueMap buttonTitles;
-    std::vector<std::string> companionNames;
-    std::vector<std::string> attributeNames;
     qoru::EditBox* valueEditBox = nullptr;
 };

@@ -70,6 +70,7 @@ bool KnapsackItemDetailsLayer::init(int itemId) {
     std::string id = std::to_string(itemId);
     itemCount = valueAt(getPlayer()->forever.bagMap, id).asInt();
     const Value& goods = valueAt(getGameManager()->rewardMap, id);
+    ValueMap row;
     if (goods.getType() == Value::Type::MAP)
         row = goods.asValueMap();
     else

@@ -71,7 +71,6 @@ private:
 
     int DetailsLayerItemID = 0;
     int itemCount = 0;
-    qoru::ValueMap row;
     qoru::Sprite* panel = nullptr;
     BoMenuItemSpriteScale* useButton = nullptr;
     BoMenuItemSpriteScale* exchangeButton = nullptr;
