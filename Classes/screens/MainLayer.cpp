@@ -91,7 +91,7 @@ bool MainLayer::init() {
     auto* giftClosed = EventListenerCustom::create("removeGiftLayer", [this](EventCustom*) { removeGiftMainLayer(); });
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(giftClosed, this);
 
-    if (manager->uid == "888888")
+    if (manager->uid == FriendsLayer::noUid)
         HttpServer::getInstance()->sendHttpRequestByPost(startReply, manager->getPlovex()->c2d_getPhoneMessage(), 60);
     return true;
 }

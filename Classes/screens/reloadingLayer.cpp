@@ -153,7 +153,7 @@ void reloadingLayer::clothIconClicked(Ref* sender) {
     QORU_FAIL_IF_VOID(!item, "reloadingLayer: a cloth click without its cloth");
     Node* hub = getParent();
     QORU_FAIL_IF_VOID(!hub, "reloadingLayer: no hub to dress the princess on");
-    if (auto* princess = dynamic_cast<PlayerSprite*>(hub->getChildByTag(heroineTag)))
+    if (auto* princess = dynamic_cast<PlayerSprite*>(hub->getChildByTag(MainLayer::heroineTag)))
         princess->reloadingWithClothID(item->getTag());
 }
 

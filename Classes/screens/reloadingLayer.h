@@ -42,7 +42,6 @@ public:
     const std::vector<int>& getClothList() const { return clothList; }
     qoru::TableView* getTable() const { return table; }
 
-    static constexpr int heroineTag = 1001;
     static constexpr float cellHeight = 150;
 
 private:

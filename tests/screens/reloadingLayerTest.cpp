@@ -32,7 +32,7 @@ protected:
         return dynamic_cast<reloadingLayer*>(stage.findByName("reloadingLayer"));
     }
     PlayerSprite* princess() const {
-        return hub ? dynamic_cast<PlayerSprite*>(hub->getChildByTag(reloadingLayer::heroineTag)) : nullptr;
+        return hub ? dynamic_cast<PlayerSprite*>(hub->getChildByTag(MainLayer::heroineTag)) : nullptr;
     }
 
     // The cloth's item in the cell the table builds for the row.
