@@ -91,7 +91,7 @@ bool BackGround::init() {
     if (!ELayer::init())
         return false;
     setName("BackGround");
-    if (!SpriteFrameCache::getInstance()->getSpriteFrameByName("btn_sure_s.png"))
+    if (!SpriteFrameCache::getInstance()->findSpriteFrame("btn_sure_s.png"))
         SpriteFrameCache::getInstance()->addSpriteFramesWithFile("commonUI.plist");
     Size visible = Director::getInstance()->getVisibleSize();
     Label* title = Label::createWithSystemFont("我是作弊器呀", "Arial", 40);

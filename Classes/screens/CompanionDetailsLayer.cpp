@@ -114,9 +114,8 @@ bool CompanionDetailsLayer::initCompanionDetailsLayer(int companionId) {
     QORU_FAIL_IF(start == companionIds.size(), false, "CompanionDetailsLayer: companion %d is not the player's",
                  companionId);
     SpriteFrameCache* frames = SpriteFrameCache::getInstance();
-    if (!frames->isSpriteFramesWithFileLoaded(CompanionList::namePlateSheet))
-        frames->addSpriteFramesWithFile(CompanionList::namePlateSheet);
-    if (!frames->getSpriteFrameByName("btn_sure_s.png"))
+    frames->addSpriteFramesWithFile(CompanionList::namePlateSheet);
+    if (!frames->findSpriteFrame("btn_sure_s.png"))
         frames->addSpriteFramesWithFile("commonUI.plist");
 
     auto* listener = EventListenerTouchOneByOne::create();

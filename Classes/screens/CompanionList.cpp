@@ -38,9 +38,8 @@ bool CompanionList::init() {
     companionIds = getPlayer()->getTeammatesIds();
     // The rows show the name plates as sheet frames; the resource bar its buttons.
     SpriteFrameCache* frames = SpriteFrameCache::getInstance();
-    if (!frames->isSpriteFramesWithFileLoaded(namePlateSheet))
-        frames->addSpriteFramesWithFile(namePlateSheet);
-    if (!frames->getSpriteFrameByName("main_btn_1.png"))
+    frames->addSpriteFramesWithFile(namePlateSheet);
+    if (!frames->findSpriteFrame("main_btn_1.png"))
         frames->addSpriteFramesWithFile("commonUI.plist");
 
     Size visible = Director::getInstance()->getVisibleSize();

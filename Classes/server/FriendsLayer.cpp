@@ -78,7 +78,7 @@ bool FriendsLayer::init() {
     giftItem = 0;
     GameManager* manager = getGameManager();
     manager->setsceneTag(sceneTagOfFriends);
-    if (!SpriteFrameCache::getInstance()->getSpriteFrameByName("btn_x.png"))
+    if (!SpriteFrameCache::getInstance()->findSpriteFrame("btn_x.png"))
         SpriteFrameCache::getInstance()->addSpriteFramesWithFile("commonUI.plist");
 
     clothIds.clear();

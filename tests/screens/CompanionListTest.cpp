@@ -5,6 +5,7 @@
 
 #include "CompanionStage.h"
 #include "core/GameEntries.h"
+#include "platform/base/Log.h"
 #include "platform/engine/EntryRegistry.h"
 #include "platform/engine/Label.h"
 #include "platform/engine/TableView.h"
@@ -169,3 +170,10 @@ TEST_F(CompanionEntries, TheListAndTheDetailsOfOneCompanionOpenByName) {
 }
 
 } // namespace
+
+TEST_F(CompanionListScreen, OpeningTheListAndTheDetailsLogsNoMissingFrame) {
+    own({2, 4});
+    LogCapture log;
+    openDetails(2);
+    EXPECT_FALSE(log.contains("not found"));
+}
