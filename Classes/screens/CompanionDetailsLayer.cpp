@@ -325,6 +325,7 @@ void CompanionDetailsLayer::updateCompanionMessage(int companionId) {
     addChild(board, 2);
     board->runAction(Sequence::create(DelayTime::create(wait), FadeIn::create(0.3f), nullptr));
     detailsBoard = board;
+    boardCompanionId = companionId;
 
     ValueMap record = getPlayer()->getteammateWithId(std::to_string(companionId));
     int like = valueAt(record, "like").asInt();
@@ -487,7 +488,9 @@ void CompanionDetailsLayer::turnPage(Ref* sender, int step) {
 void CompanionDetailsLayer::scrollViewStartAdjust(int page, float duration) {
     if (page < 0 || page >= static_cast<int>(companionIds.size()))
         return;
-    if (page == pageIndex) {
+    // A glide back to the page the board shows only fades it in again; the board is not always the
+    // current page's, since a page button can redirect a swipe's glide.
+    if (companionIds[static_cast<size_t>(page)] == boardCompanionId) {
         if (detailsBoard) {
             detailsBoard->stopAllActions();
             detailsBoard->runAction(FadeIn::create(duration));

@@ -114,6 +114,8 @@ private:
     int pageIndex = 0;
     qoru::Vec2 touchBeganOffset;
     qoru::Node* detailsBoard = nullptr;
+    // The companion that the board and the name plate show.
+    int boardCompanionId = 0;
     qoru::Node* nameSprite = nullptr;
     std::vector<int> companionIds;
     QmrPageScrollView* pageView = nullptr;

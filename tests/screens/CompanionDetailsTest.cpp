@@ -167,6 +167,24 @@ TEST_F(CompanionDetailsScreen, ThePageButtonsTurnThePagesAndFollowTheEnds) {
     EXPECT_EQ(details->getDetailsBoard()->getOpacity(), 255);
 }
 
+TEST_F(CompanionDetailsScreen, ThePageButtonDuringASwipesGlideShowsTheBoardOfThePageItTurnsTo) {
+    own({2, 4, 5});
+    CompanionDetailsLayer* details = openDetailsPastGreeting(4);
+    ASSERT_NE(details, nullptr);
+    ASSERT_EQ(details->getPageIndex(), 1);
+
+    // A swipe back towards the first page, and the next-page button while the view still glides.
+    stage.drag(Vec2(200, 700), Vec2(500, 700), 6);
+    stage.frames(2);
+    ASSERT_TRUE(details->getPageView()->isLocked()) << "the glide is under way";
+    ASSERT_TRUE(stage.tap(item("nextPage")));
+    stage.advance(1);
+    EXPECT_EQ(details->currentCompanionId(), 4);
+    EXPECT_NE(stage.findByPicture("zh-cn/companion/w_data_4.png"), nullptr);
+    EXPECT_EQ(stage.findByPicture("zh-cn/companion/w_data_2.png"), nullptr);
+    EXPECT_NE(stage.findByPicture("zh-cn/companion/arttrait_dn_4.png"), nullptr);
+}
+
 TEST_F(CompanionDetailsScreen, WithOneCompanionBothPageButtonsAreHidden) {
     own({4});
     openDetailsPastGreeting(4);
