@@ -25,7 +25,6 @@
 #include "platform/engine/SpriteFrameCache.h"
 #include "platform/engine/Touch.h"
 #include "screens/MainLayer.h"
-#include "ui/BoMenuItemSpriteScale.h"
 #include "ui/GoldLayer.h"
 #include "ui/ScreenArt.h"
 
@@ -38,10 +37,6 @@ const char* const sheet = "textures/hotSpring_default.plist";
 const SEL_SCHEDULE downTick = QORU_SCHEDULE_SELECTOR(HotSpring::downUpdate);
 const SEL_SCHEDULE upTick = QORU_SCHEDULE_SELECTOR(HotSpring::upUpdate);
 const SEL_SCHEDULE flowerTick = QORU_SCHEDULE_SELECTOR(HotSpring::createFlower);
-
-BoMenuItemSpriteScale* button(const std::string& name, const MenuCallback& callback) {
-    return BoMenuItemSpriteScale::itemFromNormalSprite(ScreenArt::picture(name), nullptr, nullptr, callback);
-}
 
 Label* label(const std::string& text, float size, const Color3B& colour = Color3B(255, 255, 255)) {
     Label* shown = Label::createWithSystemFont(text, "Arial", size);
@@ -246,7 +241,7 @@ void HotSpring::initChoseUI() {
     choseLayer->addChild(personTable);
     personTable->reloadData();
 
-    BoMenuItemSpriteScale* levelUp = button("btn_springup.png", [this](Ref*) {
+    MenuItem* levelUp = ScreenArt::pictureButton("btn_springup.png", [this](Ref*) {
         getGameManager()->getGameAudio()->playEffect(clickEffect);
         levelUpFrame();
     });
@@ -287,13 +282,13 @@ void HotSpring::initChoseUI() {
     lowerWave->setPosition(designPoint(320, 40));
     choseLayer->addChild(lowerWave, -1);
 
-    BoMenuItemSpriteScale* back = button("btn_back_m.png", [this](Ref*) {
+    MenuItem* back = ScreenArt::pictureButton("btn_back_m.png", [this](Ref*) {
         getGameManager()->getGameAudio()->playEffect(clickEffect);
         log("返回啦！");
         Director::getInstance()->replaceScene(MainLayer::createScene());
     });
     back->setPosition(designPoint(160, 60));
-    BoMenuItemSpriteScale* start = button("btn_start.png", [this](Ref* sender) { startSpring(sender); });
+    MenuItem* start = ScreenArt::pictureButton("btn_start.png", [this](Ref* sender) { startSpring(sender); });
     start->setPosition(designPoint(480, 60));
     Menu* menu = Menu::create(levelUp, back, start, nullptr);
     menu->setPosition(0, 0);
@@ -488,13 +483,13 @@ void HotSpring::mainUI() {
     timeLabel->setPosition(visiblePoint(x0 + 616, barY));
     bathLayer->addChild(timeLabel, 10);
 
-    BoMenuItemSpriteScale* back = button(VeyClass::LocalLanguages("companion/btn_back_ss.png"), [this](Ref*) {
+    MenuItem* back = ScreenArt::pictureButton(VeyClass::LocalLanguages("companion/btn_back_ss.png"), [this](Ref*) {
         getGameManager()->getGameAudio()->playEffect(clickEffect);
         Director::getInstance()->replaceScene(MainLayer::createScene());
     });
     back->setAnchorPoint(Vec2(0, 1));
     back->setPosition(visiblePoint(0, visible.height - 70));
-    BoMenuItemSpriteScale* end = button("btn_springend.png", [this](Ref* sender) { endSpringNowClicked(sender); });
+    MenuItem* end = ScreenArt::pictureButton("btn_springend.png", [this](Ref* sender) { endSpringNowClicked(sender); });
     end->setAnchorPoint(Vec2(1, 1));
     end->setPosition(visiblePoint(visible.width - 30, visible.height - 70));
     Menu* menu = Menu::create(back, end, nullptr);
@@ -606,12 +601,13 @@ void HotSpring::endSpringNowClicked(Ref*) {
     Sprite* text = ScreenArt::picture("w_springend.png");
     text->setPosition(size.width * 0.5f, size.height * 0.66f);
     panel->addChild(text);
-    BoMenuItemSpriteScale* close = button("btn_x.png", [this, dim](Ref*) {
+    MenuItem* close = ScreenArt::pictureButton("btn_x.png", [this, dim](Ref*) {
         getGameManager()->getGameAudio()->playEffect(clickEffect);
         closeModal(dim);
     });
     close->setPosition(size.width - 30, size.height - 30);
-    BoMenuItemSpriteScale* sure = button("btn_sure_m.png", [this](Ref* sender) { endSpringNowSureClicked(sender); });
+    MenuItem* sure =
+        ScreenArt::pictureButton("btn_sure_m.png", [this](Ref* sender) { endSpringNowSureClicked(sender); });
     sure->setPosition(size.width * 0.5f, size.height * 0.25f);
     Menu* menu = Menu::create(close, sure, nullptr);
     menu->setPosition(0, 0);
@@ -660,9 +656,10 @@ void HotSpring::levelUpFrame() {
     panel->addChild(text);
 
     if (!top && hours >= need) {
-        BoMenuItemSpriteScale* levelUp = button("btn_leveup_2.png", [this](Ref* sender) { levelUpClicked(sender); });
+        MenuItem* levelUp =
+            ScreenArt::pictureButton("btn_leveup_2.png", [this](Ref* sender) { levelUpClicked(sender); });
         levelUp->setPosition(405, 80);
-        BoMenuItemSpriteScale* back = button("btn_back_s.png", [this, dim](Ref*) {
+        MenuItem* back = ScreenArt::pictureButton("btn_back_s.png", [this, dim](Ref*) {
             getGameManager()->getGameAudio()->playEffect(clickEffect);
             closeModal(dim);
         });

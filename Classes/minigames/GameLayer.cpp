@@ -22,6 +22,7 @@
 #include "platform/engine/Sprite.h"
 #include "platform/engine/Touch.h"
 #include "story/EventLayer.h"
+#include "ui/ScreenArt.h"
 
 using namespace qoru;
 
@@ -90,7 +91,7 @@ void GameLayer::initFruit() {
 
 void GameLayer::initUI() {
     Size size = Director::getInstance()->getVisibleSize();
-    Sprite* background = SmallGames::fileSprite("fruit/cut_bg.jpg");
+    Sprite* background = ScreenArt::file("fruit/cut_bg.jpg");
     background->setPosition(Vec2(size.width / 2, size.height / 2));
     addChild(background, -1);
 }
@@ -259,7 +260,7 @@ void GameLayer::cut(FruitSprite* fruit) {
     const FruitKind& kind = fruitTable[static_cast<size_t>(fruit->getNum())];
     showScoreTips(at, kind.points);
     for (int side = 0; side < 2; ++side) {
-        Sprite* half = SmallGames::frameSprite(side == 0 ? kind.half1 : kind.half2);
+        Sprite* half = ScreenArt::frame(side == 0 ? kind.half1 : kind.half2);
         half->setPosition(at);
         half->setRotation(rotation);
         addChild(half);
@@ -276,7 +277,7 @@ void GameLayer::cut(FruitSprite* fruit) {
 void GameLayer::showScoreTips(const Vec2&, int points) {
     if (comboWindow > 0 && comboFlag) {
         comboWindow = comboOpen;
-        Sprite* combo = SmallGames::fileSprite("link/llk_combo.png");
+        Sprite* combo = ScreenArt::file("link/llk_combo.png");
         combo->setName("combo");
         combo->setPosition(VeyClass::shared()->getOriginPoint() + Vec2(320, 640));
         combo->setScale(0);

@@ -27,6 +27,7 @@
 #include "platform/engine/SpriteFrameCache.h"
 #include "platform/engine/TextureCache.h"
 #include "story/EventLayer.h"
+#include "ui/ScreenArt.h"
 
 using namespace qoru;
 
@@ -91,7 +92,7 @@ bool LinkLayer::init(bool storyMode) {
     plot = storyMode;
     SmallGames::loadCommonFrames();
 
-    Sprite* background = SmallGames::fileSprite("link/llk_bg_bg.jpg");
+    Sprite* background = ScreenArt::file("link/llk_bg_bg.jpg");
     background->setPosition(Vec2(size.width / 2, size.height / 2));
     addChild(background);
 
@@ -167,7 +168,7 @@ void LinkLayer::initChess() {
     if (board)
         board->removeFromParentAndCleanup(true);
     Size size = Director::getInstance()->getVisibleSize();
-    board = SmallGames::fileSprite("link/llk_bg.png");
+    board = ScreenArt::file("link/llk_bg.png");
     board->setName("board");
     board->setPosition(Vec2(size.width / 2, size.height / 2));
     addChild(board);
@@ -175,7 +176,7 @@ void LinkLayer::initChess() {
     chessMenu->setPosition(Vec2::ZERO);
     board->addChild(chessMenu);
 
-    timeBar = ProgressTimer::create(SmallGames::frameSprite("llk_bar.png"));
+    timeBar = ProgressTimer::create(ScreenArt::frame("llk_bar.png"));
     timeBar->setType(ProgressTimer::Type::BAR);
     timeBar->setMidpoint(Vec2(0, 0));
     timeBar->setBarChangeRate(Vec2(1, 0));
@@ -349,7 +350,7 @@ void LinkLayer::checkCombo(const Vec2& cell) {
     comboLeft = comboWindow;
     m_gameManager->getGameAudio()->playEffect(comboEffect);
 
-    Sprite* badge = SmallGames::fileSprite("link/llk_combo.png");
+    Sprite* badge = ScreenArt::file("link/llk_combo.png");
     badge->setName("combo");
     badge->setPosition(boardPoint(static_cast<int>(cell.x), static_cast<int>(cell.y)));
     badge->setScale(0);

@@ -25,6 +25,7 @@
 #include "ui/BoMenuItemSpriteScale.h"
 #include "ui/ItemSprite.h"
 #include "ui/PopUpLayer.h"
+#include "ui/ScreenArt.h"
 
 using namespace qoru;
 
@@ -52,7 +53,7 @@ Sprite* goodsIcon(const std::string& goodsId, int count) {
         log("SmallGameRewardLayer: no icon %s; the default icon stands in", file.c_str());
         file = ItemSprite::fallbackIcon;
     }
-    Sprite* icon = SmallGames::fileSprite(file);
+    Sprite* icon = ScreenArt::file(file);
     char text[16];
     std::snprintf(text, sizeof text, ":%d", count);
     LabelAtlas* label = LabelAtlas::create(text, "num_icon_w32.png", 22, 32, '0');
@@ -87,7 +88,7 @@ bool SmallGameRewardLayer::init(int gameId, ValueMap result) {
 
     addChild(LayerColor::create(Color4B(0, 0, 0, 128)), -1);
     Size size = Director::getInstance()->getVisibleSize();
-    Sprite* board = SmallGames::fileSprite("pop_3.png");
+    Sprite* board = ScreenArt::file("pop_3.png");
     board->setPosition(Vec2(size.width / 2, size.height / 2));
     addChild(board, 0, panelTag);
     board->setScale(0);
@@ -108,15 +109,15 @@ bool SmallGameRewardLayer::init(int gameId, ValueMap result) {
 Sprite* SmallGameRewardLayer::panel() const { return static_cast<Sprite*>(getChildByTag(panelTag)); }
 
 void SmallGameRewardLayer::addButtons(int gameId) {
-    MenuItem* back = BoMenuItemSpriteScale::itemFromNormalSprite(SmallGames::frameSprite("btn_back_s.png"),
-                                                                 SmallGames::frameSprite("btn_back_s.png"), nullptr,
+    MenuItem* back = BoMenuItemSpriteScale::itemFromNormalSprite(ScreenArt::frame("btn_back_s.png"),
+                                                                 ScreenArt::frame("btn_back_s.png"), nullptr,
                                                                  [this](Ref* sender) { btnBackClicked(sender); });
     back->setName("back");
     back->setPosition(Vec2(160, 80));
     std::string againFrame = gameId == SmallGames::cardsId ? "btn_again10.png" : "btn_again3.png";
-    MenuItem* again = BoMenuItemSpriteScale::itemFromNormalSprite(SmallGames::frameSprite(againFrame),
-                                                                  SmallGames::frameSprite(againFrame), nullptr,
-                                                                  [this](Ref* sender) { btnAgainGameClicked(sender); });
+    MenuItem* again =
+        BoMenuItemSpriteScale::itemFromNormalSprite(ScreenArt::frame(againFrame), ScreenArt::frame(againFrame), nullptr,
+                                                    [this](Ref* sender) { btnAgainGameClicked(sender); });
     again->setName("again");
     again->setTag(gameId);
     again->setPosition(Vec2(400, 80));
@@ -128,10 +129,10 @@ void SmallGameRewardLayer::addButtons(int gameId) {
 void SmallGameRewardLayer::initSmallGameRewardLayer1(int gameId, const ValueMap& result) {
     char title[32];
     std::snprintf(title, sizeof title, "game_win_%d.png", gameId);
-    Sprite* picture = SmallGames::fileSprite(title);
+    Sprite* picture = ScreenArt::file(title);
     picture->setPosition(Vec2(280, 535));
     panel()->addChild(picture);
-    Sprite* words = SmallGames::frameSprite("w_congratulation.png");
+    Sprite* words = ScreenArt::frame("w_congratulation.png");
     words->setPosition(Vec2(280, 320));
     panel()->addChild(words);
     addButtons(gameId);
@@ -145,7 +146,7 @@ void SmallGameRewardLayer::initSmallGameRewardLayer1(int gameId, const ValueMap&
 }
 
 void SmallGameRewardLayer::initSmallGameRewardLayer3(const ValueMap& result) {
-    Sprite* words = SmallGames::frameSprite("w_congratulation.png");
+    Sprite* words = ScreenArt::frame("w_congratulation.png");
     words->setPosition(Vec2(280, 480));
     panel()->addChild(words);
     addButtons(SmallGames::cardsId);
@@ -159,11 +160,11 @@ void SmallGameRewardLayer::initSmallGameRewardLayer3(const ValueMap& result) {
 }
 
 void SmallGameRewardLayer::initSmallGameFailedLayer(int gameId, const ValueMap& result) {
-    Sprite* picture = SmallGames::fileSprite("settle/fight_lose.png");
+    Sprite* picture = ScreenArt::file("settle/fight_lose.png");
     picture->setScale(0.8f);
     picture->setPosition(Vec2(280, 535));
     panel()->addChild(picture);
-    Sprite* words = SmallGames::frameSprite("w_lose.png");
+    Sprite* words = ScreenArt::frame("w_lose.png");
     words->setPosition(Vec2(280, 320));
     panel()->addChild(words);
     int lost = valueAt(result, "gold").asInt();

@@ -94,16 +94,6 @@ void SmallGames::loadCommonFrames() {
     frames->addSpriteFramesWithFile(VeyClass::LocalLanguages("textures/tSmallGameReward.plist"));
 }
 
-Sprite* SmallGames::frameSprite(const std::string& frame) {
-    Sprite* sprite = Sprite::createWithSpriteFrameName(frame);
-    return sprite ? sprite : Sprite::create();
-}
-
-Sprite* SmallGames::fileSprite(const std::string& file) {
-    Sprite* sprite = Sprite::create(file);
-    return sprite ? sprite : Sprite::create();
-}
-
 Sprite* SmallGames::graySprite(const std::string& frame) {
     Sprite* sprite = VeyClass::createGraySpriteWithFrameName(frame);
     return sprite ? sprite : Sprite::create();

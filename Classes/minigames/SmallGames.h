@@ -77,10 +77,8 @@ public:
 
     // The common buttons and the result pop-up's frames, which the games' pop-ups show.
     static void loadCommonFrames();
-    // A sprite of the sheet frame or of the picture file, or an empty sprite (and a log line) when it is
-    // missing, so that a screen with a missing picture still builds.
-    static qoru::Sprite* frameSprite(const std::string& frame);
-    static qoru::Sprite* fileSprite(const std::string& file);
+    // A grey sprite of the sheet frame, or an empty sprite when it is missing, so that a screen with a
+    // missing picture still builds.
     static qoru::Sprite* graySprite(const std::string& frame);
 
     static void post(const std::string& eventName);
