@@ -422,7 +422,6 @@ void HotSpring::startSpring(Ref*) {
     account.hotSpringTimeHour = Value(bathHours);
     account.hotSpringPersonID = Value(personId);
     getGameManager()->initHotSpringTime();
-    getGameManager()->startpUpdateHotSpringTime();
     getPlayer()->saveProfile();
     dataClear();
     mainUI();
@@ -525,13 +524,10 @@ void HotSpring::updateTime() {
         int limit = getPlayer()->forever.limitPower.asInt();
         powerBar->setPercentage(limit > 0 ? getPlayer()->player.power.asInt() * 100 / limit : 0);
     }
+    // The manager has already credited the bath's hours and saved before it posted the last tick.
     if (getGameManager()->getHotSpringTime() < 1 && bathLayer) {
         dataClear();
         initChoseUI();
-        boForever& account = getPlayer()->forever;
-        account.hotSpringHours = Value(account.hotSpringHours.asInt() + account.hotSpringTimeHour.asInt());
-        account.hotSpringTimeHour = Value(0);
-        getPlayer()->saveProfile();
     }
 }
 
@@ -623,12 +619,11 @@ void HotSpring::endSpringNowSureClicked(Ref*) {
     GameManager* manager = getGameManager();
     // The clock stops here, so that no later tick builds the chooser a second time.
     manager->stopUpdateHotSpringTime();
-    manager->setPerPowerTime(300);
-    manager->setHotSpringTime(0);
     boForever& account = getPlayer()->forever;
     account.hotSpringTimeLine = Value(static_cast<int>(VeyClass::getNowTime() - 1));
     account.hotSpringTimeHour = Value(0);
-    getPlayer()->saveProfile();
+    // The bath is over: the manager restores the normal stamina period, clears its clock and saves.
+    manager->initHotSpringTime();
 }
 
 void HotSpring::levelUpFrame() {
