@@ -1,5 +1,6 @@
 #include "leisure/HotSpring.h"
 
+#include <cstdint>
 #include <cstdio>
 
 #include "core/GameAudio.h"
@@ -473,8 +474,7 @@ void HotSpring::mainUI() {
         powerBar->setBarChangeRate(Vec2(1, 0));
         powerBar->setAnchorPoint(Vec2(0, 0.5f));
         powerBar->setPosition(visiblePoint(x0 + 240, barY));
-        int limit = getPlayer()->forever.limitPower.asInt();
-        powerBar->setPercentage(limit > 0 ? getPlayer()->player.power.asInt() * 100.0f / limit : 0);
+        powerBar->setPercentage(powerPercent());
         bathLayer->addChild(powerBar, 10);
     }
     timeLabel = label(formatTime(), 24);
@@ -517,13 +517,16 @@ std::string HotSpring::formatTime() {
     return text;
 }
 
+float HotSpring::powerPercent() {
+    int limit = getPlayer()->forever.limitPower.asInt();
+    return limit > 0 ? static_cast<float>(int64_t(getPlayer()->player.power.asInt()) * 100 / limit) : 0;
+}
+
 void HotSpring::updateTime() {
     if (timeLabel)
         timeLabel->setString(formatTime());
-    if (powerBar) {
-        int limit = getPlayer()->forever.limitPower.asInt();
-        powerBar->setPercentage(limit > 0 ? getPlayer()->player.power.asInt() * 100 / limit : 0);
-    }
+    if (powerBar)
+        powerBar->setPercentage(powerPercent());
     // The manager has already credited the bath's hours and saved before it posted the last tick.
     if (getGameManager()->getHotSpringTime() < 1 && bathLayer) {
         dataClear();

@@ -116,6 +116,8 @@ private:
     HotSpring();
     // The row of the current spring level; empty when the table has none.
     qoru::ValueMap levelRow();
+    // The stamina bar's fill in whole per cent, the same when the view opens as on each tick.
+    float powerPercent();
     void removeViews();
     // A modal dim layer on the spring that swallows every touch, with a pop-in panel at the centre.
     qoru::LayerColor* addModal(int z, int tag, qoru::Sprite*& panel);
