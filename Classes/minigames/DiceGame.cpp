@@ -284,12 +284,7 @@ void DiceGame::endGame(float dt) {
     }
     ValueMap result;
     if (GuessNum1 == GuessNum) {
-        int gold = 3 * CoinNum;
-        int bonus = SmallGames::drawBonusItem();
-        result = {{"result", Value(1)}, {"39", Value(gold)}, {std::to_string(bonus), Value(1)}};
-        m_player->addGoods(SmallGames::goldId, gold);
-        m_player->addGoods(bonus, 1);
-        m_player->saveProfile();
+        result = SmallGames::payWin(3 * CoinNum);
     } else {
         result = {{"result", Value(0)}, {"gold", Value(CoinNum)}};
     }

@@ -414,14 +414,7 @@ void LinkLayer::gameEnd() {
     ValueMap result;
     if (timeLeft > 0) {
         m_gameManager->getGameAudio()->playEffect(winEffect);
-        int gold = 1000 + 100 * timeLeft + 100 * comboNum;
-        int bonus = SmallGames::drawBonusItem();
-        char key[16];
-        std::snprintf(key, sizeof key, "%d", bonus);
-        result = {{"result", Value(1)}, {"39", Value(gold)}, {key, Value(1)}};
-        m_player->addGoods(SmallGames::goldId, gold);
-        m_player->addGoods(bonus, 1);
-        m_player->saveProfile();
+        result = SmallGames::payWin(1000 + 100 * timeLeft + 100 * comboNum);
     } else {
         result = {{"result", Value(0)}, {"gold", Value(0)}};
     }

@@ -121,17 +121,20 @@ Label* SmallGames::addScoreLabels(Node* game, int best) {
     return score;
 }
 
-void SmallGames::settleScoreGame(Layer* game, int gameId, const std::string& bestKey, int score) {
+ValueMap SmallGames::payWin(int gold) {
     Player* player = GameManager::shareGameManager()->getPlayer();
-    ValueMap result{{"39", Value(score)}, {"result", Value(1)}};
-    player->addGoods(goldId, score);
-    ValueMap& best = player->forever.highestScoreOfSmallGameMap;
-    if (valueAt(best, bestKey).asInt() < score)
-        best[bestKey] = Value(score);
+    player->addGoods(goldId, gold);
     int bonus = drawBonusItem();
     player->addGoods(bonus, 1);
-    result[std::to_string(bonus)] = Value(1);
     player->saveProfile();
+    return {{"result", Value(1)}, {std::to_string(goldId), Value(gold)}, {std::to_string(bonus), Value(1)}};
+}
+
+void SmallGames::settleScoreGame(Layer* game, int gameId, const std::string& bestKey, int score) {
+    ValueMap& best = GameManager::shareGameManager()->getPlayer()->forever.highestScoreOfSmallGameMap;
+    if (valueAt(best, bestKey).asInt() < score)
+        best[bestKey] = Value(score);
+    ValueMap result = payWin(score);
     if (SmallGameRewardLayer* popUp = SmallGameRewardLayer::createSmallGameRewardLayer(gameId, result))
         game->addChild(popUp, resultZ);
 }

@@ -52,6 +52,10 @@ public:
     // profile saved and the result pop-up over the game.
     // Modifies: gold, the bag, "highestScoreOfSmallGameMap"; saves the profile.
     static void settleScoreGame(qoru::Layer* game, int gameId, const std::string& bestKey, int score);
+    // A won play's pay: the gold and one bonus item, with the profile saved; returns the result map of
+    // the pop-up, {"result": 1, "39": gold, bonus id: 1}.
+    // Modifies: gold, the bag; saves the profile.
+    static qoru::ValueMap payWin(int gold);
     // The best score at the top left and the running score (0) at the top right of a score game; the
     // running score's label is returned, named "score".
     static qoru::Label* addScoreLabels(qoru::Node* game, int best);
