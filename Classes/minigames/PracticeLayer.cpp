@@ -203,29 +203,16 @@ void PracticeLayer::playGame(int id) {
         m_gameManager->addALertWithStr(this, valueAt(row, "lockDetail").asString());
         return;
     }
-    boForever& account = m_player->forever;
-    bool diceShort = id == SmallGames::diceId && account.gold.asInt() < diceGoldNeeded;
-    if (SmallGames::hasFreePlay(m_player, id)) {
-        if (diceShort) {
-            m_gameManager->addNoItemTipsLayer(this, 0);
-            return;
-        }
-        SmallGames::stampFreePlay(m_player, id);
-        smallGamesItemClicked(id, true);
-        m_player->saveProfile();
+    if (!SmallGames::hasFreePlay(m_player, id)) {
+        SmallGames::startPaidPlay(this, id, SmallGames::playPrice(id));
         return;
     }
-    int price = SmallGames::playPrice(id);
-    if (account.diamond.asInt() < price) {
-        m_gameManager->addNoItemTipsLayer(this, 1);
-        return;
-    }
-    if (diceShort) {
+    if (id == SmallGames::diceId && m_player->forever.gold.asInt() < SmallGames::diceGoldNeeded) {
         m_gameManager->addNoItemTipsLayer(this, 0);
         return;
     }
-    account.diamond = Value(account.diamond.asInt() - price);
-    smallGamesItemClicked(id, false);
+    SmallGames::stampFreePlay(m_player, id);
+    smallGamesItemClicked(id, true);
     m_player->saveProfile();
 }
 

@@ -7,7 +7,6 @@
 
 #include "core/GameAudio.h"
 #include "core/GameManager.h"
-#include "core/Player.h"
 #include "minigames/PracticeLayer.h"
 #include "minigames/SmallGames.h"
 #include "platform/base/Log.h"
@@ -20,11 +19,9 @@
 #include "platform/engine/LabelAtlas.h"
 #include "platform/engine/LayerColor.h"
 #include "platform/engine/Menu.h"
-#include "platform/engine/Scene.h"
 #include "platform/engine/Sprite.h"
 #include "ui/BoMenuItemSpriteScale.h"
 #include "ui/ItemSprite.h"
-#include "ui/PopUpLayer.h"
 #include "ui/ScreenArt.h"
 
 using namespace qoru;
@@ -184,30 +181,9 @@ void SmallGameRewardLayer::btnBackClicked(Ref* sender) {
     Director::getInstance()->replaceScene(PracticeLayer::createScene());
 }
 
-void SmallGameRewardLayer::showNotEnough(int kind) {
-    PopUpLayer* prompt = PopUpLayer::createPopUpLayer();
-    QORU_FAIL_IF_VOID(!prompt, "SmallGameRewardLayer: no not-enough prompt");
-    prompt->initNoItemLayer(kind);
-    addChild(prompt, GameManager::overlayZ);
-}
-
 void SmallGameRewardLayer::btnAgainGameClicked(Ref* sender) {
     m_gameManager->getGameAudio()->playEffect(SmallGames::clickEffect);
     auto* button = dynamic_cast<Node*>(sender);
     int gameId = button ? button->getTag() : getSmallGameID();
-    boForever& account = m_player->forever;
-    int price = againPrice(gameId);
-    if (account.diamond.asInt() < price) {
-        showNotEnough(1);
-        return;
-    }
-    if (gameId == SmallGames::diceId && account.gold.asInt() < diceGoldNeeded) {
-        showNotEnough(0);
-        return;
-    }
-    Scene* next = SmallGames::practiceScene(gameId, false);
-    QORU_FAIL_IF_VOID(!next, "SmallGameRewardLayer: no game %d to play again", gameId);
-    account.diamond = Value(account.diamond.asInt() - price);
-    m_player->saveProfile();
-    Director::getInstance()->replaceScene(next);
+    SmallGames::startPaidPlay(this, gameId, againPrice(gameId));
 }

@@ -88,6 +88,25 @@ Scene* SmallGames::practiceScene(int gameId, bool freePlay) {
     }
 }
 
+void SmallGames::startPaidPlay(Node* host, int gameId, int price) {
+    QORU_FAIL_IF_VOID(gameId < firstGame || gameId > lastGame, "SmallGames: no game %d to play", gameId);
+    GameManager* manager = GameManager::shareGameManager();
+    Player* player = manager->getPlayer();
+    boForever& account = player->forever;
+    if (account.diamond.asInt() < price) {
+        manager->addNoItemTipsLayer(host, 1);
+        return;
+    }
+    if (gameId == diceId && account.gold.asInt() < diceGoldNeeded) {
+        manager->addNoItemTipsLayer(host, 0);
+        return;
+    }
+    account.diamond = Value(account.diamond.asInt() - price);
+    Scene* play = practiceScene(gameId, false);
+    player->saveProfile();
+    Director::getInstance()->replaceScene(play);
+}
+
 void SmallGames::loadCommonFrames() {
     SpriteFrameCache* frames = SpriteFrameCache::getInstance();
     frames->addSpriteFramesWithFile("commonUI.plist");

@@ -36,6 +36,8 @@ public:
     static constexpr int firstBonus = 12;
     static constexpr int bonusKinds = 11;
     static constexpr int goldId = 39;
+    // The gold a dice play needs, free or paid.
+    static constexpr int diceGoldNeeded = 100;
 
     // The game's row of "data/smallGames.plist"; an empty map (and a log line) when the table lacks it.
     static const qoru::ValueMap& row(int gameId);
@@ -78,6 +80,11 @@ public:
 
     // A new scene of a practice play of the game; null for ids without a game.
     static qoru::Scene* practiceScene(int gameId, bool freePlay);
+    // A paid practice play: too few diamonds, or for the dice too little gold, show the not-enough prompt
+    // on the host and charge nothing; otherwise the price is taken, the profile saved and the running
+    // scene replaced by the play.
+    // Modifies: "diamond"; saves the profile.
+    static void startPaidPlay(qoru::Node* host, int gameId, int price);
 
     // The common buttons and the result pop-up's frames, which the games' pop-ups show.
     static void loadCommonFrames();
