@@ -573,9 +573,7 @@ LayerColor* HotSpring::addModal(int z, int tag, Sprite*& panel) {
     panel = ScreenArt::picture("pop_1.png");
     panel->setPosition(visibleOrigin() + Vec2(visibleSize().width / 2, visibleSize().height / 2));
     dim->addChild(panel);
-    panel->setScale(0);
-    panel->runAction(
-        Sequence::create(ScaleTo::create(0.2f, 1.1f), ScaleTo::create(0.1f, 0.9f), ScaleTo::create(0.1f, 1), nullptr));
+    ScreenArt::popIn(panel);
     return dim;
 }
 

@@ -19,7 +19,6 @@
 #include "platform/engine/LabelAtlas.h"
 #include "platform/engine/LayerColor.h"
 #include "platform/engine/Menu.h"
-#include "platform/engine/ParticleSystem.h"
 #include "platform/engine/Scheduler.h"
 #include "platform/engine/Sprite.h"
 #include "platform/engine/SpriteFrameCache.h"
@@ -46,13 +45,8 @@ void swallowTouches(Node* layer, std::function<void()> onEnded = nullptr) {
 }
 
 void showParticles(Node* parent) {
-    ParticleSystem* particles = ParticleSystemQuad::create("particle/showSpecialGift.plist");
-    if (!particles)
-        return;
     Size visible = Director::getInstance()->getVisibleSize();
-    particles->setPosition(Vec2(visible.width / 2, visible.height / 2));
-    particles->setAutoRemoveOnFinish(true);
-    parent->addChild(particles, 15);
+    ScreenArt::particles("particle/showSpecialGift.plist", parent, Vec2(visible.width / 2, visible.height / 2), 15);
 }
 
 } // namespace

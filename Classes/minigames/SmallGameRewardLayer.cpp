@@ -10,7 +10,6 @@
 #include "minigames/PracticeLayer.h"
 #include "minigames/SmallGames.h"
 #include "platform/base/Log.h"
-#include "platform/engine/ActionInterval.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/EventDispatcher.h"
 #include "platform/engine/EventListener.h"
@@ -88,9 +87,7 @@ bool SmallGameRewardLayer::init(int gameId, ValueMap result) {
     Sprite* board = ScreenArt::file("pop_3.png");
     board->setPosition(Vec2(size.width / 2, size.height / 2));
     addChild(board, 0, panelTag);
-    board->setScale(0);
-    board->runAction(Sequence::create(ScaleTo::create(0.2f, 1.1f), ScaleTo::create(0.1f, 0.9f),
-                                      ScaleTo::create(0.1f, 1.0f), nullptr));
+    ScreenArt::popIn(board);
 
     if (valueAt(result, "result").asInt() == 1) {
         if (gameId == SmallGames::cardsId)

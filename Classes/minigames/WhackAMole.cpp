@@ -21,7 +21,6 @@
 #include "platform/engine/LayerColor.h"
 #include "platform/engine/Menu.h"
 #include "platform/engine/MenuItem.h"
-#include "platform/engine/ParticleSystem.h"
 #include "platform/engine/ProgressTimer.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Scheduler.h"
@@ -124,11 +123,7 @@ void WhackAMole::startGame() {
 
     Size size = Director::getInstance()->getVisibleSize();
     Vec2 origin = VeyClass::shared()->getOriginPoint();
-    if (ParticleSystem* stars = ParticleSystemQuad::create("particle/particleStar.plist")) {
-        stars->setAutoRemoveOnFinish(true);
-        stars->setPosition(Vec2(size.width / 2, size.height / 2));
-        contentLayer->addChild(stars, -1);
-    }
+    ScreenArt::particles("particle/particleStar.plist", contentLayer, Vec2(size.width / 2, size.height / 2), -1);
     if (GoldLayer* bar = GoldLayer::create(true, false)) {
         bar->setPosition(Vec2::ZERO);
         contentLayer->addChild(bar, 1);
@@ -442,11 +437,7 @@ void WhackAMole::hurtClicked(Ref* sender) {
     auto* item = dynamic_cast<Node*>(sender);
     QORU_FAIL_IF_VOID(!item, "WhackAMole: a wound without its button");
     if (Node* point = getChildByTag(item->getTag())) {
-        if (ParticleSystem* cure = ParticleSystemQuad::create("particle/cure.plist")) {
-            cure->setAutoRemoveOnFinish(true);
-            cure->setPosition(point->getPosition());
-            addChild(cure, cureZ);
-        }
+        ScreenArt::particles("particle/cure.plist", this, point->getPosition(), cureZ);
         point->removeFromParentAndCleanup(true);
     }
     ProgressTimer* bar = healingBar();
