@@ -1,7 +1,6 @@
 #include "minigames/LinkLayer.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <map>
 
 #include "core/GameAudio.h"
@@ -451,9 +450,7 @@ Vec2 LinkLayer::boardPoint(int column, int row) {
 }
 
 std::string LinkLayer::cellKey(int column, int row) {
-    char key[32];
-    std::snprintf(key, sizeof key, "{%d,%d}", column, row);
-    return key;
+    return VeyClass::PointToStringFunc(Vec2(static_cast<float>(column), static_cast<float>(row)));
 }
 
 void LinkLayer::setCell(int column, int row, int kind) { cellMap[cellKey(column, row)] = Value(std::to_string(kind)); }
