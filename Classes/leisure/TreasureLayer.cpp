@@ -266,11 +266,11 @@ void TreasureLayer::press(const Chest& chest, int chestNumber) {
         return;
     }
     player->forever.diamond = diamonds - chest.price;
+    // Opening draws the goods and saves the profile, the price with them.
     if (chestNumber == 1)
         openJinNang();
     else
         openLiHe();
-    player->saveProfile();
     getEventDispatcher()->dispatchCustomEvent("ResourcesToModify");
 }
 
