@@ -166,38 +166,28 @@ FruitSprite* GameLayer::launch(int& dx) {
     return fruit;
 }
 
-void GameLayer::throwFruit() {
+void GameLayer::throwAlong(float left, float topBase, float bottom) {
     int dx = 0;
     FruitSprite* fruit = launch(dx);
     QORU_FAIL_IF_VOID(!fruit, "GameLayer: no fruit to throw");
     int r2 = Random::shared().next();
-    Vec2 origin = VeyClass::shared()->getOriginPoint();
-    float top = origin.y + 600 + static_cast<float>(r2 % 100);
+    float top = topBase + static_cast<float>(r2 % 100);
     BezierConfig path;
-    path.controlPoint_1 = Vec2(origin.x, top);
-    path.controlPoint_2 = Vec2(static_cast<float>(dx) + origin.x, top);
-    path.endPosition = Vec2(static_cast<float>(dx) + origin.x, origin.y - 200);
+    path.controlPoint_1 = Vec2(left, top);
+    path.controlPoint_2 = Vec2(static_cast<float>(dx) + left, top);
+    path.endPosition = Vec2(static_cast<float>(dx) + left, bottom);
     float turn = static_cast<float>(Random::shared().below(360));
     fruit->runAction(Spawn::create(BezierBy::create(flightTime, path), RotateBy::create(flightTime, turn), nullptr));
     fruit->retain();
     fruits.push_back(fruit);
 }
 
-void GameLayer::throwFruitX() {
-    int dx = 0;
-    FruitSprite* fruit = launch(dx);
-    QORU_FAIL_IF_VOID(!fruit, "GameLayer: no fruit to throw");
-    int r2 = Random::shared().next();
-    float top = Director::getInstance()->getVisibleSize().height + static_cast<float>(r2 % 100);
-    BezierConfig path;
-    path.controlPoint_1 = Vec2(0, top);
-    path.controlPoint_2 = Vec2(static_cast<float>(dx), top);
-    path.endPosition = Vec2(static_cast<float>(dx), -100);
-    float turn = static_cast<float>(Random::shared().below(360));
-    fruit->runAction(Spawn::create(BezierBy::create(flightTime, path), RotateBy::create(flightTime, turn), nullptr));
-    fruit->retain();
-    fruits.push_back(fruit);
+void GameLayer::throwFruit() {
+    Vec2 origin = VeyClass::shared()->getOriginPoint();
+    throwAlong(origin.x, origin.y + 600, origin.y - 200);
 }
+
+void GameLayer::throwFruitX() { throwAlong(0, Director::getInstance()->getVisibleSize().height, -100); }
 
 void GameLayer::checkRemove() {
     std::vector<FruitSprite*> kept;
