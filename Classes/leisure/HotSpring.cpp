@@ -349,14 +349,14 @@ bool HotSpring::onTouchBegan(Touch* touch, Event*) {
         getGameManager()->getGameAudio()->playEffect(clickEffect);
         minusSprite->setScale(1.1f);
         schedule(downTick, 0.1f);
-        down();
+        step(-1);
     } else if (plusSprite &&
                plusSprite->getBoundingBox().containsPoint(plusSprite->getParent()->convertTouchToNodeSpace(touch))) {
         log("++++++");
         getGameManager()->getGameAudio()->playEffect(clickEffect);
         plusSprite->setScale(1.1f);
         schedule(upTick, 0.1f);
-        up();
+        step(1);
     }
     return true;
 }
@@ -375,22 +375,12 @@ void HotSpring::onTouchEnded(Touch*, Event*) {
     lastTapTime = now;
 }
 
-void HotSpring::down() {
-    if (bathHours <= 1)
+void HotSpring::step(int delta) {
+    int hours = bathHours + delta;
+    if (hours < 1 || hours > maxHours)
         return;
     getGameManager()->getGameAudio()->playEffect(clickEffect);
-    --bathHours;
-    if (hoursLabel)
-        hoursLabel->setString(formatted("%d", bathHours));
-    if (costLabel)
-        costLabel->setString(formatted("%d", pricePerHour * bathHours));
-}
-
-void HotSpring::up() {
-    if (bathHours >= maxHours)
-        return;
-    getGameManager()->getGameAudio()->playEffect(clickEffect);
-    ++bathHours;
+    bathHours = hours;
     if (hoursLabel)
         hoursLabel->setString(formatted("%d", bathHours));
     if (costLabel)
@@ -398,15 +388,13 @@ void HotSpring::up() {
 }
 
 void HotSpring::downUpdate(float) {
-    ++holdTicks;
-    if (holdTicks > 2)
-        down();
+    if (++holdTicks > 2)
+        step(-1);
 }
 
 void HotSpring::upUpdate(float) {
-    ++holdTicks;
-    if (holdTicks > 2)
-        up();
+    if (++holdTicks > 2)
+        step(1);
 }
 
 void HotSpring::startSpring(Ref*) {

@@ -52,9 +52,8 @@ public:
     // Forgets the nodes of the view shown; the containers stay.
     void dataClear();
 
-    // One step of the hours chooser, and the hold-to-repeat ticks.
-    void down();
-    void up();
+    // One hour less (-1) or more (1) in the hours chooser, within 1 to 10, and the hold-to-repeat ticks.
+    void step(int delta);
     void downUpdate(float dt);
     void upUpdate(float dt);
 
