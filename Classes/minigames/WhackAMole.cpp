@@ -113,12 +113,7 @@ void WhackAMole::onExit() { ELayer::onExit(); }
 // ---- the list
 
 void WhackAMole::startGame() {
-    hurtIds.clear();
-    for (const Value& id : m_player->getTeammatesIds()) {
-        ValueMap record = m_player->getteammateWithId(id.asString());
-        if (field(record, "hp") != field(record, "maxHp"))
-            hurtIds.push_back(Value(id.asString()));
-    }
+    hurtIds = hurtTeammates();
     treatMap = FileUtils::getInstance()->getValueMapFromFile(VeyClass::LocalLanguages("data/treat.plist"));
 
     Size size = Director::getInstance()->getVisibleSize();
@@ -288,13 +283,14 @@ int WhackAMole::companionEvent(const std::string& key) const {
     return row.getType() == Value::Type::MAP ? valueAt(row.asValueMap(), key).asInt() : 0;
 }
 
-bool WhackAMole::anyoneHurt() {
+ValueVector WhackAMole::hurtTeammates() {
+    ValueVector hurt;
     for (const Value& id : m_player->getTeammatesIds()) {
         ValueMap record = m_player->getteammateWithId(id.asString());
         if (field(record, "hp") != field(record, "maxHp"))
-            return true;
+            hurt.push_back(Value(id.asString()));
     }
-    return false;
+    return hurt;
 }
 
 void WhackAMole::onEventFin(EventLayer* event) {
@@ -308,7 +304,7 @@ void WhackAMole::eventEnded(int eventId) {
         return;
     }
     if (eventId == companionEvent("treat") && treatState != 1) {
-        bool again = anyoneHurt();
+        bool again = !hurtTeammates().empty();
         runAction(Sequence::create(DelayTime::create(1.0f), CallFunc::create([this, again] {
                                        if (!again) {
                                            Director::getInstance()->replaceScene(MainLayer::createScene());
