@@ -403,9 +403,10 @@ void WhackAMole::updateShowHurt(float) {
     }
     if (free.empty())
         return;
-    const Value& picked =
-        hurtPositions[free[static_cast<size_t>(Random::shared().below(static_cast<int>(free.size())))]];
-    int tag = static_cast<int>(std::find(hurtPositions.begin(), hurtPositions.end(), picked) - hurtPositions.begin());
+    // The entry's index is its tag: a place listed twice gives two entries, each with its own wound.
+    size_t entry = free[static_cast<size_t>(Random::shared().below(static_cast<int>(free.size())))];
+    const Value& picked = hurtPositions[entry];
+    int tag = static_cast<int>(entry);
     Sprite* point = ScreenArt::file("WhackAMole/treat_btn_point.png");
     point->setName("wound");
     point->setOpacity(0);
