@@ -103,8 +103,6 @@ bool FlopGameLayer::init(bool storyMode) {
     return true;
 }
 
-void FlopGameLayer::onEnter() { ELayer::onEnter(); }
-
 void FlopGameLayer::onExit() {
     getEventDispatcher()->removeEventListenersForTarget(this);
     ELayer::onExit();

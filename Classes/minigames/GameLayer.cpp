@@ -1,7 +1,5 @@
 #include "minigames/GameLayer.h"
 
-#include <algorithm>
-
 #include "core/GameAudio.h"
 #include "core/GameManager.h"
 #include "core/Player.h"

@@ -108,8 +108,6 @@ void WhackAMole::onEnter() {
     m_gameManager->addCloudBegan(this);
 }
 
-void WhackAMole::onExit() { ELayer::onExit(); }
-
 // ---- the list
 
 void WhackAMole::startGame() {

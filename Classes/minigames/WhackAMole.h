@@ -33,7 +33,6 @@ public:
 
     bool init() override;
     void onEnter() override;
-    void onExit() override;
     virtual bool onTouchBegan(qoru::Touch* touch, qoru::Event* event) { return true; }
     void onEventFin(EventLayer* event) override;
     virtual int getStartGameEventID() const { return StartGameEventID; }

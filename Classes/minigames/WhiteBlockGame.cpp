@@ -110,7 +110,6 @@ void WhiteBlockGame::addNormalLine(float y) {
     QORU_FAIL_IF_VOID(!block, "WhiteBlockGame: no tile for a new line");
     block->setPosition(Vec2(static_cast<float>(lane) * visibleSize.width * 0.25f, y));
     addChild(block, 0);
-    block->setLineIndex(WhiteBlock::totalLineIndex);
 }
 
 void WhiteBlockGame::startGame() {
