@@ -1,5 +1,6 @@
 #include "leisure/HotSpring.h"
 
+#include <cstdint>
 #include <cstdio>
 
 #include "core/GameAudio.h"
@@ -25,7 +26,6 @@
 #include "platform/engine/SpriteFrameCache.h"
 #include "platform/engine/Touch.h"
 #include "screens/MainLayer.h"
-#include "ui/BoMenuItemSpriteScale.h"
 #include "ui/GoldLayer.h"
 #include "ui/ScreenArt.h"
 
@@ -38,10 +38,6 @@ const char* const sheet = "textures/hotSpring_default.plist";
 const SEL_SCHEDULE downTick = QORU_SCHEDULE_SELECTOR(HotSpring::downUpdate);
 const SEL_SCHEDULE upTick = QORU_SCHEDULE_SELECTOR(HotSpring::upUpdate);
 const SEL_SCHEDULE flowerTick = QORU_SCHEDULE_SELECTOR(HotSpring::createFlower);
-
-BoMenuItemSpriteScale* button(const std::string& name, const MenuCallback& callback) {
-    return BoMenuItemSpriteScale::itemFromNormalSprite(ScreenArt::picture(name), nullptr, nullptr, callback);
-}
 
 Label* label(const std::string& text, float size, const Color3B& colour = Color3B(255, 255, 255)) {
     Label* shown = Label::createWithSystemFont(text, "Arial", size);
@@ -246,7 +242,7 @@ void HotSpring::initChoseUI() {
     choseLayer->addChild(personTable);
     personTable->reloadData();
 
-    BoMenuItemSpriteScale* levelUp = button("btn_springup.png", [this](Ref*) {
+    MenuItem* levelUp = ScreenArt::pictureButton("btn_springup.png", [this](Ref*) {
         getGameManager()->getGameAudio()->playEffect(clickEffect);
         levelUpFrame();
     });
@@ -287,13 +283,13 @@ void HotSpring::initChoseUI() {
     lowerWave->setPosition(designPoint(320, 40));
     choseLayer->addChild(lowerWave, -1);
 
-    BoMenuItemSpriteScale* back = button("btn_back_m.png", [this](Ref*) {
+    MenuItem* back = ScreenArt::pictureButton("btn_back_m.png", [this](Ref*) {
         getGameManager()->getGameAudio()->playEffect(clickEffect);
         log("返回啦！");
         Director::getInstance()->replaceScene(MainLayer::createScene());
     });
     back->setPosition(designPoint(160, 60));
-    BoMenuItemSpriteScale* start = button("btn_start.png", [this](Ref* sender) { startSpring(sender); });
+    MenuItem* start = ScreenArt::pictureButton("btn_start.png", [this](Ref* sender) { startSpring(sender); });
     start->setPosition(designPoint(480, 60));
     Menu* menu = Menu::create(levelUp, back, start, nullptr);
     menu->setPosition(0, 0);
@@ -353,14 +349,14 @@ bool HotSpring::onTouchBegan(Touch* touch, Event*) {
         getGameManager()->getGameAudio()->playEffect(clickEffect);
         minusSprite->setScale(1.1f);
         schedule(downTick, 0.1f);
-        down();
+        step(-1);
     } else if (plusSprite &&
                plusSprite->getBoundingBox().containsPoint(plusSprite->getParent()->convertTouchToNodeSpace(touch))) {
         log("++++++");
         getGameManager()->getGameAudio()->playEffect(clickEffect);
         plusSprite->setScale(1.1f);
         schedule(upTick, 0.1f);
-        up();
+        step(1);
     }
     return true;
 }
@@ -379,22 +375,12 @@ void HotSpring::onTouchEnded(Touch*, Event*) {
     lastTapTime = now;
 }
 
-void HotSpring::down() {
-    if (bathHours <= 1)
+void HotSpring::step(int delta) {
+    int hours = bathHours + delta;
+    if (hours < 1 || hours > maxHours)
         return;
     getGameManager()->getGameAudio()->playEffect(clickEffect);
-    --bathHours;
-    if (hoursLabel)
-        hoursLabel->setString(formatted("%d", bathHours));
-    if (costLabel)
-        costLabel->setString(formatted("%d", pricePerHour * bathHours));
-}
-
-void HotSpring::up() {
-    if (bathHours >= maxHours)
-        return;
-    getGameManager()->getGameAudio()->playEffect(clickEffect);
-    ++bathHours;
+    bathHours = hours;
     if (hoursLabel)
         hoursLabel->setString(formatted("%d", bathHours));
     if (costLabel)
@@ -402,15 +388,13 @@ void HotSpring::up() {
 }
 
 void HotSpring::downUpdate(float) {
-    ++holdTicks;
-    if (holdTicks > 2)
-        down();
+    if (++holdTicks > 2)
+        step(-1);
 }
 
 void HotSpring::upUpdate(float) {
-    ++holdTicks;
-    if (holdTicks > 2)
-        up();
+    if (++holdTicks > 2)
+        step(1);
 }
 
 void HotSpring::startSpring(Ref*) {
@@ -427,7 +411,6 @@ void HotSpring::startSpring(Ref*) {
     account.hotSpringTimeHour = Value(bathHours);
     account.hotSpringPersonID = Value(personId);
     getGameManager()->initHotSpringTime();
-    getGameManager()->startpUpdateHotSpringTime();
     getPlayer()->saveProfile();
     dataClear();
     mainUI();
@@ -479,8 +462,7 @@ void HotSpring::mainUI() {
         powerBar->setBarChangeRate(Vec2(1, 0));
         powerBar->setAnchorPoint(Vec2(0, 0.5f));
         powerBar->setPosition(visiblePoint(x0 + 240, barY));
-        int limit = getPlayer()->forever.limitPower.asInt();
-        powerBar->setPercentage(limit > 0 ? getPlayer()->player.power.asInt() * 100.0f / limit : 0);
+        powerBar->setPercentage(powerPercent());
         bathLayer->addChild(powerBar, 10);
     }
     timeLabel = label(formatTime(), 24);
@@ -488,13 +470,13 @@ void HotSpring::mainUI() {
     timeLabel->setPosition(visiblePoint(x0 + 616, barY));
     bathLayer->addChild(timeLabel, 10);
 
-    BoMenuItemSpriteScale* back = button(VeyClass::LocalLanguages("companion/btn_back_ss.png"), [this](Ref*) {
+    MenuItem* back = ScreenArt::pictureButton(VeyClass::LocalLanguages("companion/btn_back_ss.png"), [this](Ref*) {
         getGameManager()->getGameAudio()->playEffect(clickEffect);
         Director::getInstance()->replaceScene(MainLayer::createScene());
     });
     back->setAnchorPoint(Vec2(0, 1));
     back->setPosition(visiblePoint(0, visible.height - 70));
-    BoMenuItemSpriteScale* end = button("btn_springend.png", [this](Ref* sender) { endSpringNowClicked(sender); });
+    MenuItem* end = ScreenArt::pictureButton("btn_springend.png", [this](Ref* sender) { endSpringNowClicked(sender); });
     end->setAnchorPoint(Vec2(1, 1));
     end->setPosition(visiblePoint(visible.width - 30, visible.height - 70));
     Menu* menu = Menu::create(back, end, nullptr);
@@ -523,20 +505,20 @@ std::string HotSpring::formatTime() {
     return text;
 }
 
+float HotSpring::powerPercent() {
+    int limit = getPlayer()->forever.limitPower.asInt();
+    return limit > 0 ? static_cast<float>(int64_t(getPlayer()->player.power.asInt()) * 100 / limit) : 0;
+}
+
 void HotSpring::updateTime() {
     if (timeLabel)
         timeLabel->setString(formatTime());
-    if (powerBar) {
-        int limit = getPlayer()->forever.limitPower.asInt();
-        powerBar->setPercentage(limit > 0 ? getPlayer()->player.power.asInt() * 100 / limit : 0);
-    }
+    if (powerBar)
+        powerBar->setPercentage(powerPercent());
+    // The manager has already credited the bath's hours and saved before it posted the last tick.
     if (getGameManager()->getHotSpringTime() < 1 && bathLayer) {
         dataClear();
         initChoseUI();
-        boForever& account = getPlayer()->forever;
-        account.hotSpringHours = Value(account.hotSpringHours.asInt() + account.hotSpringTimeHour.asInt());
-        account.hotSpringTimeHour = Value(0);
-        getPlayer()->saveProfile();
     }
 }
 
@@ -579,9 +561,7 @@ LayerColor* HotSpring::addModal(int z, int tag, Sprite*& panel) {
     panel = ScreenArt::picture("pop_1.png");
     panel->setPosition(visibleOrigin() + Vec2(visibleSize().width / 2, visibleSize().height / 2));
     dim->addChild(panel);
-    panel->setScale(0);
-    panel->runAction(
-        Sequence::create(ScaleTo::create(0.2f, 1.1f), ScaleTo::create(0.1f, 0.9f), ScaleTo::create(0.1f, 1), nullptr));
+    ScreenArt::popIn(panel);
     return dim;
 }
 
@@ -606,12 +586,13 @@ void HotSpring::endSpringNowClicked(Ref*) {
     Sprite* text = ScreenArt::picture("w_springend.png");
     text->setPosition(size.width * 0.5f, size.height * 0.66f);
     panel->addChild(text);
-    BoMenuItemSpriteScale* close = button("btn_x.png", [this, dim](Ref*) {
+    MenuItem* close = ScreenArt::pictureButton("btn_x.png", [this, dim](Ref*) {
         getGameManager()->getGameAudio()->playEffect(clickEffect);
         closeModal(dim);
     });
     close->setPosition(size.width - 30, size.height - 30);
-    BoMenuItemSpriteScale* sure = button("btn_sure_m.png", [this](Ref* sender) { endSpringNowSureClicked(sender); });
+    MenuItem* sure =
+        ScreenArt::pictureButton("btn_sure_m.png", [this](Ref* sender) { endSpringNowSureClicked(sender); });
     sure->setPosition(size.width * 0.5f, size.height * 0.25f);
     Menu* menu = Menu::create(close, sure, nullptr);
     menu->setPosition(0, 0);
@@ -627,12 +608,11 @@ void HotSpring::endSpringNowSureClicked(Ref*) {
     GameManager* manager = getGameManager();
     // The clock stops here, so that no later tick builds the chooser a second time.
     manager->stopUpdateHotSpringTime();
-    manager->setPerPowerTime(300);
-    manager->setHotSpringTime(0);
     boForever& account = getPlayer()->forever;
     account.hotSpringTimeLine = Value(static_cast<int>(VeyClass::getNowTime() - 1));
     account.hotSpringTimeHour = Value(0);
-    getPlayer()->saveProfile();
+    // The bath is over: the manager restores the normal stamina period, clears its clock and saves.
+    manager->initHotSpringTime();
 }
 
 void HotSpring::levelUpFrame() {
@@ -660,9 +640,10 @@ void HotSpring::levelUpFrame() {
     panel->addChild(text);
 
     if (!top && hours >= need) {
-        BoMenuItemSpriteScale* levelUp = button("btn_leveup_2.png", [this](Ref* sender) { levelUpClicked(sender); });
+        MenuItem* levelUp =
+            ScreenArt::pictureButton("btn_leveup_2.png", [this](Ref* sender) { levelUpClicked(sender); });
         levelUp->setPosition(405, 80);
-        BoMenuItemSpriteScale* back = button("btn_back_s.png", [this, dim](Ref*) {
+        MenuItem* back = ScreenArt::pictureButton("btn_back_s.png", [this, dim](Ref*) {
             getGameManager()->getGameAudio()->playEffect(clickEffect);
             closeModal(dim);
         });

@@ -52,9 +52,8 @@ public:
     // Forgets the nodes of the view shown; the containers stay.
     void dataClear();
 
-    // One step of the hours chooser, and the hold-to-repeat ticks.
-    void down();
-    void up();
+    // One hour less (-1) or more (1) in the hours chooser, within 1 to 10, and the hold-to-repeat ticks.
+    void step(int delta);
     void downUpdate(float dt);
     void upUpdate(float dt);
 
@@ -116,6 +115,8 @@ private:
     HotSpring();
     // The row of the current spring level; empty when the table has none.
     qoru::ValueMap levelRow();
+    // The stamina bar's fill in whole per cent, the same when the view opens as on each tick.
+    float powerPercent();
     void removeViews();
     // A modal dim layer on the spring that swallows every touch, with a pop-in panel at the centre.
     qoru::LayerColor* addModal(int z, int tag, qoru::Sprite*& panel);

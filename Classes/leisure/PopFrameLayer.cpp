@@ -83,9 +83,7 @@ void PopFrameLayer::initUI() {
     panel = ScreenArt::file("pop_3.png");
     panel->setPosition(origin + Vec2(320, 480));
     addChild(panel);
-    panel->setScale(0);
-    panel->runAction(Sequence::create(ScaleTo::create(0.2f, 1.1f), ScaleTo::create(0.1f, 0.9f),
-                                      ScaleTo::create(0.1f, 1.0f), nullptr));
+    ScreenArt::popIn(panel);
 
     Label* title = Label::createWithSystemFont(titleText, "Arial", 28);
     title->setColor(Color3B(0, 0, 0));

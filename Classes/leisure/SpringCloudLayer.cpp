@@ -2,13 +2,12 @@
 
 #include <cstdio>
 
-#include "platform/base/Log.h"
 #include "platform/base/Random.h"
 #include "platform/engine/ActionInstant.h"
 #include "platform/engine/ActionInterval.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/Sprite.h"
-#include "platform/engine/SpriteFrameCache.h"
+#include "ui/ScreenArt.h"
 
 using namespace qoru;
 
@@ -33,12 +32,7 @@ bool SpringCloudLayer::init() {
 void SpringCloudLayer::updateCreateCloud(float) {
     char name[32];
     std::snprintf(name, sizeof name, "steam_%d.png", Random::shared().below(3) + 1);
-    Sprite* steam = SpriteFrameCache::getInstance()->findSpriteFrame(name) ? Sprite::createWithSpriteFrameName(name)
-                                                                           : Sprite::create(name);
-    if (!steam) {
-        log("SpringCloudLayer: no picture %s", name);
-        steam = Sprite::create();
-    }
+    Sprite* steam = ScreenArt::picture(name);
     addChild(steam);
 
     Size window = Director::getInstance()->getWinSize();

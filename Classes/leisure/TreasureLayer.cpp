@@ -19,7 +19,6 @@
 #include "platform/engine/LabelAtlas.h"
 #include "platform/engine/LayerColor.h"
 #include "platform/engine/Menu.h"
-#include "platform/engine/ParticleSystem.h"
 #include "platform/engine/Scheduler.h"
 #include "platform/engine/Sprite.h"
 #include "platform/engine/SpriteFrameCache.h"
@@ -46,13 +45,8 @@ void swallowTouches(Node* layer, std::function<void()> onEnded = nullptr) {
 }
 
 void showParticles(Node* parent) {
-    ParticleSystem* particles = ParticleSystemQuad::create("particle/showSpecialGift.plist");
-    if (!particles)
-        return;
     Size visible = Director::getInstance()->getVisibleSize();
-    particles->setPosition(Vec2(visible.width / 2, visible.height / 2));
-    particles->setAutoRemoveOnFinish(true);
-    parent->addChild(particles, 15);
+    ScreenArt::particles("particle/showSpecialGift.plist", parent, Vec2(visible.width / 2, visible.height / 2), 15);
 }
 
 } // namespace
@@ -172,9 +166,7 @@ void TreasureLayer::setImage(BoMenuItemSpriteScale* button, const std::string& f
 void TreasureLayer::buildChest(const Chest& chest, const std::string& panelImage, const Vec2& at, Label*& timeLabel,
                                Label*& countLabel, Value& count, BoMenuItemSpriteScale*& button,
                                const std::function<void(Ref*)>& onPress) {
-    Sprite* panel = Sprite::create(panelImage);
-    if (!panel)
-        panel = Sprite::create();
+    Sprite* panel = ScreenArt::file(panelImage);
     panel->setPosition(VeyClass::shared()->getOriginPoint() + at);
     addChild(panel);
 
@@ -274,11 +266,11 @@ void TreasureLayer::press(const Chest& chest, int chestNumber) {
         return;
     }
     player->forever.diamond = diamonds - chest.price;
+    // Opening draws the goods and saves the profile, the price with them.
     if (chestNumber == 1)
         openJinNang();
     else
         openLiHe();
-    player->saveProfile();
     getEventDispatcher()->dispatchCustomEvent("ResourcesToModify");
 }
 
@@ -362,18 +354,14 @@ void TreasureLayer::openLiHe() {
     addChild(dim, 100);
     showParticles(dim);
     getGameManager()->getGameAudio()->playEffect(openEffect);
-    Sprite* panel = Sprite::create("point_l.png");
-    if (!panel)
-        panel = Sprite::create();
+    Sprite* panel = ScreenArt::file("point_l.png");
     panel->setPosition(Vec2(visible.width / 2, visible.height / 2));
     dim->addChild(panel);
     for (size_t i = 0; i < rewards.size(); ++i) {
         int id = rewards[i].asValueMap().at("rewardId").asInt();
         char file[48];
         std::snprintf(file, sizeof file, "goods/icon_%d.jpg", id);
-        Sprite* icon = Sprite::create(file);
-        if (!icon)
-            icon = Sprite::create();
+        Sprite* icon = ScreenArt::file(file);
         icon->setScale(0.8f);
         int slot = static_cast<int>(i);
         icon->setPosition(Vec2(static_cast<float>(100 + 110 * (slot % 5)), static_cast<float>(260 - 150 * (slot / 5))));

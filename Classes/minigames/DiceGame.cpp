@@ -27,6 +27,7 @@
 #include "story/EventLayer.h"
 #include "ui/BoMenuItemSpriteScale.h"
 #include "ui/PopUpLayer.h"
+#include "ui/ScreenArt.h"
 
 using namespace qoru;
 
@@ -90,7 +91,7 @@ bool DiceGame::init(bool storyMode, bool freeRoll) {
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
 
     Size size = Director::getInstance()->getVisibleSize();
-    Sprite* background = SmallGames::fileSprite("bg/guess_bg.jpg");
+    Sprite* background = ScreenArt::file("bg/guess_bg.jpg");
     background->setPosition(Vec2(size.width / 2, size.height / 2));
     addChild(background);
 
@@ -122,7 +123,7 @@ void DiceGame::startGame() {
     boardBuilt = true;
     Vec2 origin = VeyClass::shared()->getOriginPoint();
 
-    dice = SmallGames::frameSprite("dice_1.png");
+    dice = ScreenArt::frame("dice_1.png");
     dice->setName("dice");
     dice->setPosition(origin + Vec2(320, 696));
     addChild(dice);
@@ -132,9 +133,9 @@ void DiceGame::startGame() {
         coinMenu->setPosition(Vec2::ZERO);
         for (int i = 0; i < 3; ++i) {
             std::string frame = formatted("btn_%dcoin.png", bets[i]);
-            auto* bet = MenuItemSprite::create(SmallGames::graySprite(frame), SmallGames::graySprite(frame),
-                                               SmallGames::frameSprite(frame),
-                                               [this](Ref* sender) { chooseCoinClicked(sender); });
+            auto* bet =
+                MenuItemSprite::create(SmallGames::graySprite(frame), SmallGames::graySprite(frame),
+                                       ScreenArt::frame(frame), [this](Ref* sender) { chooseCoinClicked(sender); });
             bet->setTag(bets[i]);
             bet->setName(frame);
             bet->setPosition(origin + Vec2(112 + 208 * static_cast<float>(i), 384));
@@ -149,8 +150,8 @@ void DiceGame::startGame() {
 
     auto guessButton = [this, origin](const char* name, int tag, Vec2 at) {
         std::string normal = formatted(name, 1);
-        auto* item = MenuItemSprite::create(SmallGames::frameSprite(normal), SmallGames::frameSprite(normal),
-                                            SmallGames::frameSprite(formatted(name, 2)),
+        auto* item = MenuItemSprite::create(ScreenArt::frame(normal), ScreenArt::frame(normal),
+                                            ScreenArt::frame(formatted(name, 2)),
                                             [this](Ref* sender) { chooseGuessClicked(sender); });
         item->setTag(tag);
         item->setName(normal);
@@ -165,7 +166,7 @@ void DiceGame::startGame() {
     GuessNum = big;
     guessBig->setEnabled(false);
 
-    startButton = BoMenuItemSpriteScale::itemFromNormalSprite(SmallGames::frameSprite("btn_gamestart.png"), nullptr,
+    startButton = BoMenuItemSpriteScale::itemFromNormalSprite(ScreenArt::frame("btn_gamestart.png"), nullptr,
                                                               SmallGames::graySprite("btn_gamestart.png"),
                                                               [this](Ref* sender) { startGameClicked(sender); });
     startButton->setName("btn_gamestart.png");
@@ -273,7 +274,7 @@ void DiceGame::startGameClicked(Ref* sender) {
 
 void DiceGame::endGame(float dt) {
     dice->setScale(1.1f);
-    Sprite* badge = SmallGames::frameSprite(GuessNum1 == small ? "guess_small.png" : "guess_big.png");
+    Sprite* badge = ScreenArt::frame(GuessNum1 == small ? "guess_small.png" : "guess_big.png");
     badge->setPosition(VeyClass::shared()->getOriginPoint() + Vec2(325, 780));
     addChild(badge);
 
@@ -283,12 +284,7 @@ void DiceGame::endGame(float dt) {
     }
     ValueMap result;
     if (GuessNum1 == GuessNum) {
-        int gold = 3 * CoinNum;
-        int bonus = SmallGames::drawBonusItem();
-        result = {{"result", Value(1)}, {"39", Value(gold)}, {std::to_string(bonus), Value(1)}};
-        m_player->addGoods(SmallGames::goldId, gold);
-        m_player->addGoods(bonus, 1);
-        m_player->saveProfile();
+        result = SmallGames::payWin(3 * CoinNum);
     } else {
         result = {{"result", Value(0)}, {"gold", Value(CoinNum)}};
     }

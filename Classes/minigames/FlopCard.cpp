@@ -9,6 +9,7 @@
 #include "platform/engine/ActionInterval.h"
 #include "platform/engine/Label.h"
 #include "platform/engine/OrbitCamera.h"
+#include "ui/ScreenArt.h"
 
 using namespace qoru;
 
@@ -56,7 +57,7 @@ void FlopCard::setCardType(int goodsId) {
     cardType = goodsId;
     Node* face = getChildByTag(faceTag);
     QORU_FAIL_IF_VOID(!face, "FlopCard: no face to dress");
-    Sprite* icon = SmallGames::fileSprite("goods/icon_" + std::to_string(goodsId) + ".jpg");
+    Sprite* icon = ScreenArt::file("goods/icon_" + std::to_string(goodsId) + ".jpg");
     icon->setPosition(Vec2(72, 100));
     face->addChild(icon);
     const Value& row = valueAt(GameManager::shareGameManager()->rewardMap, std::to_string(goodsId));

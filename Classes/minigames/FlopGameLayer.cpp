@@ -23,6 +23,7 @@
 #include "story/EventLayer.h"
 #include "ui/GoldLayer.h"
 #include "ui/MaskLayer.h"
+#include "ui/ScreenArt.h"
 
 using namespace qoru;
 
@@ -56,7 +57,7 @@ int drawFromPool(std::vector<int>& pool) {
 
 FlopGameLayer::FlopGameLayer() {
     // Kept by the layer so that it survives its moves between the portraits.
-    turnMarker = SmallGames::fileSprite("flop/card_turn.png");
+    turnMarker = ScreenArt::file("flop/card_turn.png");
     turnMarker->retain();
 }
 
@@ -90,7 +91,7 @@ bool FlopGameLayer::init(bool storyMode) {
     setStartGameEventID(0);
 
     Size size = Director::getInstance()->getVisibleSize();
-    background = SmallGames::fileSprite("flop/card_bg.jpg");
+    background = ScreenArt::file("flop/card_bg.jpg");
     background->setPosition(Vec2(size.width / 2, size.height / 2));
     addChild(background);
 
@@ -101,8 +102,6 @@ bool FlopGameLayer::init(bool storyMode) {
     }
     return true;
 }
-
-void FlopGameLayer::onEnter() { ELayer::onEnter(); }
 
 void FlopGameLayer::onExit() {
     getEventDispatcher()->removeEventListenersForTarget(this);
@@ -129,13 +128,13 @@ void FlopGameLayer::initPublicUI() {
         addChild(bar);
     }
     Vec2 origin = VeyClass::shared()->getOriginPoint();
-    banner = SmallGames::fileSprite("flop/card_banner.png");
+    banner = ScreenArt::file("flop/card_banner.png");
     banner->setPosition(origin + Vec2(320, 840));
     addChild(banner);
-    heroine = SmallGames::fileSprite("flop/card_nvzhu.png");
+    heroine = ScreenArt::file("flop/card_nvzhu.png");
     heroine->setPosition(origin + Vec2(72, 840));
     addChild(heroine);
-    opponent = SmallGames::fileSprite("flop/card_jianan.png");
+    opponent = ScreenArt::file("flop/card_jianan.png");
     opponent->setPosition(origin + Vec2(568, 840));
     addChild(opponent);
 }
@@ -209,7 +208,7 @@ void FlopGameLayer::initCardUI() {
 }
 
 FlopCard* FlopGameLayer::produceCard(int goodsId) {
-    FlopCard* card = FlopCard::create(SmallGames::fileSprite(cardFront), SmallGames::fileSprite(cardBack), flipTime);
+    FlopCard* card = FlopCard::create(ScreenArt::file(cardFront), ScreenArt::file(cardBack), flipTime);
     QORU_FAIL_IF(!card, nullptr, "FlopGameLayer: no card for goods %d", goodsId);
     card->setCardType(goodsId);
     return card;
@@ -365,7 +364,7 @@ void FlopGameLayer::updateData() {
 }
 
 void FlopGameLayer::starAction(FlopCard* card) {
-    Sprite* icon = SmallGames::fileSprite("goods/icon_" + std::to_string(card->getCardType()) + ".jpg");
+    Sprite* icon = ScreenArt::file("goods/icon_" + std::to_string(card->getCardType()) + ".jpg");
     icon->setName("pairIcon");
     icon->setPosition(card->getPosition() + Vec2(0, 20));
     addChild(icon);

@@ -36,7 +36,6 @@ public:
     virtual int getStartGameEventID() const { return StartGameEventID; }
     virtual void setStartGameEventID(int value) { StartGameEventID = value; }
 
-    void onEnter() override;
     void onExit() override;
     void onEventFin(EventLayer* event) override;
     virtual bool onTouchBegan(qoru::Touch* touch, qoru::Event* event);

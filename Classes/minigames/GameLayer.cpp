@@ -1,7 +1,5 @@
 #include "minigames/GameLayer.h"
 
-#include <algorithm>
-
 #include "core/GameAudio.h"
 #include "core/GameManager.h"
 #include "core/Player.h"
@@ -22,6 +20,7 @@
 #include "platform/engine/Sprite.h"
 #include "platform/engine/Touch.h"
 #include "story/EventLayer.h"
+#include "ui/ScreenArt.h"
 
 using namespace qoru;
 
@@ -90,7 +89,7 @@ void GameLayer::initFruit() {
 
 void GameLayer::initUI() {
     Size size = Director::getInstance()->getVisibleSize();
-    Sprite* background = SmallGames::fileSprite("fruit/cut_bg.jpg");
+    Sprite* background = ScreenArt::file("fruit/cut_bg.jpg");
     background->setPosition(Vec2(size.width / 2, size.height / 2));
     addChild(background, -1);
 }
@@ -165,38 +164,28 @@ FruitSprite* GameLayer::launch(int& dx) {
     return fruit;
 }
 
-void GameLayer::throwFruit() {
+void GameLayer::throwAlong(float left, float topBase, float bottom) {
     int dx = 0;
     FruitSprite* fruit = launch(dx);
     QORU_FAIL_IF_VOID(!fruit, "GameLayer: no fruit to throw");
     int r2 = Random::shared().next();
-    Vec2 origin = VeyClass::shared()->getOriginPoint();
-    float top = origin.y + 600 + static_cast<float>(r2 % 100);
+    float top = topBase + static_cast<float>(r2 % 100);
     BezierConfig path;
-    path.controlPoint_1 = Vec2(origin.x, top);
-    path.controlPoint_2 = Vec2(static_cast<float>(dx) + origin.x, top);
-    path.endPosition = Vec2(static_cast<float>(dx) + origin.x, origin.y - 200);
+    path.controlPoint_1 = Vec2(left, top);
+    path.controlPoint_2 = Vec2(static_cast<float>(dx) + left, top);
+    path.endPosition = Vec2(static_cast<float>(dx) + left, bottom);
     float turn = static_cast<float>(Random::shared().below(360));
     fruit->runAction(Spawn::create(BezierBy::create(flightTime, path), RotateBy::create(flightTime, turn), nullptr));
     fruit->retain();
     fruits.push_back(fruit);
 }
 
-void GameLayer::throwFruitX() {
-    int dx = 0;
-    FruitSprite* fruit = launch(dx);
-    QORU_FAIL_IF_VOID(!fruit, "GameLayer: no fruit to throw");
-    int r2 = Random::shared().next();
-    float top = Director::getInstance()->getVisibleSize().height + static_cast<float>(r2 % 100);
-    BezierConfig path;
-    path.controlPoint_1 = Vec2(0, top);
-    path.controlPoint_2 = Vec2(static_cast<float>(dx), top);
-    path.endPosition = Vec2(static_cast<float>(dx), -100);
-    float turn = static_cast<float>(Random::shared().below(360));
-    fruit->runAction(Spawn::create(BezierBy::create(flightTime, path), RotateBy::create(flightTime, turn), nullptr));
-    fruit->retain();
-    fruits.push_back(fruit);
+void GameLayer::throwFruit() {
+    Vec2 origin = VeyClass::shared()->getOriginPoint();
+    throwAlong(origin.x, origin.y + 600, origin.y - 200);
 }
+
+void GameLayer::throwFruitX() { throwAlong(0, Director::getInstance()->getVisibleSize().height, -100); }
 
 void GameLayer::checkRemove() {
     std::vector<FruitSprite*> kept;
@@ -259,7 +248,7 @@ void GameLayer::cut(FruitSprite* fruit) {
     const FruitKind& kind = fruitTable[static_cast<size_t>(fruit->getNum())];
     showScoreTips(at, kind.points);
     for (int side = 0; side < 2; ++side) {
-        Sprite* half = SmallGames::frameSprite(side == 0 ? kind.half1 : kind.half2);
+        Sprite* half = ScreenArt::frame(side == 0 ? kind.half1 : kind.half2);
         half->setPosition(at);
         half->setRotation(rotation);
         addChild(half);
@@ -276,7 +265,7 @@ void GameLayer::cut(FruitSprite* fruit) {
 void GameLayer::showScoreTips(const Vec2&, int points) {
     if (comboWindow > 0 && comboFlag) {
         comboWindow = comboOpen;
-        Sprite* combo = SmallGames::fileSprite("link/llk_combo.png");
+        Sprite* combo = ScreenArt::file("link/llk_combo.png");
         combo->setName("combo");
         combo->setPosition(VeyClass::shared()->getOriginPoint() + Vec2(320, 640));
         combo->setScale(0);

@@ -83,6 +83,8 @@ private:
     GameLayer() = default;
     // Creates, places and lists one fruit; the flight is the caller's.
     FruitSprite* launch(int& dx);
+    // Throws one fruit on an arc from left, up to topBase and a random 0 to 99 more, and down to bottom.
+    void throwAlong(float left, float topBase, float bottom);
     void cut(FruitSprite* fruit);
     void detachBlade();
 

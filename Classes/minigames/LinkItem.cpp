@@ -6,6 +6,7 @@
 #include "minigames/SmallGames.h"
 #include "platform/engine/ActionInterval.h"
 #include "platform/engine/Sprite.h"
+#include "ui/ScreenArt.h"
 
 using namespace qoru;
 
@@ -13,7 +14,7 @@ LinkItem* LinkItem::createWithMatchID(int kind, int mapOrder, const std::string&
     auto* item = new LinkItem();
     char frame[32];
     std::snprintf(frame, sizeof frame, "llk_btn_%d.png", kind);
-    if (!item->initWithNormalSprite(SmallGames::frameSprite(frame), nullptr, nullptr, callback)) {
+    if (!item->initWithNormalSprite(ScreenArt::frame(frame), nullptr, nullptr, callback)) {
         delete item;
         return nullptr;
     }

@@ -1,7 +1,6 @@
 #include "minigames/LinkLayer.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <map>
 
 #include "core/GameAudio.h"
@@ -27,6 +26,7 @@
 #include "platform/engine/SpriteFrameCache.h"
 #include "platform/engine/TextureCache.h"
 #include "story/EventLayer.h"
+#include "ui/ScreenArt.h"
 
 using namespace qoru;
 
@@ -91,7 +91,7 @@ bool LinkLayer::init(bool storyMode) {
     plot = storyMode;
     SmallGames::loadCommonFrames();
 
-    Sprite* background = SmallGames::fileSprite("link/llk_bg_bg.jpg");
+    Sprite* background = ScreenArt::file("link/llk_bg_bg.jpg");
     background->setPosition(Vec2(size.width / 2, size.height / 2));
     addChild(background);
 
@@ -167,7 +167,7 @@ void LinkLayer::initChess() {
     if (board)
         board->removeFromParentAndCleanup(true);
     Size size = Director::getInstance()->getVisibleSize();
-    board = SmallGames::fileSprite("link/llk_bg.png");
+    board = ScreenArt::file("link/llk_bg.png");
     board->setName("board");
     board->setPosition(Vec2(size.width / 2, size.height / 2));
     addChild(board);
@@ -175,7 +175,7 @@ void LinkLayer::initChess() {
     chessMenu->setPosition(Vec2::ZERO);
     board->addChild(chessMenu);
 
-    timeBar = ProgressTimer::create(SmallGames::frameSprite("llk_bar.png"));
+    timeBar = ProgressTimer::create(ScreenArt::frame("llk_bar.png"));
     timeBar->setType(ProgressTimer::Type::BAR);
     timeBar->setMidpoint(Vec2(0, 0));
     timeBar->setBarChangeRate(Vec2(1, 0));
@@ -349,7 +349,7 @@ void LinkLayer::checkCombo(const Vec2& cell) {
     comboLeft = comboWindow;
     m_gameManager->getGameAudio()->playEffect(comboEffect);
 
-    Sprite* badge = SmallGames::fileSprite("link/llk_combo.png");
+    Sprite* badge = ScreenArt::file("link/llk_combo.png");
     badge->setName("combo");
     badge->setPosition(boardPoint(static_cast<int>(cell.x), static_cast<int>(cell.y)));
     badge->setScale(0);
@@ -413,14 +413,7 @@ void LinkLayer::gameEnd() {
     ValueMap result;
     if (timeLeft > 0) {
         m_gameManager->getGameAudio()->playEffect(winEffect);
-        int gold = 1000 + 100 * timeLeft + 100 * comboNum;
-        int bonus = SmallGames::drawBonusItem();
-        char key[16];
-        std::snprintf(key, sizeof key, "%d", bonus);
-        result = {{"result", Value(1)}, {"39", Value(gold)}, {key, Value(1)}};
-        m_player->addGoods(SmallGames::goldId, gold);
-        m_player->addGoods(bonus, 1);
-        m_player->saveProfile();
+        result = SmallGames::payWin(1000 + 100 * timeLeft + 100 * comboNum);
     } else {
         result = {{"result", Value(0)}, {"gold", Value(0)}};
     }
@@ -457,9 +450,7 @@ Vec2 LinkLayer::boardPoint(int column, int row) {
 }
 
 std::string LinkLayer::cellKey(int column, int row) {
-    char key[32];
-    std::snprintf(key, sizeof key, "{%d,%d}", column, row);
-    return key;
+    return VeyClass::PointToStringFunc(Vec2(static_cast<float>(column), static_cast<float>(row)));
 }
 
 void LinkLayer::setCell(int column, int row, int kind) { cellMap[cellKey(column, row)] = Value(std::to_string(kind)); }

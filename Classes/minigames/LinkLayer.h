@@ -87,6 +87,7 @@ public:
 
 private:
     LinkLayer() = default;
+    // A cell's key in cellMap: the point as VeyClass::PointToStringFunc writes it, which checkNull looks up.
     static std::string cellKey(int column, int row);
     void setCell(int column, int row, int kind);
     LinkItem* liveItem(int mapOrder) const;

@@ -19,6 +19,7 @@
 #include "screens/MainLayer.h"
 #include "ui/BoMenuItemSpriteScale.h"
 #include "ui/GoldLayer.h"
+#include "ui/ScreenArt.h"
 
 using namespace qoru;
 
@@ -94,21 +95,21 @@ void PracticeLayer::initUI() {
     Size size = Director::getInstance()->getVisibleSize();
     Vec2 origin = VeyClass::shared()->getOriginPoint();
 
-    Sprite* background = SmallGames::fileSprite("bg/bg_ny.jpg");
+    Sprite* background = ScreenArt::file("bg/bg_ny.jpg");
     background->setPosition(Vec2(size.width / 2, size.height / 2));
     addChild(background, -1);
-    Sprite* top = SmallGames::fileSprite("img_cutoff.png");
+    Sprite* top = ScreenArt::file("img_cutoff.png");
     top->setPosition(Vec2(size.width / 2, size.height - 100));
     addChild(top, 1);
-    Sprite* bottom = SmallGames::fileSprite("img_cutoff.png");
+    Sprite* bottom = ScreenArt::file("img_cutoff.png");
     bottom->setPosition(origin + Vec2(320, 120));
     addChild(bottom, 1);
-    Sprite* wave = SmallGames::fileSprite("wave_1.png");
+    Sprite* wave = ScreenArt::file("wave_1.png");
     wave->setPosition(origin + Vec2(320, 48));
     addChild(wave, -1);
 
-    MenuItem* back = BoMenuItemSpriteScale::itemFromNormalSprite(
-        SmallGames::frameSprite("btn_back_m.png"), nullptr, nullptr, [this](Ref*) {
+    MenuItem* back =
+        BoMenuItemSpriteScale::itemFromNormalSprite(ScreenArt::frame("btn_back_m.png"), nullptr, nullptr, [this](Ref*) {
             m_gameManager->getGameAudio()->playEffect(SmallGames::clickEffect);
             Director::getInstance()->replaceScene(MainLayer::createScene());
         });
@@ -153,7 +154,7 @@ TableViewCell* PracticeLayer::tableCellAtIndex(TableView* view, ssize_t idx) {
     char frame[32];
     std::snprintf(frame, sizeof frame, "game_btn_%d.png", id);
     bool unlocked = isUnlocked(id);
-    Sprite* button = unlocked ? SmallGames::frameSprite(frame) : SmallGames::graySprite(frame);
+    Sprite* button = unlocked ? ScreenArt::frame(frame) : SmallGames::graySprite(frame);
     button->setName(frame);
     cell->addChild(button);
 
@@ -169,12 +170,12 @@ TableViewCell* PracticeLayer::tableCellAtIndex(TableView* view, ssize_t idx) {
 
     if (unlocked) {
         if (SmallGames::hasFreePlay(m_player, id)) {
-            Sprite* mark = SmallGames::frameSprite("mark_free.png");
+            Sprite* mark = ScreenArt::frame("mark_free.png");
             mark->setName("mark_free.png");
             mark->setPosition(Vec2(516, 60));
             button->addChild(mark);
         } else {
-            Sprite* mark = SmallGames::frameSprite("mark_jingshi_s.png");
+            Sprite* mark = ScreenArt::frame("mark_jingshi_s.png");
             mark->setName("mark_jingshi_s.png");
             mark->setPosition(Vec2(524, 92));
             button->addChild(mark);
@@ -202,29 +203,16 @@ void PracticeLayer::playGame(int id) {
         m_gameManager->addALertWithStr(this, valueAt(row, "lockDetail").asString());
         return;
     }
-    boForever& account = m_player->forever;
-    bool diceShort = id == SmallGames::diceId && account.gold.asInt() < diceGoldNeeded;
-    if (SmallGames::hasFreePlay(m_player, id)) {
-        if (diceShort) {
-            m_gameManager->addNoItemTipsLayer(this, 0);
-            return;
-        }
-        SmallGames::stampFreePlay(m_player, id);
-        smallGamesItemClicked(id, true);
-        m_player->saveProfile();
+    if (!SmallGames::hasFreePlay(m_player, id)) {
+        SmallGames::startPaidPlay(this, id, SmallGames::playPrice(id));
         return;
     }
-    int price = SmallGames::playPrice(id);
-    if (account.diamond.asInt() < price) {
-        m_gameManager->addNoItemTipsLayer(this, 1);
-        return;
-    }
-    if (diceShort) {
+    if (id == SmallGames::diceId && m_player->forever.gold.asInt() < SmallGames::diceGoldNeeded) {
         m_gameManager->addNoItemTipsLayer(this, 0);
         return;
     }
-    account.diamond = Value(account.diamond.asInt() - price);
-    smallGamesItemClicked(id, false);
+    SmallGames::stampFreePlay(m_player, id);
+    smallGamesItemClicked(id, true);
     m_player->saveProfile();
 }
 

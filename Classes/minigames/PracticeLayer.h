@@ -46,7 +46,6 @@ public:
 
     static constexpr int music = 28;
     static constexpr float cellHeight = 144;
-    static constexpr int diceGoldNeeded = 100;
 
 private:
     PracticeLayer() = default;

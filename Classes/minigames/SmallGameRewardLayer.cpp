@@ -7,11 +7,9 @@
 
 #include "core/GameAudio.h"
 #include "core/GameManager.h"
-#include "core/Player.h"
 #include "minigames/PracticeLayer.h"
 #include "minigames/SmallGames.h"
 #include "platform/base/Log.h"
-#include "platform/engine/ActionInterval.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/EventDispatcher.h"
 #include "platform/engine/EventListener.h"
@@ -20,11 +18,10 @@
 #include "platform/engine/LabelAtlas.h"
 #include "platform/engine/LayerColor.h"
 #include "platform/engine/Menu.h"
-#include "platform/engine/Scene.h"
 #include "platform/engine/Sprite.h"
 #include "ui/BoMenuItemSpriteScale.h"
 #include "ui/ItemSprite.h"
-#include "ui/PopUpLayer.h"
+#include "ui/ScreenArt.h"
 
 using namespace qoru;
 
@@ -52,7 +49,7 @@ Sprite* goodsIcon(const std::string& goodsId, int count) {
         log("SmallGameRewardLayer: no icon %s; the default icon stands in", file.c_str());
         file = ItemSprite::fallbackIcon;
     }
-    Sprite* icon = SmallGames::fileSprite(file);
+    Sprite* icon = ScreenArt::file(file);
     char text[16];
     std::snprintf(text, sizeof text, ":%d", count);
     LabelAtlas* label = LabelAtlas::create(text, "num_icon_w32.png", 22, 32, '0');
@@ -87,12 +84,10 @@ bool SmallGameRewardLayer::init(int gameId, ValueMap result) {
 
     addChild(LayerColor::create(Color4B(0, 0, 0, 128)), -1);
     Size size = Director::getInstance()->getVisibleSize();
-    Sprite* board = SmallGames::fileSprite("pop_3.png");
+    Sprite* board = ScreenArt::file("pop_3.png");
     board->setPosition(Vec2(size.width / 2, size.height / 2));
     addChild(board, 0, panelTag);
-    board->setScale(0);
-    board->runAction(Sequence::create(ScaleTo::create(0.2f, 1.1f), ScaleTo::create(0.1f, 0.9f),
-                                      ScaleTo::create(0.1f, 1.0f), nullptr));
+    ScreenArt::popIn(board);
 
     if (valueAt(result, "result").asInt() == 1) {
         if (gameId == SmallGames::cardsId)
@@ -108,15 +103,15 @@ bool SmallGameRewardLayer::init(int gameId, ValueMap result) {
 Sprite* SmallGameRewardLayer::panel() const { return static_cast<Sprite*>(getChildByTag(panelTag)); }
 
 void SmallGameRewardLayer::addButtons(int gameId) {
-    MenuItem* back = BoMenuItemSpriteScale::itemFromNormalSprite(SmallGames::frameSprite("btn_back_s.png"),
-                                                                 SmallGames::frameSprite("btn_back_s.png"), nullptr,
+    MenuItem* back = BoMenuItemSpriteScale::itemFromNormalSprite(ScreenArt::frame("btn_back_s.png"),
+                                                                 ScreenArt::frame("btn_back_s.png"), nullptr,
                                                                  [this](Ref* sender) { btnBackClicked(sender); });
     back->setName("back");
     back->setPosition(Vec2(160, 80));
     std::string againFrame = gameId == SmallGames::cardsId ? "btn_again10.png" : "btn_again3.png";
-    MenuItem* again = BoMenuItemSpriteScale::itemFromNormalSprite(SmallGames::frameSprite(againFrame),
-                                                                  SmallGames::frameSprite(againFrame), nullptr,
-                                                                  [this](Ref* sender) { btnAgainGameClicked(sender); });
+    MenuItem* again =
+        BoMenuItemSpriteScale::itemFromNormalSprite(ScreenArt::frame(againFrame), ScreenArt::frame(againFrame), nullptr,
+                                                    [this](Ref* sender) { btnAgainGameClicked(sender); });
     again->setName("again");
     again->setTag(gameId);
     again->setPosition(Vec2(400, 80));
@@ -128,10 +123,10 @@ void SmallGameRewardLayer::addButtons(int gameId) {
 void SmallGameRewardLayer::initSmallGameRewardLayer1(int gameId, const ValueMap& result) {
     char title[32];
     std::snprintf(title, sizeof title, "game_win_%d.png", gameId);
-    Sprite* picture = SmallGames::fileSprite(title);
+    Sprite* picture = ScreenArt::file(title);
     picture->setPosition(Vec2(280, 535));
     panel()->addChild(picture);
-    Sprite* words = SmallGames::frameSprite("w_congratulation.png");
+    Sprite* words = ScreenArt::frame("w_congratulation.png");
     words->setPosition(Vec2(280, 320));
     panel()->addChild(words);
     addButtons(gameId);
@@ -145,7 +140,7 @@ void SmallGameRewardLayer::initSmallGameRewardLayer1(int gameId, const ValueMap&
 }
 
 void SmallGameRewardLayer::initSmallGameRewardLayer3(const ValueMap& result) {
-    Sprite* words = SmallGames::frameSprite("w_congratulation.png");
+    Sprite* words = ScreenArt::frame("w_congratulation.png");
     words->setPosition(Vec2(280, 480));
     panel()->addChild(words);
     addButtons(SmallGames::cardsId);
@@ -159,11 +154,11 @@ void SmallGameRewardLayer::initSmallGameRewardLayer3(const ValueMap& result) {
 }
 
 void SmallGameRewardLayer::initSmallGameFailedLayer(int gameId, const ValueMap& result) {
-    Sprite* picture = SmallGames::fileSprite("settle/fight_lose.png");
+    Sprite* picture = ScreenArt::file("settle/fight_lose.png");
     picture->setScale(0.8f);
     picture->setPosition(Vec2(280, 535));
     panel()->addChild(picture);
-    Sprite* words = SmallGames::frameSprite("w_lose.png");
+    Sprite* words = ScreenArt::frame("w_lose.png");
     words->setPosition(Vec2(280, 320));
     panel()->addChild(words);
     int lost = valueAt(result, "gold").asInt();
@@ -183,30 +178,9 @@ void SmallGameRewardLayer::btnBackClicked(Ref* sender) {
     Director::getInstance()->replaceScene(PracticeLayer::createScene());
 }
 
-void SmallGameRewardLayer::showNotEnough(int kind) {
-    PopUpLayer* prompt = PopUpLayer::createPopUpLayer();
-    QORU_FAIL_IF_VOID(!prompt, "SmallGameRewardLayer: no not-enough prompt");
-    prompt->initNoItemLayer(kind);
-    addChild(prompt, GameManager::overlayZ);
-}
-
 void SmallGameRewardLayer::btnAgainGameClicked(Ref* sender) {
     m_gameManager->getGameAudio()->playEffect(SmallGames::clickEffect);
     auto* button = dynamic_cast<Node*>(sender);
     int gameId = button ? button->getTag() : getSmallGameID();
-    boForever& account = m_player->forever;
-    int price = againPrice(gameId);
-    if (account.diamond.asInt() < price) {
-        showNotEnough(1);
-        return;
-    }
-    if (gameId == SmallGames::diceId && account.gold.asInt() < diceGoldNeeded) {
-        showNotEnough(0);
-        return;
-    }
-    Scene* next = SmallGames::practiceScene(gameId, false);
-    QORU_FAIL_IF_VOID(!next, "SmallGameRewardLayer: no game %d to play again", gameId);
-    account.diamond = Value(account.diamond.asInt() - price);
-    m_player->saveProfile();
-    Director::getInstance()->replaceScene(next);
+    SmallGames::startPaidPlay(this, gameId, againPrice(gameId));
 }

@@ -37,7 +37,6 @@ public:
 
     // The diamonds another play of the game costs.
     static int againPrice(int gameId) { return gameId == 6 ? 10 : 3; }
-    static constexpr int diceGoldNeeded = 100;
     static constexpr int panelTag = 0;
     static constexpr const char* lossText = "损失了%d金币";
 
@@ -45,7 +44,6 @@ private:
     SmallGameRewardLayer() = default;
     qoru::Sprite* panel() const;
     void addButtons(int gameId);
-    void showNotEnough(int kind);
 
     int SmallGameID = 0;
 };

@@ -88,20 +88,29 @@ Scene* SmallGames::practiceScene(int gameId, bool freePlay) {
     }
 }
 
+void SmallGames::startPaidPlay(Node* host, int gameId, int price) {
+    QORU_FAIL_IF_VOID(gameId < firstGame || gameId > lastGame, "SmallGames: no game %d to play", gameId);
+    GameManager* manager = GameManager::shareGameManager();
+    Player* player = manager->getPlayer();
+    boForever& account = player->forever;
+    if (account.diamond.asInt() < price) {
+        manager->addNoItemTipsLayer(host, 1);
+        return;
+    }
+    if (gameId == diceId && account.gold.asInt() < diceGoldNeeded) {
+        manager->addNoItemTipsLayer(host, 0);
+        return;
+    }
+    account.diamond = Value(account.diamond.asInt() - price);
+    Scene* play = practiceScene(gameId, false);
+    player->saveProfile();
+    Director::getInstance()->replaceScene(play);
+}
+
 void SmallGames::loadCommonFrames() {
     SpriteFrameCache* frames = SpriteFrameCache::getInstance();
     frames->addSpriteFramesWithFile("commonUI.plist");
     frames->addSpriteFramesWithFile(VeyClass::LocalLanguages("textures/tSmallGameReward.plist"));
-}
-
-Sprite* SmallGames::frameSprite(const std::string& frame) {
-    Sprite* sprite = Sprite::createWithSpriteFrameName(frame);
-    return sprite ? sprite : Sprite::create();
-}
-
-Sprite* SmallGames::fileSprite(const std::string& file) {
-    Sprite* sprite = Sprite::create(file);
-    return sprite ? sprite : Sprite::create();
 }
 
 Sprite* SmallGames::graySprite(const std::string& frame) {
@@ -131,17 +140,20 @@ Label* SmallGames::addScoreLabels(Node* game, int best) {
     return score;
 }
 
-void SmallGames::settleScoreGame(Layer* game, int gameId, const std::string& bestKey, int score) {
+ValueMap SmallGames::payWin(int gold) {
     Player* player = GameManager::shareGameManager()->getPlayer();
-    ValueMap result{{"39", Value(score)}, {"result", Value(1)}};
-    player->addGoods(goldId, score);
-    ValueMap& best = player->forever.highestScoreOfSmallGameMap;
-    if (valueAt(best, bestKey).asInt() < score)
-        best[bestKey] = Value(score);
+    player->addGoods(goldId, gold);
     int bonus = drawBonusItem();
     player->addGoods(bonus, 1);
-    result[std::to_string(bonus)] = Value(1);
     player->saveProfile();
+    return {{"result", Value(1)}, {std::to_string(goldId), Value(gold)}, {std::to_string(bonus), Value(1)}};
+}
+
+void SmallGames::settleScoreGame(Layer* game, int gameId, const std::string& bestKey, int score) {
+    ValueMap& best = GameManager::shareGameManager()->getPlayer()->forever.highestScoreOfSmallGameMap;
+    if (valueAt(best, bestKey).asInt() < score)
+        best[bestKey] = Value(score);
+    ValueMap result = payWin(score);
     if (SmallGameRewardLayer* popUp = SmallGameRewardLayer::createSmallGameRewardLayer(gameId, result))
         game->addChild(popUp, resultZ);
 }

@@ -36,6 +36,8 @@ public:
     static constexpr int firstBonus = 12;
     static constexpr int bonusKinds = 11;
     static constexpr int goldId = 39;
+    // The gold a dice play needs, free or paid.
+    static constexpr int diceGoldNeeded = 100;
 
     // The game's row of "data/smallGames.plist"; an empty map (and a log line) when the table lacks it.
     static const qoru::ValueMap& row(int gameId);
@@ -52,6 +54,10 @@ public:
     // profile saved and the result pop-up over the game.
     // Modifies: gold, the bag, "highestScoreOfSmallGameMap"; saves the profile.
     static void settleScoreGame(qoru::Layer* game, int gameId, const std::string& bestKey, int score);
+    // A won play's pay: the gold and one bonus item, with the profile saved; returns the result map of
+    // the pop-up, {"result": 1, "39": gold, bonus id: 1}.
+    // Modifies: gold, the bag; saves the profile.
+    static qoru::ValueMap payWin(int gold);
     // The best score at the top left and the running score (0) at the top right of a score game; the
     // running score's label is returned, named "score".
     static qoru::Label* addScoreLabels(qoru::Node* game, int best);
@@ -74,13 +80,16 @@ public:
 
     // A new scene of a practice play of the game; null for ids without a game.
     static qoru::Scene* practiceScene(int gameId, bool freePlay);
+    // A paid practice play: too few diamonds, or for the dice too little gold, show the not-enough prompt
+    // on the host and charge nothing; otherwise the price is taken, the profile saved and the running
+    // scene replaced by the play.
+    // Modifies: "diamond"; saves the profile.
+    static void startPaidPlay(qoru::Node* host, int gameId, int price);
 
     // The common buttons and the result pop-up's frames, which the games' pop-ups show.
     static void loadCommonFrames();
-    // A sprite of the sheet frame or of the picture file, or an empty sprite (and a log line) when it is
-    // missing, so that a screen with a missing picture still builds.
-    static qoru::Sprite* frameSprite(const std::string& frame);
-    static qoru::Sprite* fileSprite(const std::string& file);
+    // A grey sprite of the sheet frame, or an empty sprite when it is missing, so that a screen with a
+    // missing picture still builds.
     static qoru::Sprite* graySprite(const std::string& frame);
 
     static void post(const std::string& eventName);

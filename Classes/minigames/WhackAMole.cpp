@@ -21,7 +21,6 @@
 #include "platform/engine/LayerColor.h"
 #include "platform/engine/Menu.h"
 #include "platform/engine/MenuItem.h"
-#include "platform/engine/ParticleSystem.h"
 #include "platform/engine/ProgressTimer.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Scheduler.h"
@@ -32,6 +31,7 @@
 #include "story/EventLayer.h"
 #include "ui/BoMenuItemSpriteScale.h"
 #include "ui/GoldLayer.h"
+#include "ui/ScreenArt.h"
 
 using namespace qoru;
 
@@ -52,7 +52,7 @@ int field(const ValueMap& record, const char* key) { return valueAt(record, key)
 } // namespace
 
 WhackAMole::WhackAMole() {
-    selectFrame = SmallGames::fileSprite("portrait/fightportrait_kuang.png");
+    selectFrame = ScreenArt::file("portrait/fightportrait_kuang.png");
     selectFrame->retain();
 }
 
@@ -85,7 +85,7 @@ bool WhackAMole::init() {
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
 
     Size size = Director::getInstance()->getVisibleSize();
-    Sprite* background = SmallGames::fileSprite("bg/bg_main.jpg");
+    Sprite* background = ScreenArt::file("bg/bg_main.jpg");
     background->setPosition(Vec2(size.width / 2, size.height / 2));
     addChild(background, -1);
     contentLayer = Layer::create();
@@ -93,7 +93,7 @@ bool WhackAMole::init() {
     addChild(contentLayer);
 
     if (m_gameManager->getisGuide()) {
-        cgSprite = SmallGames::fileSprite(formatted("WhackAMole/treat_cg_%d_1.jpg", tutorialCompanion));
+        cgSprite = ScreenArt::file(formatted("WhackAMole/treat_cg_%d_1.jpg", tutorialCompanion));
         cgSprite->setPosition(Vec2(size.width / 2, size.height / 2));
         contentLayer->addChild(cgSprite);
         playEvent(tutorialIntro, eventZ);
@@ -108,40 +108,29 @@ void WhackAMole::onEnter() {
     m_gameManager->addCloudBegan(this);
 }
 
-void WhackAMole::onExit() { ELayer::onExit(); }
-
 // ---- the list
 
 void WhackAMole::startGame() {
-    hurtIds.clear();
-    for (const Value& id : m_player->getTeammatesIds()) {
-        ValueMap record = m_player->getteammateWithId(id.asString());
-        if (field(record, "hp") != field(record, "maxHp"))
-            hurtIds.push_back(Value(id.asString()));
-    }
+    hurtIds = hurtTeammates();
     treatMap = FileUtils::getInstance()->getValueMapFromFile(VeyClass::LocalLanguages("data/treat.plist"));
 
     Size size = Director::getInstance()->getVisibleSize();
     Vec2 origin = VeyClass::shared()->getOriginPoint();
-    if (ParticleSystem* stars = ParticleSystemQuad::create("particle/particleStar.plist")) {
-        stars->setAutoRemoveOnFinish(true);
-        stars->setPosition(Vec2(size.width / 2, size.height / 2));
-        contentLayer->addChild(stars, -1);
-    }
+    ScreenArt::particles("particle/particleStar.plist", contentLayer, Vec2(size.width / 2, size.height / 2), -1);
     if (GoldLayer* bar = GoldLayer::create(true, false)) {
         bar->setPosition(Vec2::ZERO);
         contentLayer->addChild(bar, 1);
     }
-    Sprite* header = SmallGames::fileSprite("WhackAMole/treat_header.png");
+    Sprite* header = ScreenArt::file("WhackAMole/treat_header.png");
     header->setPosition(origin + Vec2(320, 720));
     contentLayer->addChild(header);
-    Sprite* panel = SmallGames::fileSprite("WhackAMole/treat_panel.png");
+    Sprite* panel = ScreenArt::file("WhackAMole/treat_panel.png");
     panel->setPosition(origin + Vec2(320, 352));
     contentLayer->addChild(panel);
-    Sprite* title = SmallGames::fileSprite("WhackAMole/treat_title.png");
+    Sprite* title = ScreenArt::file("WhackAMole/treat_title.png");
     title->setPosition(origin + Vec2(320, 500));
     contentLayer->addChild(title);
-    Sprite* priceFrame = SmallGames::fileSprite("WhackAMole/treat_price.png");
+    Sprite* priceFrame = ScreenArt::file("WhackAMole/treat_price.png");
     priceFrame->setPosition(origin + Vec2(320, 190));
     contentLayer->addChild(priceFrame);
 
@@ -163,13 +152,13 @@ void WhackAMole::startGame() {
     table->reloadData();
 
     auto* back = BoMenuItemSpriteScale::itemFromNormalSprite(
-        SmallGames::frameSprite("btn_back_m.png"), SmallGames::frameSprite("btn_back_m.png"), nullptr,
+        ScreenArt::frame("btn_back_m.png"), ScreenArt::frame("btn_back_m.png"), nullptr,
         [](Ref*) { Director::getInstance()->replaceScene(MainLayer::createScene()); });
     back->setName("btn_back_m.png");
     back->setPosition(origin + Vec2(160, 64));
     treatButton = BoMenuItemSpriteScale::itemFromNormalSprite(
-        SmallGames::frameSprite("btn_treat.png"), SmallGames::frameSprite("btn_treat.png"),
-        SmallGames::graySprite("btn_treat.png"), [this](Ref* sender) { treatItemClicked(sender); });
+        ScreenArt::frame("btn_treat.png"), ScreenArt::frame("btn_treat.png"), SmallGames::graySprite("btn_treat.png"),
+        [this](Ref* sender) { treatItemClicked(sender); });
     treatButton->setName("btn_treat.png");
     treatButton->setEnabled(false);
     treatButton->setPosition(origin + Vec2(480, 64));
@@ -181,7 +170,7 @@ void WhackAMole::startGame() {
 ssize_t WhackAMole::numberOfCellsInTableView(TableView*) { return static_cast<ssize_t>(hurtIds.size()); }
 
 ProgressTimer* WhackAMole::makeBar(const std::string& picture, float percentage) {
-    ProgressTimer* bar = ProgressTimer::create(SmallGames::fileSprite(picture));
+    ProgressTimer* bar = ProgressTimer::create(ScreenArt::file(picture));
     bar->setType(ProgressTimer::Type::BAR);
     bar->setMidpoint(Vec2(0, 0));
     bar->setBarChangeRate(Vec2(1, 0));
@@ -198,17 +187,17 @@ TableViewCell* WhackAMole::tableCellAtIndex(TableView* table, ssize_t idx) {
     std::string id = hurtIds[static_cast<size_t>(idx)].asString();
     ValueMap record = m_player->getteammateWithId(id);
     bool dead = field(record, "death") == 1;
-    Sprite* portrait = SmallGames::fileSprite("portrait/fightportrait_" + id + (dead ? "_2.png" : "_1.png"));
+    Sprite* portrait = ScreenArt::file("portrait/fightportrait_" + id + (dead ? "_2.png" : "_1.png"));
     portrait->setPosition(Vec2(75, 112));
     cell->addChild(portrait);
     if (dead) {
-        Sprite* mark = SmallGames::fileSprite(VeyClass::LocalLanguages("companion/mark_hurt.png"));
+        Sprite* mark = ScreenArt::file(VeyClass::LocalLanguages("companion/mark_hurt.png"));
         mark->setScale(0.75f);
         mark->setPosition(Vec2(75, 48));
         cell->addChild(mark);
         return cell;
     }
-    Sprite* barBack = SmallGames::fileSprite("WhackAMole/treat_s_bg.png");
+    Sprite* barBack = ScreenArt::file("WhackAMole/treat_s_bg.png");
     barBack->setPosition(Vec2(75, 24));
     cell->addChild(barBack);
     int percentage = percentageOf(record);
@@ -269,7 +258,7 @@ void WhackAMole::treatItemClicked(Ref*) {
     spendLabel = nullptr;
     treatButton = nullptr;
     Size size = Director::getInstance()->getVisibleSize();
-    cgSprite = SmallGames::fileSprite(formatted("WhackAMole/treat_cg_%d_1.jpg", selectedId.asInt()));
+    cgSprite = ScreenArt::file(formatted("WhackAMole/treat_cg_%d_1.jpg", selectedId.asInt()));
     cgSprite->setPosition(Vec2(size.width / 2, size.height / 2));
     contentLayer->addChild(cgSprite);
     treatState = 1;
@@ -292,13 +281,14 @@ int WhackAMole::companionEvent(const std::string& key) const {
     return row.getType() == Value::Type::MAP ? valueAt(row.asValueMap(), key).asInt() : 0;
 }
 
-bool WhackAMole::anyoneHurt() {
+ValueVector WhackAMole::hurtTeammates() {
+    ValueVector hurt;
     for (const Value& id : m_player->getTeammatesIds()) {
         ValueMap record = m_player->getteammateWithId(id.asString());
         if (field(record, "hp") != field(record, "maxHp"))
-            return true;
+            hurt.push_back(Value(id.asString()));
     }
-    return false;
+    return hurt;
 }
 
 void WhackAMole::onEventFin(EventLayer* event) {
@@ -312,7 +302,7 @@ void WhackAMole::eventEnded(int eventId) {
         return;
     }
     if (eventId == companionEvent("treat") && treatState != 1) {
-        bool again = anyoneHurt();
+        bool again = !hurtTeammates().empty();
         runAction(Sequence::create(DelayTime::create(1.0f), CallFunc::create([this, again] {
                                        if (!again) {
                                            Director::getInstance()->replaceScene(MainLayer::createScene());
@@ -344,13 +334,13 @@ void WhackAMole::eventEnded(int eventId) {
 
 void WhackAMole::addSkipButton() {
     Size size = Director::getInstance()->getVisibleSize();
-    auto* skip = MenuItemSprite::create(SmallGames::frameSprite("btn_skip.png"),
-                                        SmallGames::frameSprite("btn_skip.png"), [this](Ref*) {
-                                            m_gameManager->initNowPower();
-                                            m_gameManager->setisGuide(false);
-                                            m_player->saveProfile();
-                                            Director::getInstance()->replaceScene(MainLayer::createScene());
-                                        });
+    auto* skip =
+        MenuItemSprite::create(ScreenArt::frame("btn_skip.png"), ScreenArt::frame("btn_skip.png"), [this](Ref*) {
+            m_gameManager->initNowPower();
+            m_gameManager->setisGuide(false);
+            m_player->saveProfile();
+            Director::getInstance()->replaceScene(MainLayer::createScene());
+        });
     skip->setName("btn_skip.png");
     Size button = skip->getContentSize();
     skip->setPosition(Vec2(size.width - button.width + 50, size.height - button.height));
@@ -372,7 +362,7 @@ void WhackAMole::initHealing(const std::string&, int companionId) {
     ValueMap record = m_player->getteammateWithId(std::to_string(companionId));
     Size size = Director::getInstance()->getVisibleSize();
     Vec2 barPlace(size.width / 2, size.height - 32);
-    Sprite* barBack = SmallGames::fileSprite("WhackAMole/treat_l_bg.png");
+    Sprite* barBack = ScreenArt::file("WhackAMole/treat_l_bg.png");
     barBack->setPosition(barPlace);
     contentLayer->addChild(barBack);
     int percentage = tutorial ? 0 : percentageOf(record);
@@ -411,10 +401,11 @@ void WhackAMole::updateShowHurt(float) {
     }
     if (free.empty())
         return;
-    const Value& picked =
-        hurtPositions[free[static_cast<size_t>(Random::shared().below(static_cast<int>(free.size())))]];
-    int tag = static_cast<int>(std::find(hurtPositions.begin(), hurtPositions.end(), picked) - hurtPositions.begin());
-    Sprite* point = SmallGames::fileSprite("WhackAMole/treat_btn_point.png");
+    // The entry's index is its tag: a place listed twice gives two entries, each with its own wound.
+    size_t entry = free[static_cast<size_t>(Random::shared().below(static_cast<int>(free.size())))];
+    const Value& picked = hurtPositions[entry];
+    int tag = static_cast<int>(entry);
+    Sprite* point = ScreenArt::file("WhackAMole/treat_btn_point.png");
     point->setName("wound");
     point->setOpacity(0);
     point->setPosition(VeyClass::stringToPointFunc(picked.asString()) + VeyClass::shared()->getOriginPoint());
@@ -441,11 +432,7 @@ void WhackAMole::hurtClicked(Ref* sender) {
     auto* item = dynamic_cast<Node*>(sender);
     QORU_FAIL_IF_VOID(!item, "WhackAMole: a wound without its button");
     if (Node* point = getChildByTag(item->getTag())) {
-        if (ParticleSystem* cure = ParticleSystemQuad::create("particle/cure.plist")) {
-            cure->setAutoRemoveOnFinish(true);
-            cure->setPosition(point->getPosition());
-            addChild(cure, cureZ);
-        }
+        ScreenArt::particles("particle/cure.plist", this, point->getPosition(), cureZ);
         point->removeFromParentAndCleanup(true);
     }
     ProgressTimer* bar = healingBar();
@@ -457,10 +444,10 @@ void WhackAMole::hurtClicked(Ref* sender) {
         int reached = shown + Random::shared().below(10) + 1;
         if (shown < 50) {
             if (reached >= 50)
-                bar->setSprite(SmallGames::fileSprite("WhackAMole/treat_l_2.png"));
+                bar->setSprite(ScreenArt::file("WhackAMole/treat_l_2.png"));
         } else if (shown < 80) {
             if (reached >= 80)
-                bar->setSprite(SmallGames::fileSprite("WhackAMole/treat_l_3.png"));
+                bar->setSprite(ScreenArt::file("WhackAMole/treat_l_3.png"));
         } else if (reached >= 100) {
             bar->setPercentage(100);
             completeHealing(formatted("WhackAMole/treat_cg_%d.jpg", tutorialCompanion), tutorialHealed,
@@ -481,9 +468,9 @@ void WhackAMole::hurtClicked(Ref* sender) {
     int roll = Random::shared().below(10) + 1;
     int reached = percentage + roll;
     if (percentage < 50 && reached >= 50)
-        bar->setSprite(SmallGames::fileSprite("WhackAMole/treat_l_2.png"));
+        bar->setSprite(ScreenArt::file("WhackAMole/treat_l_2.png"));
     else if (percentage >= 50 && percentage < 80 && reached >= 80)
-        bar->setSprite(SmallGames::fileSprite("WhackAMole/treat_l_3.png"));
+        bar->setSprite(ScreenArt::file("WhackAMole/treat_l_3.png"));
     bar->setPercentage(static_cast<float>(std::min(reached, 100)));
     // Every tap heals at least one point, so that a small companion can be healed whole.
     int heal = std::max(1, roll * most / 100);
@@ -512,7 +499,7 @@ void WhackAMole::completeHealing(const std::string& recoveredPicture, int eventI
                                    if (cgSprite)
                                        cgSprite->removeFromParentAndCleanup(true);
                                    Size size = Director::getInstance()->getVisibleSize();
-                                   cgSprite = SmallGames::fileSprite(recoveredPicture);
+                                   cgSprite = ScreenArt::file(recoveredPicture);
                                    cgSprite->setPosition(Vec2(size.width / 2, size.height / 2));
                                    cgSprite->setOpacity(0);
                                    addChild(cgSprite, recoveredZ);

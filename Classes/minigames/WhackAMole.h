@@ -33,7 +33,6 @@ public:
 
     bool init() override;
     void onEnter() override;
-    void onExit() override;
     virtual bool onTouchBegan(qoru::Touch* touch, qoru::Event* event) { return true; }
     void onEventFin(EventLayer* event) override;
     virtual int getStartGameEventID() const { return StartGameEventID; }
@@ -85,7 +84,8 @@ private:
     void playEvent(int eventId, int z);
     void eventEnded(int eventId);
     int companionEvent(const std::string& key) const;
-    bool anyoneHurt();
+    // The ids (as text) of the companions whose hit points are not whole, in the team's order.
+    qoru::ValueVector hurtTeammates();
     void completeHealing(const std::string& recoveredPicture, int eventId, int eventZ);
     void addSkipButton();
     qoru::ProgressTimer* makeBar(const std::string& picture, float percentage);

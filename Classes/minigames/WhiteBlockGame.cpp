@@ -19,6 +19,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/Touch.h"
 #include "story/EventLayer.h"
+#include "ui/ScreenArt.h"
 
 using namespace qoru;
 
@@ -62,11 +63,11 @@ bool WhiteBlockGame::init(bool storyMode) {
     visibleSize = Director::getInstance()->getVisibleSize();
     SmallGames::loadCommonFrames();
 
-    background1 = SmallGames::fileSprite("whiteBlock/tile_bg.jpg");
+    background1 = ScreenArt::file("whiteBlock/tile_bg.jpg");
     background1->setAnchorPoint(Vec2(0.5f, 0));
     background1->setPosition(Vec2(visibleSize.width / 2, 0));
     addChild(background1, -1);
-    background2 = SmallGames::fileSprite("whiteBlock/tile_bg.jpg");
+    background2 = ScreenArt::file("whiteBlock/tile_bg.jpg");
     background2->setAnchorPoint(Vec2(0.5f, 0));
     background2->setPosition(Vec2(visibleSize.width / 2, background1->getContentSize().height));
     addChild(background2, -1);
@@ -109,7 +110,6 @@ void WhiteBlockGame::addNormalLine(float y) {
     QORU_FAIL_IF_VOID(!block, "WhiteBlockGame: no tile for a new line");
     block->setPosition(Vec2(static_cast<float>(lane) * visibleSize.width * 0.25f, y));
     addChild(block, 0);
-    block->setLineIndex(WhiteBlock::totalLineIndex);
 }
 
 void WhiteBlockGame::startGame() {
@@ -191,7 +191,7 @@ bool WhiteBlockGame::onTouchBegan(Touch* touch, Event*) {
         return true;
     m_gameManager->getGameAudio()->playEffect(missEffect);
     stopPlay();
-    Sprite* drop = SmallGames::fileSprite("whiteBlock/tile_drop.png");
+    Sprite* drop = ScreenArt::file("whiteBlock/tile_drop.png");
     drop->setPosition(at);
     drop->setScale(0.1f);
     addChild(drop, 2);

@@ -154,6 +154,19 @@ TEST_F(Bath, CountdownAndStaminaBarFollowTheClock) {
     EXPECT_FLOAT_EQ(static_cast<ProgressTimer*>(bars.front())->getPercentage(), 57);
 }
 
+TEST_F(Bath, StaminaBarShowsWholePerCentsFromTheStart) {
+    account().limitPower = Value(3);
+    profile().player.power = Value(1);
+    openSpring();
+    startBath(1);
+    auto bars = stage.collect([](Node* node) { return dynamic_cast<ProgressTimer*>(node) != nullptr; });
+    ASSERT_FALSE(bars.empty());
+    auto* bar = static_cast<ProgressTimer*>(bars.front());
+    EXPECT_FLOAT_EQ(bar->getPercentage(), 33);
+    pass(1);
+    EXPECT_FLOAT_EQ(bar->getPercentage(), 33) << "the first tick does not move the bar";
+}
+
 TEST_F(Bath, NaturalEndCreditsTheHoursOnceAndRecoversAtTheSpringRate) {
     openSpring();
     EXPECT_EQ(manager()->getGameAudio()->getCurrentMusic(), HotSpring::chooserMusic);

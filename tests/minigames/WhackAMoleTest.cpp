@@ -1,3 +1,5 @@
+#include <set>
+
 #include "MinigameStage.h"
 #include "minigames/WhackAMole.h"
 #include "platform/engine/Label.h"
@@ -233,6 +235,26 @@ TEST_F(WhackAMoleTest, NoMoreWoundsShowThanThereArePositions) {
         most = std::max(most, wounds().size());
     }
     EXPECT_EQ(most, 3u) << "a point lives 2.5 s and one comes every 0.5 s";
+}
+
+TEST_F(WhackAMoleTest, APositionListedTwiceStillShowsOneWoundPerEntry) {
+    files.write("zh-cn/data/hurtPosition.plist",
+                "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>2</key><array>"
+                "<string>{300,400}</string><string>{300,400}</string></array></dict></plist>");
+    setCompanion("2", 300, 30);
+    WhackAMole* screen = paidHealing();
+    ASSERT_EQ(screen->getHurtPositions().size(), 2u);
+    size_t most = 0;
+    for (int frame = 0; frame < 6 * 60; ++frame) {
+        stage.frames(1);
+        std::vector<Node*> shown = wounds();
+        most = std::max(most, shown.size());
+        std::set<int> tags;
+        for (Node* wound : shown)
+            tags.insert(wound->getTag());
+        ASSERT_EQ(tags.size(), shown.size()) << "each wound shown keeps its own entry";
+    }
+    EXPECT_EQ(most, 2u);
 }
 
 TEST_F(WhackAMoleTest, ACompanionWithoutWoundPositionsIsHealedAtOnce) {
