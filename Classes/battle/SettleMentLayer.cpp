@@ -13,7 +13,6 @@
 #include "platform/base/Format.h"
 #include "platform/base/Log.h"
 #include "platform/base/Random.h"
-#include "platform/base/Ref.h"
 #include "platform/engine/ActionInstant.h"
 #include "platform/engine/ActionInterval.h"
 #include "platform/engine/Director.h"
@@ -313,17 +312,9 @@ void SettleMentLayer::onSure(Ref* sender) {
             return;
         }
         log("SettleMentLayer: the essence gift could not be made; the section goes on");
-    } else if (getIsLevelUp()) {
-        setIsLevelUp(false);
-        if (LevelUpLayer* levelUp = LevelUpLayer::createLevelUpLayer()) {
-            battle->addChild(levelUp, getLocalZOrder() + 1);
-            return;
-        }
-        log("SettleMentLayer: the level-up pop-up could not be made; the section goes on");
     }
-    // Held, as the battle going takes this layer with it.
-    RefGuard<SettleMentLayer> self(this);
-    getEventDispatcher()->dispatchCustomEvent("attackOver");
-    if (battle->getParent())
-        battle->removeFromParentAndCleanup(true);
+    bool levelRose = !essence && getIsLevelUp();
+    if (levelRose)
+        setIsLevelUp(false);
+    LevelUpLayer::followWin(this, levelRose);
 }
