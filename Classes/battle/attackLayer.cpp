@@ -337,10 +337,14 @@ bool attackLayer::skipToLivingMonster() {
     return false;
 }
 
-void attackLayer::dropMonster(monsterCard* card) {
+void attackLayer::clearMonsterSlot(monsterCard* card) {
     for (int i = 0; i < monsterSlotCount; ++i)
         if (i == card->getTag() && monsterIdInSlot(i) == card->getMonsterId())
             monsterSlots[i] = Value(formatted("%d|%d", i, 0));
+}
+
+void attackLayer::dropMonster(monsterCard* card) {
+    clearMonsterSlot(card);
     auto it = std::find(monsterCards.begin(), monsterCards.end(), card);
     if (it != monsterCards.end()) {
         monsterCards.erase(it);
@@ -806,9 +810,7 @@ void attackLayer::CallFomA(int damage, int animation) {
     for (monsterCard* card : struck) {
         int dealt = static_cast<int>(std::fabs(static_cast<float>(damage) - card->getMonsterDefense()));
         if (card->getMonsterHp() - dealt < 1) {
-            for (int i = 0; i < monsterSlotCount; ++i)
-                if (i == card->getTag() && monsterIdInSlot(i) == card->getMonsterId())
-                    monsterSlots[i] = Value(formatted("%d|%d", i, 0));
+            clearMonsterSlot(card);
         } else {
             card->retain();
             monsterCards.push_back(card);

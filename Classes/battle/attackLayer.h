@@ -116,6 +116,8 @@ private:
     // Moves the counter onto a living entry, at most one lap; false when there is none.
     bool skipToLivingCompanion();
     bool skipToLivingMonster();
+    // Empties the card's slot while it still holds that monster.
+    void clearMonsterSlot(monsterCard* card);
     void dropMonster(monsterCard* card);
     void dropTeammate(teammatesCard* card);
     void addSkillSheet(int skillId);
