@@ -57,15 +57,6 @@ int idInSlotText(const Value& slot) {
     return parts.size() == 2 ? textToInt(parts[1]) : 0;
 }
 
-// A sequence of the steps that could be made; an animation that could not be made is left out.
-Sequence* steps(std::vector<FiniteTimeAction*> actions) {
-    std::vector<FiniteTimeAction*> made;
-    for (FiniteTimeAction* action : actions)
-        if (action)
-            made.push_back(action);
-    return Sequence::create(made);
-}
-
 // Sheets in use by the battles alive, a count per load: a battle that follows another before the first is
 // destroyed keeps the frames the first would unload.
 std::map<std::string, int>& sheetUsers() {
@@ -577,9 +568,9 @@ void attackLayer::MonsterAnimation(monsterCard* card, bool crit) {
     effect->setPosition(to);
     battleArt::onBattleClock(effect);
     addChild(effect, 8);
-    effect->runAction(
-        steps({DelayTime::create(0.2f), CallFunc::create([this, hitSound] { CallFomEffict(nullptr, hitSound); }),
-               FadeIn::create(0.1f), Animate::create(animation), RemoveSelf::create()}));
+    effect->runAction(battleArt::steps({DelayTime::create(0.2f),
+                                        CallFunc::create([this, hitSound] { CallFomEffict(nullptr, hitSound); }),
+                                        FadeIn::create(0.1f), Animate::create(animation), RemoveSelf::create()}));
 
     // The hit lands after 0.45 s of real time whatever the speed.
     target->runAction(Sequence::create(DelayTime::create(0.45f),
@@ -614,10 +605,10 @@ void attackLayer::CallForMonseter(monsterCard* card, int skillId, Vec2 target, i
     effect->setPosition(target);
     battleArt::onBattleClock(effect);
     addChild(effect, 8);
-    effect->runAction(
-        steps({DelayTime::create(0.2f), FadeIn::create(0.1f),
-               CallFunc::create([this, sound] { CallFomEffict(nullptr, sound); }), Animate::create(animation),
-               CallFunc::create([this, struck, damage] { CallFop(struck.get(), damage); }), RemoveSelf::create()}));
+    effect->runAction(battleArt::steps(
+        {DelayTime::create(0.2f), FadeIn::create(0.1f),
+         CallFunc::create([this, sound] { CallFomEffict(nullptr, sound); }), Animate::create(animation),
+         CallFunc::create([this, struck, damage] { CallFop(struck.get(), damage); }), RemoveSelf::create()}));
 
     // The hit lands while the animation still plays: whole seconds of it, 0.8 s each, and 0.3 s more.
     int wholeSeconds = static_cast<int>(static_cast<double>(frames) * 0.1);
@@ -830,8 +821,8 @@ void attackLayer::CallFomA(int damage, int animation) {
     effect->setPosition(Director::getInstance()->getVisibleOrigin() + Vec2(visible.width / 2, visible.height * 0.6f));
     battleArt::onBattleClock(effect);
     addChild(effect, 8);
-    effect->runAction(
-        steps({DelayTime::create(0.2f), FadeIn::create(0.1f), Animate::create(movie), RemoveSelf::create()}));
+    effect->runAction(battleArt::steps(
+        {DelayTime::create(0.2f), FadeIn::create(0.1f), Animate::create(movie), RemoveSelf::create()}));
 
     if (checkEnd(2.4f))
         return;
