@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <string>
 
-#include "battle/BattleArt.h"
 #include "core/GameAudio.h"
 #include "core/GameManager.h"
 #include "core/Player.h"

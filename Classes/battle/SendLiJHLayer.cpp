@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "battle/BattleArt.h"
 #include "battle/LevelUpLayer.h"
 #include "core/GameAudio.h"
 #include "core/GameManager.h"

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "battle/BattleArt.h"
 #include "battle/LevelUpLayer.h"
 #include "battle/SendLiJHLayer.h"
 #include "core/GameAudio.h"
@@ -76,10 +75,6 @@ bool SettleMentLayer::init() {
     addChild(dim, -1);
     return true;
 }
-
-void SettleMentLayer::onEnter() { ELayer::onEnter(); }
-
-void SettleMentLayer::onExit() { ELayer::onExit(); }
 
 void SettleMentLayer::initData(int worldId, int sectionId, int stageId, int stars) {
     setIsLevelUp(false);

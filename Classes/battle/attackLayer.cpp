@@ -29,7 +29,6 @@
 #include "platform/engine/FileUtils.h"
 #include "platform/engine/LayerColor.h"
 #include "platform/engine/Menu.h"
-#include "platform/engine/ParticleSystem.h"
 #include "platform/engine/ProgressTimer.h"
 #include "platform/engine/ProgressTo.h"
 #include "platform/engine/Scheduler.h"
@@ -246,8 +245,6 @@ void attackLayer::onEnter() {
     ELayer::onEnter();
     m_gameManager->addCloudBegan(this);
 }
-
-void attackLayer::onExit() { ELayer::onExit(); }
 
 bool attackLayer::onTouchBegan(Touch*, Event*) { return true; }
 

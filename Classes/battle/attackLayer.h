@@ -32,7 +32,6 @@ public:
 
     bool init() override;
     void onEnter() override;
-    void onExit() override;
     virtual bool onTouchBegan(qoru::Touch* touch, qoru::Event* event);
     // The battle music again after a dialogue event over the battle.
     void onEventFin(EventLayer* event) override;
