@@ -21,6 +21,8 @@ namespace {
 
 using namespace qoru;
 
+constexpr int stageId = 4;
+
 constexpr float frame = 1.0f / 60;
 
 void newDirector() {
@@ -49,7 +51,8 @@ double frameOf500MovingNodes() {
     return spent.count() / frames;
 }
 
-// A fresh full battle on the stage, run until its first turns are under way.
+// A fresh full battle on the stage, run until its first turns are under way; null when the stage cannot be
+// fought.
 attackLayer* freshBattle() {
     newDirector();
     GameManager::purgeGameManager();
@@ -60,7 +63,9 @@ attackLayer* freshBattle() {
         profile->newTeammateWithId(id);
     profile->player.teammatesList = {Value(2), Value(4), Value(5), Value(7)};
     Random::shared().seed(3);
-    attackLayer* layer = attackLayer::creatWithStageId(4, 1, 1);
+    attackLayer* layer = attackLayer::creatWithStageId(stageId, 1, 1);
+    if (!layer)
+        return nullptr;
     Scene* scene = Scene::create();
     scene->addChild(layer);
     Director::getInstance()->runWithScene(scene);
@@ -76,7 +81,10 @@ void BM_FrameOfAFullBattle(benchmark::State& state) {
         return;
     }
     const double reference = frameOf500MovingNodes();
+    const std::string noBattle = "stage " + std::to_string(stageId) + " of the packed sample set cannot be fought";
     attackLayer* layer = freshBattle();
+    if (!layer)
+        state.SkipWithError(noBattle.c_str());
     Director* director = Director::getInstance();
     std::chrono::duration<double> spent{0};
     int battlesEnded = 0;
@@ -90,13 +98,19 @@ void BM_FrameOfAFullBattle(benchmark::State& state) {
             ++battlesEnded;
             layer = freshBattle();
             state.ResumeTiming();
+            if (!layer) {
+                state.SkipWithError(noBattle.c_str());
+                break;
+            }
         }
     }
-    const double battleFrame = spent.count() / static_cast<double>(state.iterations());
-    state.counters["ratioTo500NodeFrame"] = battleFrame / reference;
-    state.counters["battlesEnded"] = battlesEnded;
-    std::printf("a frame of the full battle: %.2f us, %.3f of a frame of 500 moving nodes (%.2f us)\n",
-                battleFrame * 1e6, battleFrame / reference, reference * 1e6);
+    if (!state.error_occurred()) {
+        const double battleFrame = spent.count() / static_cast<double>(state.iterations());
+        state.counters["ratioTo500NodeFrame"] = battleFrame / reference;
+        state.counters["battlesEnded"] = battlesEnded;
+        std::printf("a frame of the full battle: %.2f us, %.3f of a frame of 500 moving nodes (%.2f us)\n",
+                    battleFrame * 1e6, battleFrame / reference, reference * 1e6);
+    }
     director->reset();
     GameManager::purgeGameManager();
     VeyUserDefault::purgeShared();
