@@ -4,28 +4,24 @@
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
+#include "BenchGame.h"
 #include "battle/attackLayer.h"
 #include "core/GameManager.h"
 #include "core/Player.h"
-#include "core/ResourcesDecode.h"
 #include "core/VeyUserDefault.h"
 #include "platform/base/Log.h"
 #include "platform/base/Random.h"
-#include "platform/base/Settings.h"
-#include "platform/engine/ActionInterval.h"
 #include "platform/engine/Director.h"
-#include "platform/engine/FileUtils.h"
 #include "platform/engine/GLView.h"
-#include "platform/engine/Node.h"
 #include "platform/engine/Scene.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace qoru;
+
+constexpr int stageId = 4;
 
 constexpr float frame = 1.0f / 60;
 
@@ -44,13 +40,7 @@ double frameOf500MovingNodes() {
     Director* director = Director::getInstance();
     Scene* scene = Scene::create();
     director->runWithScene(scene);
-    for (int i = 0; i < 500; ++i) {
-        Node* node = Node::create();
-        node->setPosition(static_cast<float>(i % 20) * 30, static_cast<float>(i / 20) * 30);
-        scene->addChild(node);
-        auto* move = MoveBy::create(0.5f + static_cast<float>(i % 7) * 0.1f, Vec2(20, 10));
-        node->runAction(RepeatForever::create(Sequence::create(move, move->reverse(), nullptr)));
-    }
+    benchGame::addMovingNodes(scene);
     director->mainLoop(frame);
     constexpr int frames = 3000;
     auto start = std::chrono::steady_clock::now();
@@ -61,25 +51,8 @@ double frameOf500MovingNodes() {
     return spent.count() / frames;
 }
 
-bool startGame(benchmark::State& state) {
-    std::string assets = (fs::path(QORU_SOURCE_DIR) / "build" / "bench" / "assets").string();
-    fs::path writable = fs::temp_directory_path() / "qoru-bench-battle";
-    fs::create_directories(writable);
-    Settings::shared().load(assets + "/qoru.conf");
-    FileUtils* files = FileUtils::getInstance();
-    files->setAssetRoot(assets);
-    files->setWritablePath(writable.string());
-    std::string key = Settings::shared().getString("resource.key");
-    ResourcesDecode::sharedDecode()->setXXTeaKey(key.c_str(), static_cast<int>(key.size()), resourceSign, 10);
-    ResourcesDecode::installReadHook();
-    if (files->getValueMapFromFile("zh-cn/data/monster.plist").empty()) {
-        state.SkipWithError("the packed sample assets are missing: build the bench preset first");
-        return false;
-    }
-    return true;
-}
-
-// A fresh full battle on the stage, run until its first turns are under way.
+// A fresh full battle on the stage, run until its first turns are under way; null when the stage cannot be
+// fought.
 attackLayer* freshBattle() {
     newDirector();
     GameManager::purgeGameManager();
@@ -90,7 +63,9 @@ attackLayer* freshBattle() {
         profile->newTeammateWithId(id);
     profile->player.teammatesList = {Value(2), Value(4), Value(5), Value(7)};
     Random::shared().seed(3);
-    attackLayer* layer = attackLayer::creatWithStageId(4, 1, 1);
+    attackLayer* layer = attackLayer::creatWithStageId(stageId, 1, 1);
+    if (!layer)
+        return nullptr;
     Scene* scene = Scene::create();
     scene->addChild(layer);
     Director::getInstance()->runWithScene(scene);
@@ -101,12 +76,15 @@ attackLayer* freshBattle() {
 
 void BM_FrameOfAFullBattle(benchmark::State& state) {
     LogSink previous = setLogSink([](const std::string&) {});
-    if (!startGame(state)) {
+    if (!benchGame::useSampleAssets(state, "qoru-bench-battle", "zh-cn/data/monster.plist")) {
         setLogSink(previous);
         return;
     }
     const double reference = frameOf500MovingNodes();
+    const std::string noBattle = "stage " + std::to_string(stageId) + " of the packed sample set cannot be fought";
     attackLayer* layer = freshBattle();
+    if (!layer)
+        state.SkipWithError(noBattle.c_str());
     Director* director = Director::getInstance();
     std::chrono::duration<double> spent{0};
     int battlesEnded = 0;
@@ -120,13 +98,19 @@ void BM_FrameOfAFullBattle(benchmark::State& state) {
             ++battlesEnded;
             layer = freshBattle();
             state.ResumeTiming();
+            if (!layer) {
+                state.SkipWithError(noBattle.c_str());
+                break;
+            }
         }
     }
-    const double battleFrame = spent.count() / static_cast<double>(state.iterations());
-    state.counters["ratioTo500NodeFrame"] = battleFrame / reference;
-    state.counters["battlesEnded"] = battlesEnded;
-    std::printf("a frame of the full battle: %.2f us, %.3f of a frame of 500 moving nodes (%.2f us)\n",
-                battleFrame * 1e6, battleFrame / reference, reference * 1e6);
+    if (!state.error_occurred()) {
+        const double battleFrame = spent.count() / static_cast<double>(state.iterations());
+        state.counters["ratioTo500NodeFrame"] = battleFrame / reference;
+        state.counters["battlesEnded"] = battlesEnded;
+        std::printf("a frame of the full battle: %.2f us, %.3f of a frame of 500 moving nodes (%.2f us)\n",
+                    battleFrame * 1e6, battleFrame / reference, reference * 1e6);
+    }
     director->reset();
     GameManager::purgeGameManager();
     VeyUserDefault::purgeShared();

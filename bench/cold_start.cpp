@@ -5,12 +5,10 @@
 #include <filesystem>
 #include <string>
 
+#include "BenchGame.h"
 #include "core/GameManager.h"
-#include "core/ResourcesDecode.h"
 #include "core/VeyUserDefault.h"
-#include "platform/base/Settings.h"
 #include "platform/engine/Director.h"
-#include "platform/engine/FileUtils.h"
 
 namespace {
 
@@ -26,21 +24,10 @@ void removeSaves(const fs::path& writable) {
 // range(0): 0 for the very first start on an empty folder (a new account is made and written), 1 for a
 // returning player (the saved account is read).
 void coldStart(benchmark::State& state) {
-    // The benchmark programs run from the build tree of the bench preset, beside the packed assets.
-    std::string assets = (fs::path(QORU_SOURCE_DIR) / "build" / "bench" / "assets").string();
-    fs::path writable = fs::temp_directory_path() / "qoru-bench-cold-start";
-    fs::create_directories(writable);
-    qoru::Settings::shared().load(assets + "/qoru.conf");
-    qoru::FileUtils* files = qoru::FileUtils::getInstance();
-    files->setAssetRoot(assets);
-    files->setWritablePath(writable.string());
-    std::string key = qoru::Settings::shared().getString("resource.key");
-    ResourcesDecode::sharedDecode()->setXXTeaKey(key.c_str(), static_cast<int>(key.size()), resourceSign, 10);
-    ResourcesDecode::installReadHook();
-    if (files->getValueMapFromFile("zh-cn/data/hotSpringsLevel.plist").empty()) {
-        state.SkipWithError("the packed sample assets are missing: build the bench preset first");
+    const char* const writableName = "qoru-bench-cold-start";
+    if (!benchGame::useSampleAssets(state, writableName, "zh-cn/data/hotSpringsLevel.plist"))
         return;
-    }
+    fs::path writable = fs::temp_directory_path() / writableName;
     bool returning = state.range(0) == 1;
     removeSaves(writable);
     if (returning) {

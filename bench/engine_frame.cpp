@@ -1,9 +1,8 @@
 #include <benchmark/benchmark.h>
 
-#include "platform/engine/ActionInterval.h"
+#include "BenchGame.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/GLView.h"
-#include "platform/engine/Node.h"
 #include "platform/engine/Scene.h"
 
 using namespace qoru;
@@ -17,13 +16,7 @@ static void BM_FrameOf500MovingNodes(benchmark::State& state) {
     director->setOpenGLView(view);
     Scene* scene = Scene::create();
     director->runWithScene(scene);
-    for (int i = 0; i < 500; ++i) {
-        Node* node = Node::create();
-        node->setPosition(static_cast<float>(i % 20) * 30, static_cast<float>(i / 20) * 30);
-        scene->addChild(node);
-        auto* move = MoveBy::create(0.5f + static_cast<float>(i % 7) * 0.1f, Vec2(20, 10));
-        node->runAction(RepeatForever::create(Sequence::create(move, move->reverse(), nullptr)));
-    }
+    benchGame::addMovingNodes(scene);
     director->mainLoop(1.0f / 60);
     for (auto _ : state)
         director->mainLoop(1.0f / 60);

@@ -86,6 +86,21 @@ std::optional<RoadRun> playRoad(std::string& error) {
         arguments.push_back("--save");
         arguments.push_back(save.string());
     }
+    // The stand-in server's accounts, as a copy: the server writes to its file and the script's must not change.
+    fs::path accounts = script;
+    accounts.replace_extension(".server.json");
+    if (fs::exists(accounts)) {
+        fs::path copy = data / "server.json";
+        std::error_code failed;
+        fs::copy_file(accounts, copy, failed);
+        if (failed) {
+            error = "the server accounts " + accounts.string() + " cannot be copied";
+            fs::remove_all(folder);
+            return std::nullopt;
+        }
+        arguments.push_back("--set");
+        arguments.push_back("server.data=" + copy.string());
+    }
     arguments.push_back("--script");
     arguments.push_back(script.string());
     std::vector<char*> argv;

@@ -51,4 +51,12 @@ Node* particle(const std::string& plist) {
     return effect;
 }
 
+Sequence* steps(const std::vector<FiniteTimeAction*>& actions) {
+    std::vector<FiniteTimeAction*> made;
+    for (FiniteTimeAction* action : actions)
+        if (action)
+            made.push_back(action);
+    return Sequence::create(made);
+}
+
 } // namespace battleArt

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/base/Geometry.h"
 
 namespace qoru {
+class FiniteTimeAction;
 class Node;
 class ProgressTimer;
+class Sequence;
 class Sprite;
 } // namespace qoru
 
@@ -21,5 +24,7 @@ void showDamage(qoru::Node* card, int damage, const qoru::Vec2& position, const 
 void onBattleClock(qoru::Node* node);
 // A particle effect of the definition that removes itself when done; null when it cannot be made.
 qoru::Node* particle(const std::string& plist);
+// A sequence of the steps that could be made; an animation that could not be made is left out.
+qoru::Sequence* steps(const std::vector<qoru::FiniteTimeAction*>& actions);
 
 } // namespace battleArt

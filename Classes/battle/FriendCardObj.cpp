@@ -3,10 +3,13 @@
 #include <cstdio>
 #include <string>
 
+#include "battle/BattleArt.h"
+#include "battle/teammatesCard.h"
 #include "core/Player.h"
 #include "core/VeyClass.h"
 #include "platform/engine/Label.h"
 #include "platform/engine/ProgressTimer.h"
+#include "ui/ScreenArt.h"
 
 using namespace qoru;
 
@@ -36,25 +39,15 @@ bool FriendCardObj::init(const Value& companion) {
     id = companion;
     ValueMap record = m_player->getteammateWithId(companion.asString());
 
-    Sprite* barBackground = Sprite::create("WhackAMole/treat_s_bg.png");
-    if (!barBackground)
-        barBackground = Sprite::create();
+    Sprite* barBackground = ScreenArt::file("WhackAMole/treat_s_bg.png");
     barBackground->setPosition(Vec2(75, 24));
     addChild(barBackground, 0);
 
     int hp = valueAt(record, "hp").asInt();
     int maxHp = valueAt(record, "maxHp").asInt();
     hpPercent = maxHp == 0 ? 0 : hp * 100 / maxHp;
-    fill = hpPercent < 50   ? "WhackAMole/treat_s_1.png"
-           : hpPercent < 80 ? "WhackAMole/treat_s_2.png"
-                            : "WhackAMole/treat_s_3.png";
-    Sprite* fillSprite = Sprite::create(fill);
-    if (!fillSprite)
-        fillSprite = Sprite::create();
-    ProgressTimer* bar = ProgressTimer::create(fillSprite);
-    bar->setType(ProgressTimer::Type::BAR);
-    bar->setMidpoint(Vec2(0, 0));
-    bar->setBarChangeRate(Vec2(1, 0));
+    fill = teammatesCard::fillFor(static_cast<float>(hpPercent));
+    ProgressTimer* bar = battleArt::bar(fill);
     bar->setPosition(Vec2(75, 24));
     bar->setPercentage(static_cast<float>(hpPercent));
     addChild(bar, 1);
@@ -89,9 +82,7 @@ void FriendCardObj::updateShow() {
     }
     if (!markFile)
         return;
-    mark = Sprite::create(VeyClass::LocalLanguages(markFile));
-    if (!mark)
-        mark = Sprite::create();
+    mark = ScreenArt::file(VeyClass::LocalLanguages(markFile));
     mark->setPosition(Vec2(72, 48));
     mark->setScale(0.75f);
     addChild(mark, 0);

@@ -18,9 +18,13 @@ Animation* GameMovie::getMovieWithId(int id) {
     SpriteFrameCache* cache = SpriteFrameCache::getInstance();
     cache->addSpriteFramesWithFile(sheet);
 
-    ValueMap plist = FileUtils::getInstance()->getValueMapFromFile(sheet);
-    const Value& frames = valueAt(plist, "frames");
-    size_t count = frames.getType() == Value::Type::MAP ? frames.asValueMap().size() : 0;
+    auto known = frameCounts.find(id);
+    if (known == frameCounts.end()) {
+        ValueMap plist = FileUtils::getInstance()->getValueMapFromFile(sheet);
+        const Value& frames = valueAt(plist, "frames");
+        known = frameCounts.emplace(id, frames.getType() == Value::Type::MAP ? frames.asValueMap().size() : 0).first;
+    }
+    const size_t count = known->second;
     if (count == 0)
         log("GameMovie: the skill sheet %s has no frames", sheet);
 

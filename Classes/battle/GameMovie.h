@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <unordered_map>
+
 #include "platform/base/Ref.h"
 
 namespace qoru {
@@ -14,9 +17,13 @@ public:
 
     // A new animation of the skill's frames "skill_%d_%d.png", 0.1 s each, played once. Loads the skill's
     // sheet "textures/tSkill_%d.plist" into the frame cache first (the battle unloads it). A sheet without
-    // frames, or frames missing from it, log and give an animation of the frames that are there.
-    // Autoreleased.
+    // frames, or frames missing from it, log and give an animation of the frames that are there. The count
+    // of a skill's frames is read from its sheet on the first call only. Autoreleased.
     qoru::Animation* getMovieWithId(int id);
 
     static constexpr float frameDelay = 0.1f;
+
+private:
+    // The frames each skill's sheet lists, read once: a movie is asked for once or twice a turn.
+    std::unordered_map<int, size_t> frameCounts;
 };

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <string>
 
-#include "battle/BattleArt.h"
 #include "core/GameAudio.h"
 #include "core/GameManager.h"
 #include "core/Player.h"
@@ -41,6 +40,22 @@ int LevelUpLayer::giftKeyForLevel(int level) {
     if (cycle < 0)
         cycle += 10;
     return cycle + 1;
+}
+
+void LevelUpLayer::followWin(Node* popUp, bool levelRose) {
+    if (levelRose) {
+        if (LevelUpLayer* levelUp = createLevelUpLayer()) {
+            popUp->getParent()->addChild(levelUp, popUp->getLocalZOrder() + 1);
+            return;
+        }
+        log("%s: the level-up pop-up could not be made; the section goes on", popUp->getName().c_str());
+    }
+    // Held, as the battle going takes the pop-up with it.
+    RefGuard<Node> self(popUp);
+    popUp->getEventDispatcher()->dispatchCustomEvent("attackOver");
+    Node* battle = popUp->getParent();
+    if (battle && battle->getParent())
+        battle->removeFromParentAndCleanup(true);
 }
 
 bool LevelUpLayer::init() {
@@ -117,13 +132,8 @@ void LevelUpLayer::updateTouchEvent(float dt) {
     listener->onTouchBegan = [](Touch*, Event*) { return true; };
     listener->onTouchEnded = [this](Touch*, Event*) {
         m_gameManager->getGameAudio()->playEffect(closeEffect);
-        // Held, as the battle going takes this layer with it.
-        RefGuard<LevelUpLayer> self(this);
         getEventDispatcher()->removeEventListenersForTarget(this);
-        getEventDispatcher()->dispatchCustomEvent("attackOver");
-        Node* battle = getParent();
-        if (battle && battle->getParent())
-            battle->removeFromParentAndCleanup(true);
+        followWin(this, false);
     };
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
 }

@@ -4,6 +4,10 @@
 #include "core/gameObject.h"
 #include "platform/base/Value.h"
 
+namespace qoru {
+class Node;
+} // namespace qoru
+
 // The pop-up of a rise of the player's level after a won battle, on the battle layer: the old and the new
 // level and the new level's gifts, paid and saved as it opens. A second later a tap closes it: the section
 // goes on ("attackOver") and the battle layer goes, with every pop-up on it.
@@ -19,6 +23,9 @@ public:
 
     // The key of the gift table that holds a level's gifts: levels share ten entries in a cycle.
     static int giftKeyForLevel(int level);
+    // What follows the pop-up of a won battle that is on the battle layer: this pop-up over it when the level
+    // rose, else the section goes on ("attackOver") and the battle layer goes, with every pop-up on it.
+    static void followWin(qoru::Node* popUp, bool levelRose);
 
     static constexpr int openEffect = 19;
     static constexpr int closeEffect = 18;

@@ -1,10 +1,8 @@
 #include "battle/LineupLayer.h"
 
 #include <cmath>
-#include <cstdio>
 #include <string>
 
-#include "battle/BattleArt.h"
 #include "battle/FriendCardObj.h"
 #include "battle/guideAttackLayer.h"
 #include "core/GameAudio.h"
@@ -24,7 +22,6 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/Sprite.h"
 #include "platform/engine/SpriteFrameCache.h"
-#include "platform/engine/TextureCache.h"
 #include "platform/engine/Touch.h"
 #include "screens/MainLayer.h"
 #include "story/ChapterDetailsListLayer.h"

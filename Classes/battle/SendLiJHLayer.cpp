@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "battle/BattleArt.h"
 #include "battle/LevelUpLayer.h"
 #include "core/GameAudio.h"
 #include "core/GameManager.h"
@@ -213,21 +212,9 @@ void SendLiJHLayer::onEventFin(EventLayer* event) {
 void SendLiJHLayer::goOn() {
     if (goneOn)
         return;
-    Node* battle = getParent();
-    QORU_FAIL_IF_VOID(!battle, "SendLiJHLayer: the essence gift has no battle under it");
-    if (getIsLevelUp()) {
-        setIsLevelUp(false);
-        if (LevelUpLayer* levelUp = LevelUpLayer::createLevelUpLayer()) {
-            goneOn = true;
-            battle->addChild(levelUp, getLocalZOrder() + 1);
-            return;
-        }
-        log("SendLiJHLayer: the level-up pop-up could not be made; the section goes on");
-    }
+    QORU_FAIL_IF_VOID(!getParent(), "SendLiJHLayer: the essence gift has no battle under it");
     goneOn = true;
-    // Held, as the battle going takes this layer with it.
-    RefGuard<SendLiJHLayer> self(this);
-    getEventDispatcher()->dispatchCustomEvent("attackOver");
-    if (battle->getParent())
-        battle->removeFromParentAndCleanup(true);
+    bool levelRose = getIsLevelUp();
+    setIsLevelUp(false);
+    LevelUpLayer::followWin(this, levelRose);
 }

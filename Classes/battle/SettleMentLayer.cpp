@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "battle/BattleArt.h"
 #include "battle/LevelUpLayer.h"
 #include "battle/SendLiJHLayer.h"
 #include "core/GameAudio.h"
@@ -13,7 +12,6 @@
 #include "platform/base/Format.h"
 #include "platform/base/Log.h"
 #include "platform/base/Random.h"
-#include "platform/base/Ref.h"
 #include "platform/engine/ActionInstant.h"
 #include "platform/engine/ActionInterval.h"
 #include "platform/engine/Director.h"
@@ -77,10 +75,6 @@ bool SettleMentLayer::init() {
     addChild(dim, -1);
     return true;
 }
-
-void SettleMentLayer::onEnter() { ELayer::onEnter(); }
-
-void SettleMentLayer::onExit() { ELayer::onExit(); }
 
 void SettleMentLayer::initData(int worldId, int sectionId, int stageId, int stars) {
     setIsLevelUp(false);
@@ -313,17 +307,9 @@ void SettleMentLayer::onSure(Ref* sender) {
             return;
         }
         log("SettleMentLayer: the essence gift could not be made; the section goes on");
-    } else if (getIsLevelUp()) {
-        setIsLevelUp(false);
-        if (LevelUpLayer* levelUp = LevelUpLayer::createLevelUpLayer()) {
-            battle->addChild(levelUp, getLocalZOrder() + 1);
-            return;
-        }
-        log("SettleMentLayer: the level-up pop-up could not be made; the section goes on");
     }
-    // Held, as the battle going takes this layer with it.
-    RefGuard<SettleMentLayer> self(this);
-    getEventDispatcher()->dispatchCustomEvent("attackOver");
-    if (battle->getParent())
-        battle->removeFromParentAndCleanup(true);
+    bool levelRose = !essence && getIsLevelUp();
+    if (levelRose)
+        setIsLevelUp(false);
+    LevelUpLayer::followWin(this, levelRose);
 }

@@ -20,8 +20,6 @@ public:
     static SettleMentLayer* createSettleMentLayer(int worldId, int sectionId, int stageId, int stars);
 
     bool init() override;
-    void onEnter() override;
-    void onExit() override;
 
     virtual int getWorldID() const { return worldID; }
     virtual void setWorldID(int value) { worldID = value; }

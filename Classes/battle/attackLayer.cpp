@@ -29,7 +29,6 @@
 #include "platform/engine/FileUtils.h"
 #include "platform/engine/LayerColor.h"
 #include "platform/engine/Menu.h"
-#include "platform/engine/ParticleSystem.h"
 #include "platform/engine/ProgressTimer.h"
 #include "platform/engine/ProgressTo.h"
 #include "platform/engine/Scheduler.h"
@@ -55,15 +54,6 @@ int drawNumber() { return Random::shared().next(); }
 int idInSlotText(const Value& slot) {
     std::vector<std::string> parts = VeyClass::splitToVector(slot.asString(), "|");
     return parts.size() == 2 ? textToInt(parts[1]) : 0;
-}
-
-// A sequence of the steps that could be made; an animation that could not be made is left out.
-Sequence* steps(std::vector<FiniteTimeAction*> actions) {
-    std::vector<FiniteTimeAction*> made;
-    for (FiniteTimeAction* action : actions)
-        if (action)
-            made.push_back(action);
-    return Sequence::create(made);
 }
 
 // Sheets in use by the battles alive, a count per load: a battle that follows another before the first is
@@ -256,8 +246,6 @@ void attackLayer::onEnter() {
     m_gameManager->addCloudBegan(this);
 }
 
-void attackLayer::onExit() { ELayer::onExit(); }
-
 bool attackLayer::onTouchBegan(Touch*, Event*) { return true; }
 
 void attackLayer::onEventFin(EventLayer*) { playBattleMusic(); }
@@ -337,10 +325,14 @@ bool attackLayer::skipToLivingMonster() {
     return false;
 }
 
-void attackLayer::dropMonster(monsterCard* card) {
+void attackLayer::clearMonsterSlot(monsterCard* card) {
     for (int i = 0; i < monsterSlotCount; ++i)
         if (i == card->getTag() && monsterIdInSlot(i) == card->getMonsterId())
             monsterSlots[i] = Value(formatted("%d|%d", i, 0));
+}
+
+void attackLayer::dropMonster(monsterCard* card) {
+    clearMonsterSlot(card);
     auto it = std::find(monsterCards.begin(), monsterCards.end(), card);
     if (it != monsterCards.end()) {
         monsterCards.erase(it);
@@ -573,9 +565,9 @@ void attackLayer::MonsterAnimation(monsterCard* card, bool crit) {
     effect->setPosition(to);
     battleArt::onBattleClock(effect);
     addChild(effect, 8);
-    effect->runAction(
-        steps({DelayTime::create(0.2f), CallFunc::create([this, hitSound] { CallFomEffict(nullptr, hitSound); }),
-               FadeIn::create(0.1f), Animate::create(animation), RemoveSelf::create()}));
+    effect->runAction(battleArt::steps({DelayTime::create(0.2f),
+                                        CallFunc::create([this, hitSound] { CallFomEffict(nullptr, hitSound); }),
+                                        FadeIn::create(0.1f), Animate::create(animation), RemoveSelf::create()}));
 
     // The hit lands after 0.45 s of real time whatever the speed.
     target->runAction(Sequence::create(DelayTime::create(0.45f),
@@ -610,10 +602,10 @@ void attackLayer::CallForMonseter(monsterCard* card, int skillId, Vec2 target, i
     effect->setPosition(target);
     battleArt::onBattleClock(effect);
     addChild(effect, 8);
-    effect->runAction(
-        steps({DelayTime::create(0.2f), FadeIn::create(0.1f),
-               CallFunc::create([this, sound] { CallFomEffict(nullptr, sound); }), Animate::create(animation),
-               CallFunc::create([this, struck, damage] { CallFop(struck.get(), damage); }), RemoveSelf::create()}));
+    effect->runAction(battleArt::steps(
+        {DelayTime::create(0.2f), FadeIn::create(0.1f),
+         CallFunc::create([this, sound] { CallFomEffict(nullptr, sound); }), Animate::create(animation),
+         CallFunc::create([this, struck, damage] { CallFop(struck.get(), damage); }), RemoveSelf::create()}));
 
     // The hit lands while the animation still plays: whole seconds of it, 0.8 s each, and 0.3 s more.
     int wholeSeconds = static_cast<int>(static_cast<double>(frames) * 0.1);
@@ -806,9 +798,7 @@ void attackLayer::CallFomA(int damage, int animation) {
     for (monsterCard* card : struck) {
         int dealt = static_cast<int>(std::fabs(static_cast<float>(damage) - card->getMonsterDefense()));
         if (card->getMonsterHp() - dealt < 1) {
-            for (int i = 0; i < monsterSlotCount; ++i)
-                if (i == card->getTag() && monsterIdInSlot(i) == card->getMonsterId())
-                    monsterSlots[i] = Value(formatted("%d|%d", i, 0));
+            clearMonsterSlot(card);
         } else {
             card->retain();
             monsterCards.push_back(card);
@@ -828,8 +818,8 @@ void attackLayer::CallFomA(int damage, int animation) {
     effect->setPosition(Director::getInstance()->getVisibleOrigin() + Vec2(visible.width / 2, visible.height * 0.6f));
     battleArt::onBattleClock(effect);
     addChild(effect, 8);
-    effect->runAction(
-        steps({DelayTime::create(0.2f), FadeIn::create(0.1f), Animate::create(movie), RemoveSelf::create()}));
+    effect->runAction(battleArt::steps(
+        {DelayTime::create(0.2f), FadeIn::create(0.1f), Animate::create(movie), RemoveSelf::create()}));
 
     if (checkEnd(2.4f))
         return;

@@ -32,7 +32,6 @@ public:
 
     bool init() override;
     void onEnter() override;
-    void onExit() override;
     virtual bool onTouchBegan(qoru::Touch* touch, qoru::Event* event);
     // The battle music again after a dialogue event over the battle.
     void onEventFin(EventLayer* event) override;
@@ -116,6 +115,8 @@ private:
     // Moves the counter onto a living entry, at most one lap; false when there is none.
     bool skipToLivingCompanion();
     bool skipToLivingMonster();
+    // Empties the card's slot while it still holds that monster.
+    void clearMonsterSlot(monsterCard* card);
     void dropMonster(monsterCard* card);
     void dropTeammate(teammatesCard* card);
     void addSkillSheet(int skillId);

@@ -79,14 +79,11 @@ bool guideAttackLayer::init() {
     skill->setPosition(card->getPosition());
     addChild(skill, 10);
     battleArt::onBattleClock(skill);
-    std::vector<FiniteTimeAction*> steps{DelayTime::create(1.0f), FadeIn::create(0.1f),
-                                         CallFunc::create([this] { m_gameManager->getGameAudio()->playEffect(11); })};
-    if (Animate* play = animation ? Animate::create(animation) : nullptr)
-        steps.push_back(play);
-    steps.push_back(CallFunc::create([this] { card->underAttackRH(999); }));
-    steps.push_back(DelayTime::create(0.8f));
-    steps.push_back(CallFunc::create([this] { m_gameManager->addEvent(this, 3, eventZ, false); }));
-    skill->runAction(Sequence::create(steps));
+    skill->runAction(battleArt::steps({DelayTime::create(1.0f), FadeIn::create(0.1f),
+                                       CallFunc::create([this] { m_gameManager->getGameAudio()->playEffect(11); }),
+                                       animation ? Animate::create(animation) : nullptr,
+                                       CallFunc::create([this] { card->underAttackRH(999); }), DelayTime::create(0.8f),
+                                       CallFunc::create([this] { m_gameManager->addEvent(this, 3, eventZ, false); })}));
 
     if (m_gameManager->getisGuide() && m_player->forever.limitPower.asInt() > 50) {
         Sprite* image = SpriteFrameCache::getInstance()->findSpriteFrame("btn_skip.png")
