@@ -24,9 +24,8 @@ std::unique_ptr<VeyUserDefault>& instance() {
 
 // The rename is only durable once the folder that holds the name is synced.
 void syncFolderOf(const std::string& path) {
-    std::string folder = std::filesystem::path(path).parent_path().string();
-    if (folder.empty())
-        folder = ".";
+    std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    const std::string folder = parent.empty() ? std::string(".") : parent.string();
     int handle = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (handle < 0 || ::fsync(handle) != 0)
         qoru::log("VeyUserDefault: cannot sync the folder %s: %s", folder.c_str(), std::strerror(errno));
