@@ -1,8 +1,6 @@
 #include "platform/host/GameStart.h"
 
 #include "core/AppDelegate.h"
-#include "core/GameManager.h"
-#include "core/Player.h"
 #include "core/StoreJson.h"
 #include "core/VeyUserDefault.h"
 #include "platform/base/Settings.h"
@@ -16,12 +14,6 @@ Application* callGameStart() {
     // The game's start function makes the delegate, which Application::getInstance() then gives.
     qoru_app_init(JniHelper::getEnv());
     return Application::getInstance();
-}
-
-void loadSavedGameRecord() {
-    Player* player = GameManager::shareGameManager()->getPlayer();
-    if (player && !player->isGameRecordReady() && !VeyUserDefault::shared()->loadString("fileNum").empty())
-        player->loadProfile();
 }
 
 std::string installPreparedSave(const std::string& file) {
