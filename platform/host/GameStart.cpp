@@ -29,8 +29,7 @@ std::string installPreparedSave(const std::string& file) {
     if (!document || !document->isObject())
         return file + " is neither a profile in JSON nor a save of this store key";
     std::string path = FileUtils::getInstance()->getWritablePath() + VeyUserDefault::defaultCategory;
-    if (!VeyUserDefault::writeFileSafely(path, VeyUserDefault::encodeDocument(*document, key)) ||
-        !VeyUserDefault::writeFileSafely(path + ".bac", document->write()))
+    if (!VeyUserDefault::writeDocument(path, document->write(), key))
         return "the save cannot be written to " + path;
     return "";
 }
