@@ -160,8 +160,8 @@ FrontEnd::Outcome FrontEnd::run(const HostCommand& command) {
     case HostCommand::Kind::TOUCH_DOWN:
     case HostCommand::Kind::TOUCH_MOVE:
     case HostCommand::Kind::TOUCH_UP: return touch(command.kind, Vec2(command.x, command.y), command.number);
-    case HostCommand::Kind::BACK: return pressBack();
-    case HostCommand::Kind::MENU_KEY: return pressMenu();
+    case HostCommand::Kind::BACK: return pressKey(EventKeyboard::KeyCode::KEY_BACK, "back");
+    case HostCommand::Kind::MENU_KEY: return pressKey(EventKeyboard::KeyCode::KEY_MENU, "key menu");
     case HostCommand::Kind::TYPE: return typeText(command.text);
     case HostCommand::Kind::RETURN: return pressReturn();
     case HostCommand::Kind::ERASE: return erase();
@@ -350,24 +350,12 @@ FrontEnd::Outcome FrontEnd::afterJava() {
     return Outcome::CONTINUE;
 }
 
-FrontEnd::Outcome FrontEnd::pressBack() {
-    print("-- back");
+FrontEnd::Outcome FrontEnd::pressKey(EventKeyboard::KeyCode key, const std::string& label) {
+    print("-- " + label);
     EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
-    EventKeyboard pressed(EventKeyboard::KeyCode::KEY_BACK, true);
+    EventKeyboard pressed(key, true);
     dispatcher->dispatchEvent(&pressed);
-    EventKeyboard released(EventKeyboard::KeyCode::KEY_BACK, false);
-    dispatcher->dispatchEvent(&released);
-    frame(FRAME);
-    printScreen();
-    return Outcome::CONTINUE;
-}
-
-FrontEnd::Outcome FrontEnd::pressMenu() {
-    print("-- key menu");
-    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
-    EventKeyboard pressed(EventKeyboard::KeyCode::KEY_MENU, true);
-    dispatcher->dispatchEvent(&pressed);
-    EventKeyboard released(EventKeyboard::KeyCode::KEY_MENU, false);
+    EventKeyboard released(key, false);
     dispatcher->dispatchEvent(&released);
     frame(FRAME);
     printScreen();
