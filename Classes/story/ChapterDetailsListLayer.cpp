@@ -145,10 +145,6 @@ bool ChapterDetailsListLayer::initWithChapter(int chapter) {
     table->setDelegate(this);
     table->setName("sections");
     addChild(table);
-    table->reloadData();
-    // The list opens at its top, where section 1 stands.
-    table->setContentOffset(table->minContainerOffset());
-    isScrolled = false;
 
     if (GoldLayer* bar = GoldLayer::create(true, false))
         addChild(bar, 3);
