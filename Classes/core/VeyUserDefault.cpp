@@ -106,10 +106,6 @@ std::optional<std::string> VeyUserDefault::readFile(const std::string& category)
     return rc4_base64_decryptLength(key_, bytes->data(), bytes->size());
 }
 
-std::string VeyUserDefault::encodeDocument(const StoreJson& document, const std::string& key) {
-    return rc4_base64_encrypt(key, document.write());
-}
-
 std::optional<StoreJson> VeyUserDefault::decodeDocument(const std::string& fileBytes, const std::string& key) {
     std::optional<std::string> text = rc4_base64_decryptLength(key, fileBytes.data(), fileBytes.size());
     if (!text)
@@ -196,8 +192,11 @@ bool VeyUserDefault::flush(const std::string& category) {
     text.reserve(lastSize_ + lastSize_ / 8);
     document->write(text);
     lastSize_ = text.size();
-    std::string path = getLocalFile(category);
-    bool written = writeFileSafely(path, rc4_base64_encrypt(key_, text));
+    return writeDocument(getLocalFile(category), text, key_);
+}
+
+bool VeyUserDefault::writeDocument(const std::string& path, const std::string& text, const std::string& key) {
+    bool written = writeFileSafely(path, rc4_base64_encrypt(key, text));
     written = writeFileSafely(path + ".bac", text) && written;
     return written;
 }

@@ -88,12 +88,14 @@ public:
     void saveMapSI(const std::string& key, std::map<std::string, int> value);
     void saveMapSI(const std::string& key, std::map<std::string, int> value, const std::string& category);
 
-    // A category file's text from its document, and back; shared with the save-file tool.
-    static std::string encodeDocument(const StoreJson& document, const std::string& key);
+    // A category file's document from its bytes; shared with the save-file tool.
     static std::optional<StoreJson> decodeDocument(const std::string& fileBytes, const std::string& key);
     // Writes a temporary file beside the path, syncs it and renames it over the path; false and a log
     // line on failure, leaving the old file as it was.
     static bool writeFileSafely(const std::string& path, const std::string& bytes);
+    // Writes a save from its document's text: the enciphered file at the path and its plain copy beside
+    // it, the copy even when the first write fails so that the newest text is kept. False when either failed.
+    static bool writeDocument(const std::string& path, const std::string& text, const std::string& key);
 
 private:
     VeyUserDefault();

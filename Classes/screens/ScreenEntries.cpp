@@ -6,7 +6,6 @@
 
 #include "core/GameManager.h"
 #include "core/Player.h"
-#include "core/VeyUserDefault.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/EntryRegistry.h"
 #include "platform/engine/Scene.h"
@@ -30,10 +29,8 @@ void registerScreenEntries() {
     });
     entries.add("hub", "[guide]", [](const std::vector<std::string>& arguments) {
         // The game in memory (a new game on its guided road), else the saved one.
-        GameManager* manager = GameManager::shareGameManager();
-        if (!manager->getPlayer()->isGameRecordReady())
-            manager->getPlayer()->loadProfile();
-        manager->setisGuide(hasEntryFlag(arguments, "guide"));
+        loadSavedGameRecord();
+        GameManager::shareGameManager()->setisGuide(hasEntryFlag(arguments, "guide"));
         showEntryScene(MainLayer::createScene());
         return std::string();
     });
@@ -45,10 +42,8 @@ void registerScreenEntries() {
         return std::string();
     });
     entries.add("settings", "", [](const std::vector<std::string>& arguments) {
-        GameManager* manager = GameManager::shareGameManager();
-        if (!manager->getPlayer()->isGameRecordReady())
-            manager->getPlayer()->loadProfile();
-        manager->setisGuide(false);
+        loadSavedGameRecord();
+        GameManager::shareGameManager()->setisGuide(false);
         Scene* hub = MainLayer::createScene();
         Node* layer = hub->getChildByName("MainLayer");
         SetLayer* settings = SetLayer::createSetLayer();

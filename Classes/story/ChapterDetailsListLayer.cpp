@@ -36,13 +36,6 @@ const char* const clothGiftCompanions[] = {"2", "4", "6", "7", "8", "9", "10", "
 
 std::string languageSheet() { return VeyClass::LocalLanguages("textures/tChapterListLanguage.plist"); }
 
-Sprite* frameOrFile(const std::string& name) {
-    Sprite* sprite = Sprite::createWithSpriteFrameName(name);
-    if (!sprite)
-        sprite = Sprite::create(name);
-    return sprite ? sprite : Sprite::create();
-}
-
 void playClick() { GameManager::shareGameManager()->getGameAudio()->playEffect(ChapterDetailsListLayer::clickEffect); }
 
 void swallowAll(Node* layer) {
@@ -62,10 +55,8 @@ Node* openPrompt(Node* host, const char* name) {
     host->addChild(shade, 100);
     Sprite* panel = ScreenArt::file("pop_1.png");
     panel->setPosition(Vec2(visible.width / 2, visible.height / 2));
-    panel->setScale(0);
     shade->addChild(panel);
-    panel->runAction(Sequence::create(ScaleTo::create(0.2f, 1.1f), ScaleTo::create(0.1f, 0.9f),
-                                      ScaleTo::create(0.1f, 1.0f), nullptr));
+    ScreenArt::popIn(panel);
     return panel;
 }
 
@@ -78,7 +69,7 @@ void closePrompt(Node* panel) {
 
 BoMenuItemSpriteScale* promptButton(const std::string& frame, const Vec2& at, const MenuCallback& callback) {
     BoMenuItemSpriteScale* button =
-        BoMenuItemSpriteScale::itemFromNormalSprite(frameOrFile(frame), nullptr, nullptr, callback);
+        BoMenuItemSpriteScale::itemFromNormalSprite(ScreenArt::picture(frame), nullptr, nullptr, callback);
     button->setPosition(at);
     button->setName(frame);
     return button;
@@ -128,14 +119,14 @@ bool ChapterDetailsListLayer::initWithChapter(int chapter) {
     VeyClass::addSprite("title_bg.png", Vec2(visible.width / 2, visible.height - 136), this, 0);
     char title[32];
     std::snprintf(title, sizeof title, "titli_map_%d.png", chapter);
-    Sprite* titleFrame = frameOrFile(title);
+    Sprite* titleFrame = ScreenArt::picture(title);
     titleFrame->setPosition(Vec2(visible.width / 2, visible.height - 136));
     addChild(titleFrame);
     VeyClass::addSprite("img_cutoff.png", Vec2(visible.width / 2, visible.height - 196), this, 1);
     VeyClass::addSprite("img_cutoff.png", origin + Vec2(320, 122), this, 1);
     VeyClass::addSprite("wave_1.png", origin + Vec2(320, 43), this, 0);
     BoMenuItemSpriteScale* back =
-        BoMenuItemSpriteScale::itemFromNormalSprite(frameOrFile("btn_back_m.png"), nullptr, nullptr, [](Ref*) {
+        BoMenuItemSpriteScale::itemFromNormalSprite(ScreenArt::picture("btn_back_m.png"), nullptr, nullptr, [](Ref*) {
             playClick();
             Director::getInstance()->replaceScene(ChaptersList::createScene());
         });
@@ -154,10 +145,6 @@ bool ChapterDetailsListLayer::initWithChapter(int chapter) {
     table->setDelegate(this);
     table->setName("sections");
     addChild(table);
-    table->reloadData();
-    // The list opens at its top, where section 1 stands.
-    table->setContentOffset(table->minContainerOffset());
-    isScrolled = false;
 
     if (GoldLayer* bar = GoldLayer::create(true, false))
         addChild(bar, 3);
@@ -254,12 +241,12 @@ TableViewCell* ChapterDetailsListLayer::tableCellAtIndex(TableView* view, ssize_
     int stars = record["star"].asInt();
     for (int k = 0; k < 3; ++k) {
         Vec2 at(static_cast<float>(272 + 48 * k), 80);
-        Sprite* empty = frameOrFile("fight_star_2.png");
+        Sprite* empty = ScreenArt::picture("fight_star_2.png");
         empty->setScale(0.5f);
         empty->setPosition(at);
         background->addChild(empty);
         if (k < stars) {
-            Sprite* full = frameOrFile("fight_star_1.png");
+            Sprite* full = ScreenArt::picture("fight_star_1.png");
             full->setScale(0.5f);
             full->setPosition(at);
             background->addChild(full);
@@ -295,7 +282,7 @@ void ChapterDetailsListLayer::enterSection(int section) {
 void ChapterDetailsListLayer::showNeedTreatLayer(Node* host) {
     Node* panel = openPrompt(host, "needTreat");
     Size size = panel->getContentSize();
-    Sprite* title = frameOrFile("w_treatorlevelup.png");
+    Sprite* title = ScreenArt::picture("w_treatorlevelup.png");
     title->setPosition(Vec2(0.5f * size.width, 0.66f * size.height));
     panel->addChild(title);
     BoMenuItemSpriteScale* close = promptButton("btn_x.png", Vec2(540, 316), [panel](Ref*) { closePrompt(panel); });

@@ -151,9 +151,7 @@ Node* ChaptersList::addNamePlate(Node* picture, int chapter, int stars) {
 Node* ChaptersList::getContainerNode() {
     Node* node = Node::create();
     node->setName("chapterMap");
-    Sprite* land = Sprite::create(background);
-    if (!land)
-        land = Sprite::create();
+    Sprite* land = ScreenArt::file(background);
     land->setAnchorPoint(Vec2::ZERO);
     node->addChild(land);
     BoScrollviewMenu* menu = BoScrollviewMenu::create();
@@ -190,9 +188,7 @@ Node* ChaptersList::getContainerNode() {
 Node* ChaptersList::getContainerNode1() {
     Node* node = Node::create();
     node->setName("revealMap");
-    Sprite* land = Sprite::create(background);
-    if (!land)
-        land = Sprite::create();
+    Sprite* land = ScreenArt::file(background);
     land->setAnchorPoint(Vec2::ZERO);
     node->addChild(land);
 

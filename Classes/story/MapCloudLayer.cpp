@@ -3,15 +3,14 @@
 #include "platform/engine/Director.h"
 #include "platform/engine/Sprite.h"
 #include "platform/engine/TextureCache.h"
+#include "ui/ScreenArt.h"
 
 using namespace qoru;
 
 namespace {
 
 Sprite* cloud(const char* file, const Vec2& anchor, const Vec2& at, Node* parent) {
-    Sprite* sprite = Sprite::create(file);
-    if (!sprite)
-        sprite = Sprite::create();
+    Sprite* sprite = ScreenArt::file(file);
     sprite->setAnchorPoint(anchor);
     sprite->setPosition(at);
     parent->addChild(sprite);

@@ -3,8 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "core/GameManager.h"
-#include "core/Player.h"
 #include "platform/base/Value.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/EntryRegistry.h"
@@ -39,9 +37,7 @@ void registerStoryEntries() {
             if (chapter < 1 || chapter > 10 || section < 1)
                 return "section needs a chapter from 1 to 10 and a section from 1";
             // A section plays on the saved story, as a continued game would.
-            Player* player = GameManager::shareGameManager()->getPlayer();
-            if (!player->isGameRecordReady())
-                player->loadProfile();
+            loadSavedGameRecord();
             Director::getInstance()->replaceScene(sectionGameMain::createSceneWithSectionAndStage(chapter, section));
             return "";
         });

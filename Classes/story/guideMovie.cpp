@@ -13,6 +13,8 @@
 #include "platform/engine/Sprite.h"
 #include "screens/SetName.h"
 #include "story/EventLayer.h"
+#include "story/startMovieScene.h"
+#include "ui/ScreenArt.h"
 
 using namespace qoru;
 
@@ -42,29 +44,20 @@ void guideMovie::onEventFin(EventLayer* event) {
     if (!event || event->geteventId() != prologueEvent)
         return;
     Size visible = Director::getInstance()->getVisibleSize();
+    // A missing animation is an empty node and a timeline that ends at once, so the naming scene follows.
     Node* animation = CSLoader::createNode(prologueAnimation);
     ActionTimeline* timeline = CSLoader::createTimeline(prologueAnimation);
-    if (animation && timeline) {
-        animation->setPosition(Vec2(visible.width * 0.5f, visible.height * 0.5f));
-        animation->setName("prologue");
-        addChild(animation, 0);
-        animation->runAction(timeline);
-        timeline->setFrameEventCallFunc([this](Frame* frame) { onFrameEvent(frame); });
-        timeline->setLastFrameCallFunc([this] { toNaming(true); });
-        timeline->gotoFrameAndPlay(0, lastFrame, false);
-    } else {
-        // Without its animation the prologue goes on as if it had played.
-        log("guideMovie: the animation %s cannot be read; the naming scene follows at once", prologueAnimation);
-        scheduleOnce([this](float) { toNaming(true); }, 0, "toNaming");
-    }
+    animation->setPosition(Vec2(visible.width * 0.5f, visible.height * 0.5f));
+    animation->setName("prologue");
+    addChild(animation, 0);
+    animation->runAction(timeline);
+    timeline->setFrameEventCallFunc([this](Frame* frame) { onFrameEvent(frame); });
+    timeline->setLastFrameCallFunc([this] { toNaming(true); });
+    timeline->gotoFrameAndPlay(0, lastFrame, false);
 
     if (getGameManager()->getisGuide() && getPlayer()->forever.limitPower.asInt() > skipAbove) {
-        Sprite* normal = Sprite::createWithSpriteFrameName("btn_skip.png");
-        if (!normal)
-            normal = Sprite::create("btn_skip.png");
-        if (!normal)
-            normal = Sprite::create();
-        MenuItemSprite* skip = MenuItemSprite::create(normal, nullptr, [this](Ref*) { toNaming(false); });
+        MenuItemSprite* skip =
+            MenuItemSprite::create(ScreenArt::picture("btn_skip.png"), nullptr, [this](Ref*) { toNaming(false); });
         Size button = skip->getContentSize();
         skip->setPosition(Vec2(visible.width - button.width + 50, visible.height - button.height));
         skip->setName("skip");
@@ -74,15 +67,7 @@ void guideMovie::onEventFin(EventLayer* event) {
     }
 }
 
-void guideMovie::onFrameEvent(Frame* frame) {
-    auto* event = dynamic_cast<EventFrame*>(frame);
-    if (!event)
-        return;
-    if (event->getEvent() == "playeffect_34")
-        getGameManager()->getGameAudio()->playEffect(34);
-    else if (event->getEvent() == "playeffect_14")
-        getGameManager()->getGameAudio()->playEffect(14);
-}
+void guideMovie::onFrameEvent(Frame* frame) { startMovieScene::playFrameEffect(frame); }
 
 void guideMovie::toNaming(bool withIntro) {
     // A skip and the last frame in one frame lead to one naming scene.

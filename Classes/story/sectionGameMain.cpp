@@ -29,6 +29,7 @@
 #include "story/storyMovie.h"
 #include "ui/BoScrollviewMenu.h"
 #include "ui/ChapterTransitionLayer.h"
+#include "ui/ScreenArt.h"
 
 using namespace qoru;
 
@@ -560,9 +561,7 @@ TableViewCell* sectionGameMain::tableCellAtIndex(TableView* table, ssize_t idx) 
     // Cell 0 sits at the bottom, so the options read in ascending order from the top.
     int option = optionList[static_cast<size_t>(count - 1 - idx)].asInt();
     std::string target = valueAt(optionMap, std::to_string(option)).asString();
-    Sprite* picture = Sprite::create(VeyClass::LocalLanguages(formatted("talk/button_dialog_%d.png", option)));
-    if (!picture)
-        picture = Sprite::create();
+    Sprite* picture = ScreenArt::file(VeyClass::LocalLanguages(formatted("talk/button_dialog_%d.png", option)));
     MenuItemSprite* item =
         MenuItemSprite::create(picture, nullptr, [this, target](Ref* sender) { functionChoose(sender, target); });
     item->setName(formatted("option %d", option));

@@ -53,14 +53,16 @@ bool startMovieScene::init() {
     return true;
 }
 
-void startMovieScene::onFrameEvent(Frame* frame) {
+void startMovieScene::onFrameEvent(Frame* frame) { playFrameEffect(frame); }
+
+void startMovieScene::playFrameEffect(Frame* frame) {
     auto* event = dynamic_cast<EventFrame*>(frame);
     if (!event)
         return;
     if (event->getEvent() == "playeffect_34")
-        m_gameManager->getGameAudio()->playEffect(34);
+        GameManager::shareGameManager()->getGameAudio()->playEffect(34);
     else if (event->getEvent() == "playeffect_14")
-        m_gameManager->getGameAudio()->playEffect(14);
+        GameManager::shareGameManager()->getGameAudio()->playEffect(14);
 }
 
 bool startMovieScene::onTouchBegan(Touch* touch, Event* event) {

@@ -21,6 +21,8 @@ public:
     // Modifies: the store's "ismusic".
     bool init() override;
     void onFrameEvent(qoru::Frame* frame);
+    // The sound effects that the movies' timelines name in their frame events; the prologue's names the same.
+    static void playFrameEffect(qoru::Frame* frame);
     virtual bool onTouchBegan(qoru::Touch* touch, qoru::Event* event);
 
     static constexpr int lastFrame = 4600;

@@ -25,8 +25,6 @@ using namespace qoru;
 
 namespace {
 
-// A picture file; a missing one logs and gives an empty sprite, so the pop-up still runs its course.
-
 Size visibleSize() { return Director::getInstance()->getVisibleSize(); }
 
 } // namespace
@@ -189,21 +187,13 @@ Sprite* PopUpLayer::initDialogFrame(Size& size) {
     // Measured before the pop-in shrinks it.
     size = panel->getBoundingBox().size;
 
-    panel->setScale(0);
-    panel->runAction(Sequence::create(ScaleTo::create(0.2f, 1.1f), ScaleTo::create(0.1f, 0.9f),
-                                      ScaleTo::create(0.1f, 1.0f), nullptr));
+    ScreenArt::popIn(panel);
     return panel;
 }
 
 MenuItem* PopUpLayer::frameButton(const std::string& frame, bool pressedImage, const MenuCallback& callback) {
-    auto image = [&frame] {
-        if (Sprite* sprite = Sprite::createWithSpriteFrameName(frame))
-            return sprite;
-        log("PopUpLayer: no frame %s", frame.c_str());
-        return Sprite::create();
-    };
-    Node* normal = image();
-    Node* selected = pressedImage ? image() : nullptr;
+    Node* normal = ScreenArt::frame(frame);
+    Node* selected = pressedImage ? ScreenArt::frame(frame) : nullptr;
     return BoMenuItemSpriteScale::itemFromNormalSprite(normal, selected, nullptr, callback);
 }
 

@@ -62,6 +62,9 @@ void Director::runWithScene(Scene* scene) {
 void Director::replaceScene(Scene* scene) {
     QORU_FAIL_IF_VOID(!scene, "Director::replaceScene: no scene");
     if (scenes_.empty()) {
+        // The last scene was popped and the director ends at the next frame; running another scene
+        // now would hand the call back and forth with runWithScene.
+        QORU_FAIL_IF_VOID(runningScene_, "Director::replaceScene: the director is ending; the scene is not run");
         runWithScene(scene);
         return;
     }

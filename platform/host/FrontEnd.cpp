@@ -7,6 +7,8 @@
 #include <fstream>
 #include <thread>
 
+#include "core/GameEntries.h"
+#include "core/VeyUserDefault.h"
 #include "platform/base/Clock.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/EditBox.h"
@@ -158,8 +160,8 @@ FrontEnd::Outcome FrontEnd::run(const HostCommand& command) {
     case HostCommand::Kind::TOUCH_DOWN:
     case HostCommand::Kind::TOUCH_MOVE:
     case HostCommand::Kind::TOUCH_UP: return touch(command.kind, Vec2(command.x, command.y), command.number);
-    case HostCommand::Kind::BACK: return pressBack();
-    case HostCommand::Kind::MENU_KEY: return pressMenu();
+    case HostCommand::Kind::BACK: return pressKey(EventKeyboard::KeyCode::KEY_BACK, "back");
+    case HostCommand::Kind::MENU_KEY: return pressKey(EventKeyboard::KeyCode::KEY_MENU, "key menu");
     case HostCommand::Kind::TYPE: return typeText(command.text);
     case HostCommand::Kind::RETURN: return pressReturn();
     case HostCommand::Kind::ERASE: return erase();
@@ -348,24 +350,12 @@ FrontEnd::Outcome FrontEnd::afterJava() {
     return Outcome::CONTINUE;
 }
 
-FrontEnd::Outcome FrontEnd::pressBack() {
-    print("-- back");
+FrontEnd::Outcome FrontEnd::pressKey(EventKeyboard::KeyCode key, const std::string& label) {
+    print("-- " + label);
     EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
-    EventKeyboard pressed(EventKeyboard::KeyCode::KEY_BACK, true);
+    EventKeyboard pressed(key, true);
     dispatcher->dispatchEvent(&pressed);
-    EventKeyboard released(EventKeyboard::KeyCode::KEY_BACK, false);
-    dispatcher->dispatchEvent(&released);
-    frame(FRAME);
-    printScreen();
-    return Outcome::CONTINUE;
-}
-
-FrontEnd::Outcome FrontEnd::pressMenu() {
-    print("-- key menu");
-    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
-    EventKeyboard pressed(EventKeyboard::KeyCode::KEY_MENU, true);
-    dispatcher->dispatchEvent(&pressed);
-    EventKeyboard released(EventKeyboard::KeyCode::KEY_MENU, false);
+    EventKeyboard released(key, false);
     dispatcher->dispatchEvent(&released);
     frame(FRAME);
     printScreen();
@@ -445,7 +435,9 @@ FrontEnd::Outcome FrontEnd::open(const std::string& name, const std::vector<std:
     for (const std::string& argument : arguments)
         line += " " + argument;
     print(line);
-    if (EntryRegistry::shared().has(name))
+    // A script opens a screen on the saved story, as continuing from the title does; a store in which no
+    // story was begun keeps the record unloaded, as the title leaves it.
+    if (EntryRegistry::shared().has(name) && !VeyUserDefault::shared()->loadString("fileNum").empty())
         loadSavedGameRecord();
     std::string error = EntryRegistry::shared().open(name, arguments);
     if (!error.empty()) {

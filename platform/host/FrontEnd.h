@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/Event.h"
 #include "platform/engine/SceneQuery.h"
 #include "platform/host/HostCommand.h"
 
@@ -39,8 +40,8 @@ private:
     Outcome tapPoint(const Vec2& point);
     Outcome drag(const Vec2& from, const Vec2& to);
     Outcome touch(HostCommand::Kind phase, const Vec2& point, int finger);
-    Outcome pressBack();
-    Outcome pressMenu();
+    // Presses and releases the key, as the phone's back or menu key does.
+    Outcome pressKey(EventKeyboard::KeyCode key, const std::string& label);
     Outcome typeText(const std::string& text);
     Outcome pressReturn();
     Outcome erase();

@@ -1,8 +1,6 @@
 #include "platform/host/GameStart.h"
 
 #include "core/AppDelegate.h"
-#include "core/GameManager.h"
-#include "core/Player.h"
 #include "core/StoreJson.h"
 #include "core/VeyUserDefault.h"
 #include "platform/base/Settings.h"
@@ -18,12 +16,6 @@ Application* callGameStart() {
     return Application::getInstance();
 }
 
-void loadSavedGameRecord() {
-    Player* player = GameManager::shareGameManager()->getPlayer();
-    if (player && !player->isGameRecordReady() && !VeyUserDefault::shared()->loadString("fileNum").empty())
-        player->loadProfile();
-}
-
 std::string installPreparedSave(const std::string& file) {
     std::optional<std::string> bytes = FileUtils::readFileAtPath(file);
     if (!bytes)
@@ -37,8 +29,7 @@ std::string installPreparedSave(const std::string& file) {
     if (!document || !document->isObject())
         return file + " is neither a profile in JSON nor a save of this store key";
     std::string path = FileUtils::getInstance()->getWritablePath() + VeyUserDefault::defaultCategory;
-    if (!VeyUserDefault::writeFileSafely(path, VeyUserDefault::encodeDocument(*document, key)) ||
-        !VeyUserDefault::writeFileSafely(path + ".bac", document->write()))
+    if (!VeyUserDefault::writeDocument(path, document->write(), key))
         return "the save cannot be written to " + path;
     return "";
 }

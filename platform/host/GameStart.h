@@ -13,11 +13,6 @@ namespace qoru::host {
 // the game made no delegate: the host then shows an empty scene.
 Application* callGameStart();
 
-// Loads the saved story before a script opens a screen directly, as continuing from the title does, when
-// the store holds one and it is not loaded yet.
-// Modifies: the player's game record.
-void loadSavedGameRecord();
-
 // Writes a prepared profile into the writable folder as the game's save and its plain copy, before the
 // game opens its store. The file is the JSON that qoru-save prints, or a save file of the store key in
 // the settings. Empty when it did, else the reason.

@@ -15,7 +15,7 @@ protected:
     SendLiJHLayer* gift() {
         if (!settle(1, 3) || !pressOk())
             return nullptr;
-        return onStage<SendLiJHLayer>();
+        return stage.find<SendLiJHLayer>();
     }
     ValueMap record(const std::string& id) { return profile().getteammateWithId(id); }
     int stat(const std::string& id, const char* name) { return valueAt(record(id), name).asInt(); }
@@ -26,7 +26,7 @@ protected:
     }
     // Taps through the dialogue event on stage until it has gone, at most the given taps.
     void playEvent(int taps = 10) {
-        for (int k = 0; k < taps && onStage<EventLayer>(); ++k) {
+        for (int k = 0; k < taps && stage.find<EventLayer>(); ++k) {
             stage.tap(Vec2(320, 188));
             stage.advance(1);
         }
@@ -69,9 +69,9 @@ TEST_F(BattlePopUps, TheGiftGoesToTheLastPickAndIsSavedBeforeTheEventPlays) {
     EXPECT_EQ(stat("2", "attack"), otherAttack);
     Player* saved = reloaded();
     EXPECT_EQ(valueAt(saved->getteammateWithId("4"), "maxHp").asInt(), 290);
-    EXPECT_EQ(onStage<EventLayer>(), nullptr);
+    EXPECT_EQ(stage.find<EventLayer>(), nullptr);
     stage.advance(2.2f);
-    auto* event = onStage<EventLayer>();
+    auto* event = stage.find<EventLayer>();
     ASSERT_NE(event, nullptr);
     EXPECT_EQ(event->geteventId(), 401) << "companion 4's essence event";
     EXPECT_EQ(event->getLocalZOrder(), SendLiJHLayer::eventZ);
@@ -101,8 +101,8 @@ TEST_F(BattlePopUps, AfterTheEventTheLevelUpPopUpPaysTheLevelsGiftsAndItsTapGoes
     stage.tap(stage.findByName("btn_sent.png"));
     stage.advance(2.2f);
     playEvent();
-    EXPECT_EQ(onStage<EventLayer>(), nullptr);
-    auto* levelUp = onStage<LevelUpLayer>();
+    EXPECT_EQ(stage.find<EventLayer>(), nullptr);
+    auto* levelUp = stage.find<LevelUpLayer>();
     ASSERT_NE(levelUp, nullptr);
     EXPECT_EQ(levelUp->getLocalZOrder(), shown->getLocalZOrder() + 1);
     EXPECT_EQ(over, 0);
@@ -132,7 +132,7 @@ TEST_F(BattlePopUps, WithoutALevelRiseTheEventsEndGoesOnWithTheSection) {
     stage.tap(stage.findByName("btn_sent.png"));
     stage.advance(2.2f);
     playEvent();
-    EXPECT_EQ(onStage<LevelUpLayer>(), nullptr);
+    EXPECT_EQ(stage.find<LevelUpLayer>(), nullptr);
     EXPECT_EQ(over, 1);
     EXPECT_TRUE(battleGone());
 }
@@ -167,7 +167,7 @@ TEST_F(BattlePopUps, AJumpOfSeveralLevelsShowsOneStepAndPaysTheLastLevelsGifts) 
     ASSERT_NE(settle(1, 3), nullptr);
     EXPECT_EQ(profile().player.level.asInt(), 4);
     ASSERT_TRUE(pressOk());
-    ASSERT_NE(onStage<LevelUpLayer>(), nullptr);
+    ASSERT_NE(stage.find<LevelUpLayer>(), nullptr);
     EXPECT_TRUE(stage.showsText("等级3\t\t\t等级4"));
     // Level 4 takes the gifts under "3": 1000 gold and one item 12 in the bag; no diamonds of level 3.
     EXPECT_EQ(valueAt(profile().forever.bagMap, "12").asInt(), 1);
@@ -183,9 +183,9 @@ protected:
         hp = storedHp("4");
         stage.run(guideAttackLayer::createScene());
     }
-    guideAttackLayer* tutorial() { return onStage<guideAttackLayer>(); }
+    guideAttackLayer* tutorial() { return stage.find<guideAttackLayer>(); }
     void playEvent(int taps = 10) {
-        for (int k = 0; k < taps && onStage<EventLayer>(); ++k) {
+        for (int k = 0; k < taps && stage.find<EventLayer>(); ++k) {
             stage.tap(Vec2(320, 188));
             stage.advance(1);
         }
@@ -199,10 +199,10 @@ TEST_F(TutorialBattle, TheMonsterStrikesTheCompanionDownThenARescuerComesAndTheH
     EXPECT_NE(stage.findByTag(guideAttackLayer::monsterTag), nullptr);
     stage.advance(0.9f);
     EXPECT_TRUE(tutorial()->getCard()->isVisible());
-    EXPECT_EQ(onStage<EventLayer>(), nullptr);
+    EXPECT_EQ(stage.find<EventLayer>(), nullptr);
     stage.advance(3);
     EXPECT_FALSE(tutorial()->getCard()->isVisible()) << "struck down by the skill";
-    auto* first = onStage<EventLayer>();
+    auto* first = stage.find<EventLayer>();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->geteventId(), 3);
     EXPECT_EQ(first->getLocalZOrder(), guideAttackLayer::eventZ);
@@ -210,7 +210,7 @@ TEST_F(TutorialBattle, TheMonsterStrikesTheCompanionDownThenARescuerComesAndTheH
     EXPECT_EQ(stage.findByTag(guideAttackLayer::monsterTag), nullptr);
     EXPECT_NE(stage.findByName("character_105.png"), nullptr);
     stage.advance(1.2f);
-    auto* second = onStage<EventLayer>();
+    auto* second = stage.find<EventLayer>();
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->geteventId(), 4);
     playEvent();

@@ -39,18 +39,6 @@ protected:
         stage.advance(5);
         return stage.tap(stage.findByName("btn_sure_m.png"));
     }
-    template <class T> T* onStage() {
-        auto found = stage.collect([](qoru::Node* n) { return dynamic_cast<T*>(n) != nullptr; });
-        return found.empty() ? nullptr : static_cast<T*>(found.front());
-    }
-    // The profile as a new process would load it from the save file.
-    Player* reloaded() {
-        VeyUserDefault::purgeShared();
-        Player* player = new Player();
-        player->loadProfile();
-        player->autorelease();
-        return player;
-    }
     // A fight row of the test's own.
     void fightRow(const std::string& id, qoru::ValueMap row) {
         row["bg"] = qoru::Value("3");
@@ -60,7 +48,7 @@ protected:
     // Whether the battle has left the stage, once the frame that removed it is over.
     bool battleGone() {
         stage.frames(2);
-        return onStage<attackLayer>() == nullptr;
+        return stage.find<attackLayer>() == nullptr;
     }
 
     attackLayer* battle = nullptr;

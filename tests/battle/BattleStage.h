@@ -76,12 +76,6 @@ protected:
 
     int storedHp(const std::string& id) { return qoru::valueAt(profile().getteammateWithId(id), "hp").asInt(); }
     int storedDeath(const std::string& id) { return qoru::valueAt(profile().getteammateWithId(id), "death").asInt(); }
-    static std::vector<int> effects() {
-        std::vector<int> numbers;
-        for (const std::string& path : qoru::SimpleAudioEngine::getInstance()->pathsOf("playEffect"))
-            numbers.push_back(qoru::textToInt(path.substr(path.rfind('_') + 1)));
-        return numbers;
-    }
     static std::string music() {
         std::vector<std::string> played = qoru::SimpleAudioEngine::getInstance()->pathsOf("playBackgroundMusic");
         return played.empty() ? "" : played.back();

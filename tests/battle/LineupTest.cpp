@@ -38,7 +38,7 @@ protected:
         stage.run(scene);
         // The clouds open first.
         stage.advance(2);
-        shownLineup = onStage<LineupLayer>();
+        shownLineup = stage.find<LineupLayer>();
         return shownLineup;
     }
     // Where the companion's card lies in the table, which keeps the order of the companions' map.
@@ -293,13 +293,13 @@ TEST_F(Lineup, FewerThanFourOfFourOwnedAskFirstThenTheFightStarts) {
     ASSERT_TRUE(stage.tapPicture("btn_cancel_s.png"));
     stage.advance(1);
     EXPECT_EQ(stage.findByPicture("w_fight_notenough.png"), nullptr);
-    EXPECT_EQ(onStage<LineupLayer>(), lineup);
+    EXPECT_EQ(stage.find<LineupLayer>(), lineup);
     ASSERT_TRUE(stage.tapPicture("btn_fight.png"));
     stage.advance(1);
     ASSERT_TRUE(stage.tapPicture("btn_fight_s.png"));
     EXPECT_EQ(began, 1);
     stage.frames(2);
-    EXPECT_EQ(onStage<LineupLayer>(), nullptr);
+    EXPECT_EQ(stage.find<LineupLayer>(), nullptr);
     EXPECT_EQ(savedLineup(), (std::vector<int>{2, 5, 0, 0}));
 }
 
@@ -312,7 +312,7 @@ TEST_F(Lineup, WithFewerThanFourOwnedTheFightStartsAtOnce) {
     EXPECT_EQ(began, 1);
     EXPECT_EQ(savedLineup(), (std::vector<int>{4, 2, 0, 0}));
     stage.frames(2);
-    EXPECT_EQ(onStage<LineupLayer>(), nullptr);
+    EXPECT_EQ(stage.find<LineupLayer>(), nullptr);
 }
 
 TEST_F(Lineup, BackLeavesForTheSectionListWithoutAFight) {
@@ -420,7 +420,7 @@ TEST_F(Lineup, TheHostOpensTheLineupAndTheTutorialBattleByName) {
     EXPECT_EQ(entries.open("lineup", {"1", "2"}), "");
     stage.frames(2);
     EXPECT_EQ(stage.scene()->getName(), "LineupLayer");
-    EXPECT_NE(onStage<LineupLayer>(), nullptr);
+    EXPECT_NE(stage.find<LineupLayer>(), nullptr);
     EXPECT_EQ(entries.open("tutorial", {}), "");
     stage.frames(2);
     EXPECT_EQ(stage.scene()->getName(), "guideAttackLayer");

@@ -37,7 +37,7 @@ TEST_F(Settlement, AFirstWinPaysTheFullExperienceAndGoldAndOffersTheEssence) {
     EXPECT_EQ(stage.collect([](Node* n) { return n->getName() == "fight_star_1.png"; }).size(), 2u);
     EXPECT_NE(stage.findByText(":150"), nullptr) << "the gold shown is the gold paid";
     EXPECT_NE(stage.findByName("reward_41"), nullptr);
-    auto* gift = onStage<SendLiJHLayer>();
+    auto* gift = stage.find<SendLiJHLayer>();
     ASSERT_NE(gift, nullptr);
     EXPECT_EQ(gift->getLocalZOrder(), attackLayer::settlementZ + 1);
     EXPECT_TRUE(gift->getIsLevelUp()) << "the level-up pop-up waits for the gift";
@@ -147,7 +147,7 @@ TEST_F(Settlement, TheLevelOnlyRisesAndARiseOpensTheLevelUpPopUp) {
     EXPECT_EQ(profile().player.level.asInt(), 3) << "two levels at once, set once";
     EXPECT_TRUE(shown->getIsLevelUp());
     ASSERT_TRUE(pressOk());
-    auto* levelUp = onStage<LevelUpLayer>();
+    auto* levelUp = stage.find<LevelUpLayer>();
     ASSERT_NE(levelUp, nullptr);
     EXPECT_EQ(levelUp->getLocalZOrder(), attackLayer::settlementZ + 1);
     EXPECT_FALSE(shown->getIsLevelUp());
@@ -162,6 +162,6 @@ TEST_F(Settlement, AStoredLevelAboveTheExperiencesStaysAndShowsNoPopUp) {
     EXPECT_EQ(profile().player.level.asInt(), 7);
     EXPECT_FALSE(shown->getIsLevelUp());
     ASSERT_TRUE(pressOk());
-    EXPECT_EQ(onStage<LevelUpLayer>(), nullptr);
+    EXPECT_EQ(stage.find<LevelUpLayer>(), nullptr);
     EXPECT_EQ(over, 1);
 }

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "core/GameManager.h"
+#include "core/Player.h"
 #include "core/ResourcesDecode.h"
+#include "core/StoreCodec.h"
 #include "core/VeyUserDefault.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Settings.h"
@@ -50,6 +54,42 @@ protected:
 
     GameManager* manager() { return GameManager::shareGameManager(); }
     Player& profile() { return *manager()->getPlayer(); }
+    // The profile as a new process would load it from the save file.
+    Player* reloaded() {
+        VeyUserDefault::purgeShared();
+        Player* player = new Player();
+        player->loadProfile();
+        player->autorelease();
+        return player;
+    }
+
+    // Event id's script in the folder, one row a line, enciphered as the game reads it.
+    static void writeScript(TestFolder& scripts, int id, const std::vector<std::string>& rows) {
+        std::string text;
+        for (const std::string& row : rows)
+            text += row + "\r\n";
+        std::string key = qoru::Settings::shared().getString("csv.key");
+        scripts.write("zh-tw/csv/" + std::to_string(id) + ".csv", rc4_base64_encrypt(key, text));
+    }
+
+    // The numbers of the music or effects a call of the audio engine was given ("playEffect",
+    // "playBackgroundMusic"), in order.
+    static std::vector<int> soundNumbers(const std::string& call) {
+        std::vector<int> numbers;
+        for (const std::string& path : qoru::SimpleAudioEngine::getInstance()->pathsOf(call)) {
+            size_t underscore = path.rfind('_');
+            if (underscore != std::string::npos)
+                numbers.push_back(std::atoi(path.c_str() + underscore + 1));
+        }
+        return numbers;
+    }
+    static std::vector<int> effects() { return soundNumbers("playEffect"); }
+    static bool played(int effect) {
+        for (int number : effects())
+            if (number == effect)
+                return true;
+        return false;
+    }
 
     // 2026-03-14 12:00 at UTC+8.
     static constexpr int64_t now = 1773460800;

@@ -91,6 +91,20 @@ TEST(DirectorTest, EndTakesTheScenesOffAndStopsTheLoop) {
     EXPECT_EQ(log, (std::vector<std::string>{"game enter", "game exit", "game freed"}));
 }
 
+TEST(DirectorTest, ASceneReplacedAfterTheLastWasPoppedIsRefusedAndTheDirectorEnds) {
+    std::vector<std::string> log;
+    Stage stage;
+    Director* director = Director::getInstance();
+    stage.run(Probe::create("only", &log));
+    director->popScene();
+    director->replaceScene(Probe::create("late", &log));
+    director->runWithScene(Probe::create("later", &log));
+    EXPECT_TRUE(director->hasEnded());
+    stage.frames(2);
+    EXPECT_EQ(director->getRunningScene(), nullptr);
+    EXPECT_EQ(log, (std::vector<std::string>{"only enter", "only exit", "only freed", "late freed", "later freed"}));
+}
+
 TEST(DirectorTest, FrameRunsTimersThenDeliveriesThenDrainsThePool) {
     Stage stage;
     Scene* scene = Scene::create();

@@ -43,10 +43,7 @@ protected:
         stage.advance(1.0f);
         return spring();
     }
-    HotSpring* spring() const {
-        auto found = stage.collect([](qoru::Node* node) { return dynamic_cast<HotSpring*>(node) != nullptr; });
-        return found.empty() ? nullptr : static_cast<HotSpring*>(found.front());
-    }
+    HotSpring* spring() const { return stage.find<HotSpring>(); }
 
     // Real time passes: the device clock and the frame loop move on together, a second at a time.
     void pass(int seconds) {

@@ -12,7 +12,7 @@ protected:
     DiceGame* practice(bool freeRoll = false) {
         stage.run(DiceGame::createScene(false, freeRoll));
         EXPECT_TRUE(playEvents());
-        return find<DiceGame>();
+        return stage.find<DiceGame>();
     }
     void tapFrame(const std::string& frame) { ASSERT_TRUE(stage.tap(stage.findByName(frame))) << frame; }
     std::string dieFrame() {
@@ -24,7 +24,7 @@ protected:
 
 TEST_F(DiceGameTest, FirstPlayOpensWithTheFirstEventAndMarksTheGameWhenItEnds) {
     stage.run(DiceGame::createScene(false, false));
-    DiceGame* dice = find<DiceGame>();
+    DiceGame* dice = stage.find<DiceGame>();
     ASSERT_NE(event(), nullptr);
     EXPECT_EQ(event()->geteventId(), 301);
     EXPECT_EQ(event()->getParent(), dice);
@@ -106,7 +106,7 @@ TEST_P(DiceRolls, LandAsTheModeDecides) {
     Random::shared().queue(roll.draws);
     tapFrame("btn_gamestart.png");
     stage.advance(rollTime);
-    EXPECT_EQ(find<DiceGame>()->getGuessNum1(), roll.half);
+    EXPECT_EQ(stage.find<DiceGame>()->getGuessNum1(), roll.half);
     EXPECT_EQ(dieFrame(), "dice_" + std::to_string(roll.face + 10) + ".png");
 }
 
@@ -125,13 +125,13 @@ TEST_F(DiceGameTest, AWonBetIsSavedBeforeThePopUpShowsItsGoldAndBonus) {
     Random::shared().queue({4, 3});
     tapFrame("btn_gamestart.png");
     stage.advance(rollTime);
-    EXPECT_EQ(find<SmallGameRewardLayer>(), nullptr) << "the pop-up follows a second after the roll";
+    EXPECT_EQ(stage.find<SmallGameRewardLayer>(), nullptr) << "the pop-up follows a second after the roll";
     boForever account = saved();
     EXPECT_EQ(account.gold.asInt(), 1200);
     EXPECT_EQ(valueAt(account.bagMap, "15").asInt(), 1);
 
     stage.advance(1.1f);
-    SmallGameRewardLayer* popUp = find<SmallGameRewardLayer>();
+    SmallGameRewardLayer* popUp = stage.find<SmallGameRewardLayer>();
     ASSERT_NE(popUp, nullptr);
     EXPECT_EQ(popUp->getLocalZOrder(), 10);
     EXPECT_TRUE(stage.showsText(":300"));
@@ -169,13 +169,13 @@ TEST_F(DiceGameTest, StoryStepChangesNoGoldAndHandsTheSectionOnAfterTheWinMessag
     tapFrame("btn_gamestart.png");
     stage.advance(rollTime + 1.1f);
     EXPECT_TRUE(stage.showsText(DiceGame::storyWinSmall));
-    EXPECT_EQ(find<SmallGameRewardLayer>(), nullptr);
+    EXPECT_EQ(stage.find<SmallGameRewardLayer>(), nullptr);
     EXPECT_EQ(host->heard, 0) << "the section waits for the confirmation";
 
     ASSERT_TRUE(stage.tapPicture("btn_sure_s.png"));
     stage.frames(2);
     EXPECT_EQ(host->heard, 1);
-    EXPECT_EQ(find<DiceGame>(), nullptr);
+    EXPECT_EQ(stage.find<DiceGame>(), nullptr);
     EXPECT_EQ(profile().forever.gold.asInt(), 1000);
     EXPECT_EQ(saved().gold.asInt(), 1000);
 }

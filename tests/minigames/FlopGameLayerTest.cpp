@@ -21,7 +21,7 @@ protected:
         Random::shared().queue(draws);
         stage.run(FlopGameLayer::createScene(false));
         EXPECT_TRUE(playEvents());
-        FlopGameLayer* game = find<FlopGameLayer>();
+        FlopGameLayer* game = stage.find<FlopGameLayer>();
         EXPECT_EQ(game->getCards().size(), 16u);
         return game;
     }
@@ -49,7 +49,7 @@ protected:
 
 TEST_F(FlopGameLayerTest, TheFirstEventOpensThePlayAndTheDealFollowsItsEnd) {
     stage.run(FlopGameLayer::createScene(false));
-    FlopGameLayer* game = find<FlopGameLayer>();
+    FlopGameLayer* game = stage.find<FlopGameLayer>();
     ASSERT_NE(event(), nullptr);
     EXPECT_EQ(event()->geteventId(), 309);
     EXPECT_EQ(event()->getLocalZOrder(), 10);
@@ -80,7 +80,7 @@ TEST_F(FlopGameLayerTest, AnOpeningEventOfZeroDealsAtOnce) {
     tableRow(6)["firstEvent"] = Value(0);
     stage.run(FlopGameLayer::createScene(false));
     EXPECT_EQ(event(), nullptr);
-    EXPECT_EQ(find<FlopGameLayer>()->getCards().size(), 16u);
+    EXPECT_EQ(stage.find<FlopGameLayer>()->getCards().size(), 16u);
 }
 
 // The eighth pair by the clothes held and the parity of its draw.
@@ -135,9 +135,9 @@ TEST_F(FlopGameLayerTest, AMatchKeepsThePlayerOnAndAMissPassesTheTurn) {
     tapPlace(game, 0);
     tapPlace(game, 2);
     stage.advance(1.1f);
-    EXPECT_NE(find<MaskLayer>(), nullptr) << "the mask covers the comparison";
+    EXPECT_NE(stage.find<MaskLayer>(), nullptr) << "the mask covers the comparison";
     stage.advance(0.5f);
-    EXPECT_EQ(find<MaskLayer>(), nullptr);
+    EXPECT_EQ(stage.find<MaskLayer>(), nullptr);
     EXPECT_TRUE(played(FlopGameLayer::missEffect));
     EXPECT_FALSE(game->getisPlayerTurn());
     EXPECT_EQ(openCards(game), 0);
@@ -208,10 +208,10 @@ TEST_F(FlopGameLayerTest, TheLastPairEndsThePlayWithThePlayersPairsSaved) {
     tapPlace(game, 14);
     stage.advance(1.6f + 1.7f);
     EXPECT_EQ(game->getNpcPairs(), std::vector<int>{15});
-    EXPECT_EQ(find<SmallGameRewardLayer>(), nullptr);
+    EXPECT_EQ(stage.find<SmallGameRewardLayer>(), nullptr);
     stage.advance(1.7f);
     EXPECT_EQ(game->getNpcPairs(), (std::vector<int>{15, 57}));
-    SmallGameRewardLayer* popUp = find<SmallGameRewardLayer>();
+    SmallGameRewardLayer* popUp = stage.find<SmallGameRewardLayer>();
     ASSERT_NE(popUp, nullptr);
     EXPECT_EQ(popUp->getSmallGameID(), 6);
     EXPECT_EQ(popUp->getLocalZOrder(), 5);
@@ -235,7 +235,7 @@ TEST_F(FlopGameLayerTest, APlayerWithoutPairsStillEndsWithAWonResult) {
     stage.advance(8 * 1.7f + 1);
     EXPECT_TRUE(game->getPlayerPairs().empty());
     EXPECT_EQ(game->getNpcPairs().size(), 8u);
-    SmallGameRewardLayer* popUp = find<SmallGameRewardLayer>();
+    SmallGameRewardLayer* popUp = stage.find<SmallGameRewardLayer>();
     ASSERT_NE(popUp, nullptr);
     EXPECT_NE(stage.findByPicture("w_congratulation.png"), nullptr);
     auto goodsShown = stage.collect([popUp](Node* node) {

@@ -22,7 +22,7 @@ protected:
         stage.run(GameScene::create());
         EXPECT_TRUE(playEvents());
         stage.advance(0.5f);
-        GameLayer* game = find<GameLayer>();
+        GameLayer* game = stage.find<GameLayer>();
         EXPECT_NE(stage.findByName("countdown"), nullptr);
         return game;
     }
@@ -85,7 +85,7 @@ TEST_F(GameLayerTest, TheCountdownRunsFifteenSecondsAndAPlayWithoutCutsPaysOnlyT
     stage.advance(1.0f);
     EXPECT_EQ(countdown(), "0");
     EXPECT_TRUE(game->getIsGameOver());
-    SmallGameRewardLayer* popUp = find<SmallGameRewardLayer>();
+    SmallGameRewardLayer* popUp = stage.find<SmallGameRewardLayer>();
     ASSERT_NE(popUp, nullptr);
     EXPECT_EQ(popUp->getSmallGameID(), 4);
     boForever account = saved();
@@ -164,7 +164,7 @@ TEST_F(GameLayerTest, TheBombEndsThePlayAtOnceWithTheScoreSoFar) {
     stage.touchMoved(game->getFruits()[1]->getPosition());
     EXPECT_TRUE(game->getIsGameOver());
     EXPECT_TRUE(played(GameLayer::bombEffect));
-    ASSERT_NE(find<SmallGameRewardLayer>(), nullptr);
+    ASSERT_NE(stage.find<SmallGameRewardLayer>(), nullptr);
     EXPECT_EQ(saved().gold.asInt(), 100);
     std::string shown = countdown();
 

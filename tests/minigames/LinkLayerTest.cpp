@@ -34,7 +34,7 @@ protected:
     LinkLayer* practice() {
         stage.run(LinkLayer::createScene(false));
         stage.advance(0.6f);
-        return find<LinkLayer>();
+        return stage.find<LinkLayer>();
     }
     LinkItem* tile(int column, int row) {
         return dynamic_cast<LinkItem*>(
@@ -137,7 +137,7 @@ TEST_F(LinkLayerTest, AClearedPracticeBoardPaysTimeAndComboAndIsSavedBeforeThePo
     boForever account = saved();
     EXPECT_EQ(account.gold.asInt(), 3900);
     EXPECT_EQ(valueAt(account.bagMap, "18").asInt(), 1);
-    SmallGameRewardLayer* popUp = find<SmallGameRewardLayer>();
+    SmallGameRewardLayer* popUp = stage.find<SmallGameRewardLayer>();
     ASSERT_NE(popUp, nullptr);
     EXPECT_EQ(popUp->getLocalZOrder(), 5);
     EXPECT_TRUE(stage.showsText(":3900"));
@@ -150,7 +150,7 @@ TEST_F(LinkLayerTest, APracticeTimeOutLosesNothing) {
     LinkLayer* game = practice();
     stage.advance(3);
     EXPECT_EQ(game->getTimeLeft(), 0);
-    ASSERT_NE(find<SmallGameRewardLayer>(), nullptr);
+    ASSERT_NE(stage.find<SmallGameRewardLayer>(), nullptr);
     EXPECT_NE(stage.findByPicture("w_lose.png"), nullptr);
     EXPECT_FALSE(stage.showsText("损失了"));
     EXPECT_EQ(profile().forever.gold.asInt(), 100);
@@ -170,9 +170,9 @@ TEST_F(LinkLayerTest, StoryTimeOutPlaysEvent500AndDealsAgainUntilTheBoardIsClear
     EXPECT_EQ(event()->geteventId(), 303);
     EXPECT_TRUE(VeyClass::containsValueVector(profile().forever.smallGamesEvents, Value(3)))
         << "tile linking is marked as soon as its first event is queued";
-    EXPECT_EQ(find<LinkLayer>()->getBoard(), nullptr) << "no board while the event plays";
+    EXPECT_EQ(stage.find<LinkLayer>()->getBoard(), nullptr) << "no board while the event plays";
     ASSERT_TRUE(playEvents());
-    LinkLayer* game = find<LinkLayer>();
+    LinkLayer* game = stage.find<LinkLayer>();
     Sprite* firstBoard = game->getBoard();
     ASSERT_NE(firstBoard, nullptr);
 
@@ -193,8 +193,8 @@ TEST_F(LinkLayerTest, StoryTimeOutPlaysEvent500AndDealsAgainUntilTheBoardIsClear
     ASSERT_TRUE(tapTile(1, 1) && tapTile(2, 1));
     stage.frames(2);
     EXPECT_EQ(host->heard, 1);
-    EXPECT_EQ(find<LinkLayer>(), nullptr);
-    EXPECT_EQ(find<SmallGameRewardLayer>(), nullptr);
+    EXPECT_EQ(stage.find<LinkLayer>(), nullptr);
+    EXPECT_EQ(stage.find<SmallGameRewardLayer>(), nullptr);
     EXPECT_EQ(saved().gold.asInt(), 100);
 }
 

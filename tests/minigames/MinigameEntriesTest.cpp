@@ -27,19 +27,19 @@ TEST_F(MinigameEntriesTest, OpenTheMenuAndEachGameInPracticeOrAsAStoryStep) {
 
     EXPECT_EQ(EntryRegistry::shared().open("dice", {"free"}), "");
     EXPECT_EQ(runningName(), "DiceGame");
-    EXPECT_TRUE(find<DiceGame>()->isFreeRoll());
-    EXPECT_FALSE(find<DiceGame>()->isStoryMode());
+    EXPECT_TRUE(stage.find<DiceGame>()->isFreeRoll());
+    EXPECT_FALSE(stage.find<DiceGame>()->isStoryMode());
 
     EXPECT_EQ(EntryRegistry::shared().open("dice", {"story"}), "");
     EXPECT_EQ(runningName(), "StoryStep");
-    EXPECT_TRUE(find<DiceGame>()->isStoryMode());
-    EXPECT_EQ(find<DiceGame>()->getLocalZOrder(), 100);
+    EXPECT_TRUE(stage.find<DiceGame>()->isStoryMode());
+    EXPECT_EQ(stage.find<DiceGame>()->getLocalZOrder(), 100);
 
     EXPECT_EQ(EntryRegistry::shared().open("link", {}), "");
     EXPECT_EQ(runningName(), "LinkLayer");
     EXPECT_EQ(EntryRegistry::shared().open("link", {"story"}), "");
     EXPECT_EQ(runningName(), "StoryStep");
-    EXPECT_NE(find<LinkLayer>(), nullptr);
+    EXPECT_NE(stage.find<LinkLayer>(), nullptr);
 
     const std::vector<std::pair<std::string, std::string>> games = {
         {"cards", "FlopGameLayer"}, {"tiles", "WhiteBlockGame"}, {"fruit", "GameScene"}, {"treat", "WhackAMole"}};

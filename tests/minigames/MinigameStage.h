@@ -71,19 +71,10 @@ protected:
     }
 
     // A story event script of the test's own, enciphered as the game reads it.
-    void script(int id, const std::vector<std::string>& rows) {
-        std::string text;
-        for (const std::string& row : rows)
-            text += row + "\r\n";
-        files.write("zh-tw/csv/" + std::to_string(id) + ".csv",
-                    rc4_base64_encrypt(qoru::Settings::shared().getString("csv.key"), text));
-    }
+    void script(int id, const std::vector<std::string>& rows) { writeScript(files, id, rows); }
 
     // The event layer on the stage, or null.
-    EventLayer* event() {
-        auto found = stage.collect([](qoru::Node* node) { return dynamic_cast<EventLayer*>(node) != nullptr; });
-        return found.empty() ? nullptr : static_cast<EventLayer*>(found.front());
-    }
+    EventLayer* event() { return stage.find<EventLayer>(); }
     // Taps the dialogue box until the events on stage have ended; false when one is still running.
     bool playEvents() {
         for (int taps = 0; taps < 60 && event(); ++taps) {
@@ -93,10 +84,6 @@ protected:
         return event() == nullptr;
     }
 
-    template <typename T> T* find() const {
-        auto found = stage.collect([](qoru::Node* node) { return dynamic_cast<T*>(node) != nullptr; });
-        return found.empty() ? nullptr : static_cast<T*>(found.front());
-    }
     bool onStage(const qoru::Node* node) const {
         for (const qoru::Node* at = node; at; at = at->getParent())
             if (at == stage.scene())

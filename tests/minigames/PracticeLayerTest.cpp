@@ -12,7 +12,7 @@ protected:
     PracticeLayer* menu() {
         stage.run(PracticeLayer::createScene());
         stage.advance(1.5f);
-        return find<PracticeLayer>();
+        return stage.find<PracticeLayer>();
     }
     void unlock(std::initializer_list<int> games) {
         for (int game : games)
@@ -73,8 +73,8 @@ TEST_F(PracticeLayerTest, TheFirstPlayOfADayIsFreeAndLaterOnesCostTheirPriceUnti
     menu();
     ASSERT_TRUE(tapGame(2));
     stage.frames(1);
-    ASSERT_NE(find<DiceGame>(), nullptr);
-    EXPECT_TRUE(find<DiceGame>()->isFreeRoll());
+    ASSERT_NE(stage.find<DiceGame>(), nullptr);
+    EXPECT_TRUE(stage.find<DiceGame>()->isFreeRoll());
     EXPECT_EQ(saved().smallGamesTime[1].asInt(), today()) << "the day's stamp is saved";
 
     menu();
@@ -83,8 +83,8 @@ TEST_F(PracticeLayerTest, TheFirstPlayOfADayIsFreeAndLaterOnesCostTheirPriceUnti
     EXPECT_TRUE(marked(3, "mark_free.png"));
     ASSERT_TRUE(tapGame(2));
     stage.frames(1);
-    ASSERT_NE(find<DiceGame>(), nullptr);
-    EXPECT_FALSE(find<DiceGame>()->isFreeRoll());
+    ASSERT_NE(stage.find<DiceGame>(), nullptr);
+    EXPECT_FALSE(stage.find<DiceGame>()->isFreeRoll());
     EXPECT_EQ(saved().diamond.asInt(), 0) << "the price may take the last diamond";
 
     int64_t midnight = today();
@@ -167,7 +167,7 @@ TEST_F(PracticeLayerTest, AShortStampListAndAMissingPriceAreReadWithDefaults) {
 TEST_F(PracticeLayerTest, ButtonsSlideInUntilThePlayerScrolls) {
     unlock({2});
     stage.run(PracticeLayer::createScene());
-    PracticeLayer* practice = find<PracticeLayer>();
+    PracticeLayer* practice = stage.find<PracticeLayer>();
     EXPECT_FALSE(practice->getIsScrolled()) << "building the table is no scroll";
     EXPECT_LT(button(2)->getPositionX(), 0);
     stage.advance(0.4f);

@@ -137,7 +137,7 @@ TEST_F(SmallGameRewardLayerTest, AgainOnTheDiceIsAPaidPlayAndBackReturnsToTheMen
     show(2, {{"result", Value(0)}, {"gold", Value(100)}});
     ASSERT_TRUE(stage.tap(stage.findByName("again")));
     stage.frames(1);
-    DiceGame* dice = find<DiceGame>();
+    DiceGame* dice = stage.find<DiceGame>();
     ASSERT_NE(dice, nullptr);
     EXPECT_FALSE(dice->isFreeRoll());
 
@@ -152,7 +152,7 @@ TEST_F(SmallGameRewardLayerTest, ThePlayAgainKeepsTheSheetsTheGameBeforeItLoaded
     setGold(1000);
     setDiamonds(10);
     stage.run(DiceGame::createScene(false, false));
-    find<DiceGame>()->addChild(
+    stage.find<DiceGame>()->addChild(
         SmallGameRewardLayer::createSmallGameRewardLayer(2, {{"result", Value(0)}, {"gold", Value(100)}}), 10);
     stage.advance(0.5f);
     ASSERT_TRUE(stage.tap(stage.findByName("again")));
@@ -167,7 +167,7 @@ TEST_F(SmallGameRewardLayerTest, TouchesDoNotReachTheGameUnderThePopUp) {
     setGold(1000);
     tableRow(2)["firstEvent"] = Value(0);
     stage.run(DiceGame::createScene(false, false));
-    DiceGame* dice = find<DiceGame>();
+    DiceGame* dice = stage.find<DiceGame>();
     Node* start = stage.findByName("btn_gamestart.png");
     Vec2 startPoint = Stage::centreOf(start);
     dice->addChild(SmallGameRewardLayer::createSmallGameRewardLayer(2, {{"result", Value(0)}, {"gold", Value(0)}}), 10);

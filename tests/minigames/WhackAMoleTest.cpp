@@ -33,13 +33,13 @@ protected:
     WhackAMole* open() {
         stage.run(WhackAMole::createScene());
         stage.advance(2);
-        return find<WhackAMole>();
+        return stage.find<WhackAMole>();
     }
     // Cell k of the row of hurt companions.
     static Vec2 cell(int k) { return Vec2(20 + 75 + 150 * static_cast<float>(k), 352); }
     // The cell of the companion in the row.
     Vec2 cellOf(const std::string& id) {
-        const ValueVector& ids = find<WhackAMole>()->getHurtIds();
+        const ValueVector& ids = stage.find<WhackAMole>()->getHurtIds();
         for (size_t k = 0; k < ids.size(); ++k)
             if (ids[k].asString() == id)
                 return cell(static_cast<int>(k));

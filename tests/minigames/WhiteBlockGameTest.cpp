@@ -18,7 +18,7 @@ protected:
         Random::shared().queue(draws);
         stage.run(WhiteBlockGame::createScene(false));
         EXPECT_TRUE(playEvents());
-        return find<WhiteBlockGame>();
+        return stage.find<WhiteBlockGame>();
     }
     static WhiteBlock* line(int index) {
         for (WhiteBlock* block : WhiteBlock::blocks)
@@ -92,10 +92,10 @@ TEST_F(WhiteBlockGameTest, OnlyTheLowestUntappedTileScoresAndAMissCountsOnlyOnce
     tapLine(1);
     EXPECT_EQ(game->getTapCount(), 1) << "taps are no longer heard";
     stage.advance(0.9f);
-    EXPECT_EQ(find<SmallGameRewardLayer>(), nullptr) << "the drop plays first";
+    EXPECT_EQ(stage.find<SmallGameRewardLayer>(), nullptr) << "the drop plays first";
     stage.advance(0.2f);
-    ASSERT_NE(find<SmallGameRewardLayer>(), nullptr);
-    EXPECT_EQ(find<SmallGameRewardLayer>()->getLocalZOrder(), 5);
+    ASSERT_NE(stage.find<SmallGameRewardLayer>(), nullptr);
+    EXPECT_EQ(stage.find<SmallGameRewardLayer>()->getLocalZOrder(), 5);
     EXPECT_EQ(saved().gold.asInt(), 20000 + 30);
 }
 
@@ -116,7 +116,7 @@ TEST_F(WhiteBlockGameTest, EveryFifthGoodTapSpeedsTheScrollingUpByHalfAPoint) {
         stage.frames(1);
         EXPECT_FLOAT_EQ(y - tile->getPositionY(), speed) << taps << " taps: one tick a frame";
     }
-    EXPECT_EQ(find<SmallGameRewardLayer>(), nullptr);
+    EXPECT_EQ(stage.find<SmallGameRewardLayer>(), nullptr);
 }
 
 TEST_F(WhiteBlockGameTest, ATappedTileIsReplacedHigherUpAndAnUntappedOneEndsThePlayWhenItPasses) {
@@ -144,10 +144,10 @@ TEST_F(WhiteBlockGameTest, ATappedTileIsReplacedHigherUpAndAnUntappedOneEndsTheP
     stage.frames(5);
     EXPECT_GT(lowest->getPositionY(), stopped) << "the tiles move back up";
     stage.advance(0.65f);
-    EXPECT_EQ(find<SmallGameRewardLayer>(), nullptr) << "the passed tile blinks first";
+    EXPECT_EQ(stage.find<SmallGameRewardLayer>(), nullptr) << "the passed tile blinks first";
     stage.advance(0.1f);
     EXPECT_TRUE(lowest->isVisible());
-    ASSERT_NE(find<SmallGameRewardLayer>(), nullptr);
+    ASSERT_NE(stage.find<SmallGameRewardLayer>(), nullptr);
     boForever account = saved();
     EXPECT_EQ(account.gold.asInt(), 30);
     EXPECT_EQ(valueAt(account.highestScoreOfSmallGameMap, "5").asInt(), 60) << "a lower score keeps the best";
@@ -176,7 +176,7 @@ TEST_P(WhiteBlockBest, ChangesOnlyWhenBeaten) {
     Random::shared().queue({3});
     tapBeside();
     stage.advance(1.1f);
-    ASSERT_NE(find<SmallGameRewardLayer>(), nullptr);
+    ASSERT_NE(stage.find<SmallGameRewardLayer>(), nullptr);
     EXPECT_EQ(game->getTapCount(), best.taps);
     boForever account = saved();
     EXPECT_EQ(valueAt(account.highestScoreOfSmallGameMap, "5").asInt(), best.after);

@@ -50,15 +50,8 @@ protected:
         stage.advance(0.5f);
         return bag();
     }
-    Knapsack* bag() const {
-        auto found = stage.collect([](qoru::Node* node) { return dynamic_cast<Knapsack*>(node) != nullptr; });
-        return found.empty() ? nullptr : static_cast<Knapsack*>(found.front());
-    }
-    KnapsackItemDetailsLayer* details() const {
-        auto found =
-            stage.collect([](qoru::Node* node) { return dynamic_cast<KnapsackItemDetailsLayer*>(node) != nullptr; });
-        return found.empty() ? nullptr : static_cast<KnapsackItemDetailsLayer*>(found.front());
-    }
+    Knapsack* bag() const { return stage.find<Knapsack>(); }
+    KnapsackItemDetailsLayer* details() const { return stage.find<KnapsackItemDetailsLayer>(); }
 
     // The icons of the grid, in grid order.
     std::vector<qoru::MenuItem*> icons() const {

@@ -201,7 +201,7 @@ TEST_F(CompanionDetailsScreen, BackReloadsTheListWithoutTheSlide) {
     set(2, "level", 4);
     ASSERT_TRUE(stage.tap(item("back")));
     stage.frames(1);
-    EXPECT_EQ(find<CompanionDetailsLayer>(), nullptr);
+    EXPECT_EQ(stage.find<CompanionDetailsLayer>(), nullptr);
     EXPECT_FALSE(list->getIsScrolled());
     EXPECT_TRUE(stage.showsText("等级:4")) << "the reloaded rows read the records again";
 }
@@ -217,7 +217,7 @@ TEST_F(CompanionDetailsScreen, BackOverAnotherScreenOnlyCloses) {
     stage.frames(1);
     ASSERT_TRUE(stage.tap(item("back")));
     stage.frames(1);
-    EXPECT_EQ(find<CompanionDetailsLayer>(), nullptr);
+    EXPECT_EQ(stage.find<CompanionDetailsLayer>(), nullptr);
 }
 
 TEST_F(CompanionDetailsScreen, ACompanionWhoIsNotThePlayersOpensNothing) {
@@ -251,7 +251,7 @@ TEST_F(CompanionDetailsScreen, TheClothGiftWaitsForFullAffection) {
     ASSERT_NE(event(), nullptr);
     EXPECT_EQ(event()->geteventId(), 358);
     EXPECT_EQ(stage.findByName("clothGift"), nullptr);
-    EXPECT_TRUE(VeyClass::containsValueVector(saved()->forever.clothesArray, Value(30)));
+    EXPECT_TRUE(VeyClass::containsValueVector(reloaded()->forever.clothesArray, Value(30)));
 }
 
 TEST_F(CompanionDetailsScreen, AnOwnedClothOrACompanionWithoutOneHasNoClothButton) {

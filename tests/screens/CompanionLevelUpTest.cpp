@@ -82,7 +82,7 @@ TEST_F(CompanionLevelUp, ALevelForItsPriceRaisesTheStatsCountsThemUpAndSaves) {
     EXPECT_EQ(price(details)->getName(), "companion/num_r26.png");
     EXPECT_FALSE(button()->isEnabled()) << "a second press right away does nothing";
 
-    Player* file = saved();
+    Player* file = reloaded();
     EXPECT_EQ(file->forever.gold.asInt(), 0);
     EXPECT_EQ(valueAt(file->getteammateWithId("2"), "level").asInt(), 4);
 
@@ -143,7 +143,7 @@ TEST_F(CompanionLevelUp, AtThePlayersLevelTheToastComesBeforeTheTreatment) {
     ASSERT_NE(button(), nullptr);
     EXPECT_FALSE(button()->isEnabled());
     // The disabled button ignores a finger; the handler itself answers with the toast.
-    find<CompanionDetailsLayer>()->btnLevelUpClicked(button());
+    stage.find<CompanionDetailsLayer>()->btnLevelUpClicked(button());
     stage.advance(0.4f);
     EXPECT_TRUE(stage.showsText(CompanionDetailsLayer::levelToast));
     EXPECT_EQ(stage.findByName("treatPrompt"), nullptr);

@@ -128,7 +128,7 @@ TEST_F(CompanionListScreen, ATouchedRowOpensTheDetailsOnThatCompanion) {
     TableViewCell* cell = rowOf(list, 5);
     ASSERT_NE(cell, nullptr);
     ASSERT_TRUE(stage.tap(portraitOf(cell)));
-    auto* details = find<CompanionDetailsLayer>();
+    auto* details = stage.find<CompanionDetailsLayer>();
     ASSERT_NE(details, nullptr);
     EXPECT_EQ(details->getParent(), list);
     EXPECT_EQ(details->getLocalZOrder(), 10);
@@ -160,11 +160,11 @@ TEST_F(CompanionEntries, TheListAndTheDetailsOfOneCompanionOpenByName) {
     stage.run(Scene::create());
     EXPECT_EQ(EntryRegistry::shared().open("companions", {}), "");
     stage.frames(2);
-    EXPECT_NE(find<CompanionList>(), nullptr);
+    EXPECT_NE(stage.find<CompanionList>(), nullptr);
     EXPECT_EQ(EntryRegistry::shared().open("companion", {"4"}), "");
     stage.frames(2);
-    ASSERT_NE(find<CompanionDetailsLayer>(), nullptr);
-    EXPECT_EQ(find<CompanionDetailsLayer>()->currentCompanionId(), 4);
+    ASSERT_NE(stage.find<CompanionDetailsLayer>(), nullptr);
+    EXPECT_EQ(stage.find<CompanionDetailsLayer>()->currentCompanionId(), 4);
     EXPECT_NE(EntryRegistry::shared().open("companion", {"9"}), "") << "9 is not the player's";
     EXPECT_NE(EntryRegistry::shared().open("companion", {}), "");
 }

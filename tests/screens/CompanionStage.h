@@ -65,7 +65,7 @@ protected:
     // The list on the stage, and the details over it on a companion.
     CompanionList* openList() {
         stage.run(CompanionList::createScene());
-        return find<CompanionList>();
+        return stage.find<CompanionList>();
     }
     CompanionDetailsLayer* openDetails(int id) {
         CompanionList* list = openList();
@@ -83,7 +83,7 @@ protected:
         return details;
     }
 
-    EventLayer* event() { return find<EventLayer>(); }
+    EventLayer* event() { return stage.find<EventLayer>(); }
     // Taps the dialogue boxes until no event is on stage; false when one is still running.
     bool playEvents() {
         for (int taps = 0; taps < 80 && event(); ++taps) {
@@ -92,27 +92,6 @@ protected:
             stage.advance(0.6f);
         }
         return event() == nullptr;
-    }
-
-    template <typename T> T* find() const {
-        auto found = stage.collect([](qoru::Node* node) { return dynamic_cast<T*>(node) != nullptr; });
-        return found.empty() ? nullptr : static_cast<T*>(found.front());
-    }
-    static std::vector<int> effects() {
-        std::vector<int> numbers;
-        for (const auto& call : qoru::SimpleAudioEngine::getInstance()->calls())
-            if (call.name == "playEffect")
-                numbers.push_back(std::atoi(call.path.c_str() + call.path.rfind('_') + 1));
-        return numbers;
-    }
-
-    // The profile as the save file holds it.
-    Player* saved() {
-        VeyUserDefault::purgeShared();
-        auto* fromFile = new Player();
-        fromFile->loadProfile();
-        fromFile->autorelease();
-        return fromFile;
     }
 
     TestFolder files;

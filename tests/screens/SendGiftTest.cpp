@@ -29,7 +29,7 @@ protected:
         if (!gift || !stage.tap(gift))
             return nullptr;
         stage.advance(0.5f);
-        return find<SendGiftLayer>();
+        return stage.find<SendGiftLayer>();
     }
     int bag(int id) {
         auto found = profile().forever.bagMap.find(std::to_string(id));
@@ -47,7 +47,7 @@ TEST_F(GiftPicker, WithoutAGiftInTheBagTheButtonOnlyTellsSo) {
     ASSERT_TRUE(stage.tap(gift));
     stage.advance(0.4f);
     EXPECT_TRUE(stage.showsText(CompanionDetailsLayer::noGiftToast));
-    EXPECT_EQ(find<SendGiftLayer>(), nullptr);
+    EXPECT_EQ(stage.find<SendGiftLayer>(), nullptr);
 }
 
 TEST_F(GiftPicker, TheIconsFollowTheGiftListInTwoRowsWithTheirCounts) {
@@ -85,7 +85,7 @@ TEST_F(GiftPicker, SendingBeforeChoosingDoesNothing) {
     ASSERT_NE(picker, nullptr);
     ASSERT_TRUE(stage.tap(stage.findByName("send")));
     stage.frames(1);
-    EXPECT_EQ(find<SendGiftLayer>(), picker);
+    EXPECT_EQ(stage.find<SendGiftLayer>(), picker);
     EXPECT_EQ(bag(60), 2);
 }
 
@@ -96,18 +96,18 @@ TEST_F(GiftPicker, TheFavouriteGiftStartsTheSpecialDialogueAndSavesAtItsEnd) {
     EXPECT_NE(stage.findByName("selectionFrame"), nullptr);
     ASSERT_TRUE(stage.tap(stage.findByName("send")));
     stage.frames(1);
-    EXPECT_EQ(find<SendGiftLayer>(), nullptr);
+    EXPECT_EQ(stage.find<SendGiftLayer>(), nullptr);
     EXPECT_EQ(bag(60), 1);
     EXPECT_EQ(profile().player.giveGiftNum.asInt(), 1);
     ASSERT_NE(event(), nullptr);
     EXPECT_EQ(event()->geteventId(), 355) << "60 is companion 2's favourite";
     EXPECT_EQ(event()->getParent(), details);
     EXPECT_NE(details->getChildByTag(CompanionDetailsLayer::giftBackdropTag), nullptr);
-    EXPECT_EQ(valueAt(saved()->getteammateWithId("2"), "like").asInt(), 0) << "nothing is saved before the end";
+    EXPECT_EQ(valueAt(reloaded()->getteammateWithId("2"), "like").asInt(), 0) << "nothing is saved before the end";
 
     ASSERT_TRUE(playEvents());
     EXPECT_EQ(details->getChildByTag(CompanionDetailsLayer::giftBackdropTag), nullptr);
-    Player* file = saved();
+    Player* file = reloaded();
     EXPECT_EQ(valueAt(file->getteammateWithId("2"), "like").asInt(), 20);
     EXPECT_EQ(file->player.giveGiftNum.asInt(), 1);
     EXPECT_EQ(file->forever.bagMap["60"].asInt(), 1);
@@ -128,7 +128,7 @@ TEST_F(GiftPicker, AnyOtherGiftStartsTheOrdinaryDialogueAndTheLastOneLeavesTheBa
     ASSERT_TRUE(playEvents());
     stage.advance(2.5f);
     EXPECT_EQ(likeText(details), "10％");
-    EXPECT_EQ(saved()->forever.bagMap.count("61"), 0u);
+    EXPECT_EQ(reloaded()->forever.bagMap.count("61"), 0u);
 
     // With the last gift given the button finds nothing more.
     ASSERT_TRUE(stage.tap(stage.findByName("gift")));
@@ -147,7 +147,7 @@ TEST_F(GiftPicker, ACompanionWithoutDialoguesStillTakesTheGift) {
     EXPECT_EQ(profile().player.giveGiftNum.asInt(), 1);
     EXPECT_EQ(event(), nullptr);
     EXPECT_EQ(stage.findByName("giftBackdrop"), nullptr);
-    EXPECT_EQ(saved()->forever.bagMap.count("62"), 1u) << "the change waits for the next save";
+    EXPECT_EQ(reloaded()->forever.bagMap.count("62"), 1u) << "the change waits for the next save";
 }
 
 TEST_F(GiftPicker, ATouchOutsideThePanelClosesIt) {
@@ -155,10 +155,10 @@ TEST_F(GiftPicker, ATouchOutsideThePanelClosesIt) {
     openPicker();
     stage.tap(Vec2(600, 150));
     stage.advance(0.5f);
-    EXPECT_NE(find<SendGiftLayer>(), nullptr) << "a touch on the panel keeps it";
+    EXPECT_NE(stage.find<SendGiftLayer>(), nullptr) << "a touch on the panel keeps it";
     stage.tap(Vec2(320, 900));
     stage.advance(0.5f);
-    EXPECT_EQ(find<SendGiftLayer>(), nullptr);
+    EXPECT_EQ(stage.find<SendGiftLayer>(), nullptr);
     EXPECT_TRUE(details->getButtonMenu()->isVisible());
     EXPECT_EQ(bag(60), 1);
 }
@@ -181,7 +181,7 @@ TEST_F(GiftPicker, APickerOverAnotherScreenTakesTheGiftWithoutADialogue) {
     ASSERT_TRUE(stage.tap(stage.findByName("gift_60")));
     ASSERT_TRUE(stage.tap(stage.findByName("send")));
     stage.frames(1);
-    EXPECT_EQ(find<SendGiftLayer>(), nullptr);
+    EXPECT_EQ(stage.find<SendGiftLayer>(), nullptr);
     EXPECT_EQ(profile().forever.bagMap.count("60"), 0u);
     EXPECT_EQ(event(), nullptr);
 }

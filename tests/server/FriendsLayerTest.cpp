@@ -91,8 +91,7 @@ protected:
         stage.run(scene);
         settle();
         stage.advance(1.5f);
-        std::vector<Node*> found = stage.collect([](Node* node) { return dynamic_cast<FriendsLayer*>(node); });
-        return found.empty() ? nullptr : dynamic_cast<FriendsLayer*>(found.front());
+        return stage.find<FriendsLayer>();
     }
 
     void confirmPopUp() {

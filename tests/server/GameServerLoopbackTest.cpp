@@ -1,7 +1,6 @@
-#include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -13,7 +12,6 @@
 #include "platform/base/FrameHooks.h"
 #include "platform/base/Log.h"
 #include "platform/base/Settings.h"
-#include "platform/gameserver/GameServer.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/EventDispatcher.h"
 #include "platform/engine/Scene.h"
@@ -25,11 +23,12 @@
 #include "server/HttpResponseCallBackInterface.h"
 #include "server/HttpServer.h"
 #include "server/HttpStartResponse.h"
+#include "support/LoopbackServer.h"
 
 namespace {
 
-const char* const kKey = "Tq3vB8nYc5Hd1W";
-const char* const kPackage = "com.example.game";
+const char* const kKey = LoopbackServer::signingKey;
+const char* const kPackage = LoopbackServer::packageId;
 
 // What a screen keeps of the replies it heard; records live only during the call.
 struct Heard {
@@ -108,17 +107,8 @@ protected:
 
     void SetUp() override {
         GameStart::SetUp();
-        qoru::GameServerOptions options;
-        options.signingKey = kKey;
-        options.packageId = kPackage;
-        options.clock = [] { return kNow; };
-        server_ = std::make_unique<qoru::GameServer>(options);
-        ASSERT_TRUE(server_->start(0));
-        qoru::Settings& settings = qoru::Settings::shared();
-        settings.set("server.api", server_->apiUrl());
-        settings.set("server.time", server_->timeUrl());
-        settings.set("server.package", kPackage);
-        settings.set("server.signing_key", kKey);
+        server_ = std::make_unique<LoopbackServer>([] { return kNow; });
+        ASSERT_TRUE(server_->running());
     }
 
     void TearDown() override {
@@ -126,14 +116,7 @@ protected:
         GameStart::TearDown();
     }
 
-    // Runs frames until the client has delivered everything sent (a few seconds at most).
-    void settle() {
-        for (int frame = 0; frame < 500 && qoru::HttpClient::getInstance()->pendingCount() > 0; ++frame) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            stage.frames(1);
-        }
-        ASSERT_EQ(qoru::HttpClient::getInstance()->pendingCount(), 0u);
-    }
+    void settle() { ASSERT_TRUE(LoopbackServer::settle(stage)); }
 
     // Sends one command and waits for its reply.
     void send(int msgNumber, const std::string& body) {
@@ -148,7 +131,7 @@ protected:
         return screen.heard.empty() ? "" : screen.heard.back().uid;
     }
 
-    std::unique_ptr<qoru::GameServer> server_;
+    std::unique_ptr<LoopbackServer> server_;
 };
 
 TEST_F(GameServerLoopback, StartRegistersAnAccountAndTheReplyReachesEveryScreenLastRegisteredFirst) {
@@ -270,8 +253,8 @@ TEST_F(GameServerLoopback, CommandsOfOneSecondCarryOneHashAndTheKeyIsNeverLogged
         }
     }
     ASSERT_EQ(posts.size(), 2u);
-    EXPECT_EQ(posts[0], "http url:" + server_->apiUrl() + ", postData: device=ann&bid=" + kPackage + "&hash=" + hash +
-                            "&ts=" + std::to_string(kNow));
+    EXPECT_EQ(posts[0], "http url:" + qoru::Settings::shared().getString("server.api") +
+                            ", postData: device=ann&bid=" + kPackage + "&hash=" + hash + "&ts=" + std::to_string(kNow));
     EXPECT_NE(posts[1].find("&hash=" + hash + "&"), std::string::npos);
 }
 

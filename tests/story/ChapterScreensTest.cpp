@@ -20,11 +20,6 @@ using namespace qoru;
 
 namespace {
 
-template <class T> T* screenOf(Stage& stage) {
-    std::vector<Node*> found = stage.collect([](Node* node) { return dynamic_cast<T*>(node) != nullptr; });
-    return found.empty() ? nullptr : dynamic_cast<T*>(found.front());
-}
-
 // The section list of a chapter of the test's own, entered with the curtain already open.
 class SectionList : public SectionStage {
 protected:
@@ -41,7 +36,7 @@ protected:
     ChapterDetailsListLayer* show(int number = 3) {
         stage.run(ChapterDetailsListLayer::createSceneWithID(number));
         stage.advance(1);
-        return screenOf<ChapterDetailsListLayer>(stage);
+        return stage.find<ChapterDetailsListLayer>();
     }
     bool tapSection(int section) { return stage.tap(stage.findByName("section" + std::to_string(section))); }
 };
@@ -60,7 +55,7 @@ TEST_F(SectionList, ShowsEverySectionFromTheTopAndStartsTheOneTapped) {
 
     ASSERT_TRUE(tapSection(1));
     stage.frames(2);
-    EXPECT_NE(screenOf<sectionGameMain>(stage), nullptr);
+    EXPECT_NE(stage.find<sectionGameMain>(), nullptr);
 }
 
 TEST_F(SectionList, EntryChecksStopTheSectionWithTheirMessage) {
@@ -87,7 +82,7 @@ TEST_F(SectionList, EntryChecksStopTheSectionWithTheirMessage) {
         if (c.shows) {
             EXPECT_TRUE(stage.showsText(c.shows));
         }
-        EXPECT_EQ(screenOf<sectionGameMain>(stage) != nullptr, c.starts);
+        EXPECT_EQ(stage.find<sectionGameMain>() != nullptr, c.starts);
         if (!c.starts && !c.shows) {
             EXPECT_NE(stage.findByPicture("w_lessItem2.png"), nullptr) << "the stamina prompt";
         }
@@ -129,7 +124,7 @@ TEST_F(SectionList, EnteringBeforeTheCurtainHasOpenedPlaysItAndBackLeadsToTheMap
     EXPECT_TRUE(manager()->getLoaded()) << "the curtain has opened";
     ASSERT_TRUE(stage.tap(stage.findByName("back")));
     stage.frames(2);
-    EXPECT_NE(screenOf<ChaptersList>(stage), nullptr);
+    EXPECT_NE(stage.find<ChaptersList>(), nullptr);
 }
 
 TEST_F(SectionList, TheHandOverFlagsShowTheirPrompts) {
@@ -214,14 +209,14 @@ TEST_F(ChapterMap, TappingAChapterBringsItsSectionListBehindTheCurtain) {
     stage.frames(2);
     ASSERT_TRUE(stage.tap(button(1)));
     stage.advance(5);
-    EXPECT_NE(screenOf<ChapterDetailsListLayer>(stage), nullptr);
-    EXPECT_EQ(screenOf<ChapterDetailsListLayer>(stage)->getChapterID(), 1);
+    EXPECT_NE(stage.find<ChapterDetailsListLayer>(), nullptr);
+    EXPECT_EQ(stage.find<ChapterDetailsListLayer>()->getChapterID(), 1);
 }
 
 TEST_F(ChapterMap, CloudsDriftAndFollowAFastScroll) {
     stage.run(ChaptersList::createScene());
     stage.frames(2);
-    MapCloudLayer* clouds = screenOf<MapCloudLayer>(stage);
+    MapCloudLayer* clouds = stage.find<MapCloudLayer>();
     ASSERT_NE(clouds, nullptr);
     float before = clouds->getTopCloud(0)->getPositionX();
     stage.advance(1);
@@ -281,7 +276,7 @@ TEST_F(SectionStage, ReminiscenceListsTheSeenLinesWithTheirSpeakers) {
     LogCapture log;
     stage.run(ChapterReminiscenceScene::createScene());
     stage.frames(1);
-    auto* history = screenOf<ChapterReminiscenceScene>(stage);
+    auto* history = stage.find<ChapterReminiscenceScene>();
     ASSERT_NE(history, nullptr);
     EXPECT_EQ(history->getSayRows().size(), 3u);
     EXPECT_TRUE(log.contains("left out")) << "the row without its speaker and text";
@@ -295,7 +290,7 @@ TEST_F(SectionStage, ReminiscenceListsTheSeenLinesWithTheirSpeakers) {
 TEST_F(SectionStage, ReminiscenceOfASectionWithNothingSeenIsEmpty) {
     stage.run(ChapterReminiscenceScene::createScene());
     stage.frames(1);
-    auto* history = screenOf<ChapterReminiscenceScene>(stage);
+    auto* history = stage.find<ChapterReminiscenceScene>();
     ASSERT_NE(history, nullptr);
     EXPECT_TRUE(history->getSayRows().empty());
     EXPECT_FLOAT_EQ(history->getContentHeight(), 0);

@@ -324,8 +324,8 @@ TEST_F(Dialogue, WaitAndDelayHoldTheRowForTheirSeconds) {
 
 TEST_F(Dialogue, ABoxWithoutItsPictureStillTakesTheTap) {
     // Unreadable pictures found before the sample ones stand for missing ones.
-    scripts.write("portrait/dialog_bg_1.png", "not a picture");
-    scripts.write("portrait/dialog_bg_2.png", "not a picture");
+    fixtures.write("portrait/dialog_bg_1.png", "not a picture");
+    fixtures.write("portrait/dialog_bg_2.png", "not a picture");
     script(403, {"1,say,0,0,2,一||二,,", "2,fin,0,0"});
     start(403);
     stage.frames(1);

@@ -48,17 +48,17 @@ TEST_F(SectionRunner, EveryKindOfStepRunsInOrderAndTheEndSettlesTheSection) {
 
     stage.advance(0.5f);
     ASSERT_TRUE(lineupShows());
-    EXPECT_EQ(onStage<LineupLayer>()->getLocalZOrder(), 100);
+    EXPECT_EQ(stage.find<LineupLayer>()->getLocalZOrder(), 100);
     EXPECT_EQ(runner()->getAttackNum(), 2);
     winBattle(3);
-    auto* dice = onStage<DiceGame>();
+    auto* dice = stage.find<DiceGame>();
     ASSERT_NE(dice, nullptr);
     EXPECT_TRUE(dice->isStoryMode());
     EXPECT_EQ(dice->getLocalZOrder(), 100);
     EXPECT_EQ(dice->getmapNum(), 1);
     EXPECT_EQ(dice->getstageNum(), 1);
     endMiniGame(dice);
-    auto* link = onStage<LinkLayer>();
+    auto* link = stage.find<LinkLayer>();
     ASSERT_NE(link, nullptr);
     EXPECT_EQ(link->getLocalZOrder(), 100);
     endMiniGame(link);
@@ -96,7 +96,7 @@ TEST_F(SectionRunner, AReplayPlaysOnlyTheFightsAndTheEndAndKeepsTheBestStars) {
     winBattle(2);
     ASSERT_TRUE(lineupShows());
     EXPECT_EQ(runner()->getAttackNum(), 3);
-    EXPECT_EQ(onStage<DiceGame>(), nullptr);
+    EXPECT_EQ(stage.find<DiceGame>(), nullptr);
     EXPECT_FALSE(shows("storyMovie"));
     winBattle(2);
     stage.frames(2);

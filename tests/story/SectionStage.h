@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "../core/GameStart.h"
+#include "StoryStage.h"
 #include "core/GameAudio.h"
 #include "core/Player.h"
 #include "core/StoreCodec.h"
@@ -24,23 +24,19 @@
 #include "support/TestFolder.h"
 #include "support/TestPictures.h"
 
-// A new game with sound on and section lists and event scripts of the test's own, in a folder searched
-// before the sample assets. Sections are played as the section list would open them.
-class SectionStage : public GameStart {
+// The story stage with section lists of the test's own. Sections are played as the section list would
+// open them.
+class SectionStage : public StoryStage {
 protected:
     void SetUp() override {
-        GameStart::SetUp();
-        qoru::FileUtils::getInstance()->addSearchPath(fixtures.path(), true);
+        StoryStage::SetUp();
         VeyClass::shared()->forgetOriginPoint();
-        VeyUserDefault::shared()->saveBool("ismusic", true);
-        profile().newGameFile();
-        profile().player.name = qoru::Value("小满");
     }
     void TearDown() override {
         qoru::SpriteFrameCache::getInstance()->removeSpriteFrames();
         qoru::TextureCache::getInstance()->removeAllTextures();
         VeyClass::shared()->forgetOriginPoint();
-        GameStart::TearDown();
+        StoryStage::TearDown();
     }
 
     // The section list of a chapter: one step list per section, "1" first.
@@ -52,14 +48,6 @@ protected:
     }
     void chapter(int number, const std::vector<qoru::ValueVector>& lists) {
         sections("sectionList_" + std::to_string(number) + ".plist", lists);
-    }
-    // Event id's script, one row a line, enciphered as the game reads it.
-    void script(int id, const std::vector<std::string>& rows) {
-        std::string text;
-        for (const std::string& row : rows)
-            text += row + "\r\n";
-        std::string key = qoru::Settings::shared().getString("csv.key");
-        fixtures.write("zh-tw/csv/" + std::to_string(id) + ".csv", rc4_base64_encrypt(key, text));
     }
     // An event that ends by itself after a tenth of a second.
     void shortEvent(int id) { script(id, {"1,wait,0,0,0.1", "2,fin,0,0"}); }
@@ -104,10 +92,7 @@ protected:
         qoru::Scene* running = qoru::Director::getInstance()->getRunningScene();
         return running ? running->getName() : "";
     }
-    sectionGameMain* runner() {
-        auto found = stage.collect([](qoru::Node* n) { return dynamic_cast<sectionGameMain*>(n) != nullptr; });
-        return found.empty() ? nullptr : static_cast<sectionGameMain*>(found.front());
-    }
+    sectionGameMain* runner() { return stage.find<sectionGameMain>(); }
     // The dialogue events on the stage, by id.
     std::vector<int> events() {
         std::vector<int> ids;
@@ -120,7 +105,7 @@ protected:
     // lineup asks for the battle and leaves, the clouds bring the battle in, and the battle's settlement
     // writes its stars, hands the section on and leaves.
     void winBattle(int stars) {
-        LineupLayer* lineup = onStage<LineupLayer>();
+        LineupLayer* lineup = stage.find<LineupLayer>();
         ASSERT_NE(lineup, nullptr);
         // The fight button stores the chosen companions first.
         if (!VeyClass::containsValueVector(profile().getTeammatesIds(), qoru::Value(2)))
@@ -129,19 +114,15 @@ protected:
         qoru::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent("attackBegin");
         lineup->removeFromParent();
         stage.advance(0.8f);
-        attackLayer* battle = onStage<attackLayer>();
+        attackLayer* battle = stage.find<attackLayer>();
         ASSERT_NE(battle, nullptr);
         manager()->setNumOfStar(stars);
         qoru::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent("attackOver");
         battle->removeFromParent();
         stage.frames(1);
     }
-    bool lineupShows() { return onStage<LineupLayer>() != nullptr; }
+    bool lineupShows() { return stage.find<LineupLayer>() != nullptr; }
 
-    template <class T> T* onStage() {
-        auto found = stage.collect([](qoru::Node* n) { return dynamic_cast<T*>(n) != nullptr; });
-        return found.empty() ? nullptr : static_cast<T*>(found.front());
-    }
     // A story-mode mini-game ends as it does once won: it hands the section on, then leaves.
     void endMiniGame(qoru::Node* game) {
         qoru::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent("attackOver");
@@ -149,32 +130,10 @@ protected:
         stage.frames(1);
     }
 
-    // The profile as a new process would load it from the save file.
-    Player* reloaded() {
-        VeyUserDefault::purgeShared();
-        Player* player = new Player();
-        player->loadProfile();
-        player->autorelease();
-        return player;
-    }
-
-    // Numbers of the music and effects played, in order.
-    static std::vector<int> played(const std::string& call) {
-        std::vector<int> numbers;
-        for (const std::string& path : qoru::SimpleAudioEngine::getInstance()->pathsOf(call)) {
-            size_t underscore = path.rfind('_');
-            if (underscore != std::string::npos)
-                numbers.push_back(std::atoi(path.c_str() + underscore + 1));
-        }
-        return numbers;
-    }
-    static std::vector<int> effects() { return played("playEffect"); }
-    static std::vector<int> musics() { return played("playBackgroundMusic"); }
+    static std::vector<int> musics() { return soundNumbers("playBackgroundMusic"); }
     static bool contains(const std::vector<int>& list, int number) {
         return std::find(list.begin(), list.end(), number) != list.end();
     }
-
-    TestFolder fixtures;
 };
 
 inline qoru::Value step(const char* text) { return qoru::Value(text); }

@@ -165,7 +165,7 @@ TEST_F(OpeningMovie, PlaysItsTimelineWithSoundOnAndLeadsToTheAnimatedTitle) {
     EXPECT_TRUE(contains(effects(), 34));
     EXPECT_FALSE(contains(effects(), 12));
     stage.advance(4600.0f / 60 - 2);
-    auto* title = onStage<StartGame>();
+    auto* title = stage.find<StartGame>();
     ASSERT_NE(title, nullptr);
     EXPECT_TRUE(title->isAnimated());
     EXPECT_EQ(titles(), 1u);

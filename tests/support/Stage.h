@@ -55,6 +55,11 @@ public:
     qoru::Node* findByName(const std::string& name) const;
     qoru::Node* findByTag(int tag) const;
     std::vector<qoru::Node*> collect(const std::function<bool(qoru::Node*)>& predicate) const;
+    // The first node of the type in the running scene, in the same order; null when none.
+    template <class T> T* find() const {
+        std::vector<qoru::Node*> found = collect([](qoru::Node* node) { return dynamic_cast<T*>(node) != nullptr; });
+        return found.empty() ? nullptr : static_cast<T*>(found.front());
+    }
     // The centre of the node's box in design space.
     static qoru::Vec2 centreOf(const qoru::Node* node);
 

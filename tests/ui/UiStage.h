@@ -61,25 +61,6 @@ protected:
         return screen;
     }
 
-    // Effects played so far, by number.
-    static std::vector<int> effects() {
-        std::vector<int> numbers;
-        for (const auto& call : qoru::SimpleAudioEngine::getInstance()->calls())
-            if (call.name == "playEffect")
-                numbers.push_back(effectNumber(call.path));
-        return numbers;
-    }
-    static int effectNumber(const std::string& path) {
-        size_t underscore = path.rfind('_');
-        return underscore == std::string::npos ? -1 : std::atoi(path.c_str() + underscore + 1);
-    }
-    static bool played(int effect) {
-        for (int number : effects())
-            if (number == effect)
-                return true;
-        return false;
-    }
-
     qoru::Scene* running() const { return qoru::Director::getInstance()->getRunningScene(); }
 
     TestFolder pictures;

@@ -87,8 +87,7 @@ int write(const std::string& jsonPath, const std::string& savePath, const std::s
         return fail(jsonPath + " is not valid JSON, or holds \\u escapes above \\u00FF (write such text as UTF-8)");
     if (!document->isObject())
         return fail(jsonPath + " does not hold a JSON object");
-    if (!VeyUserDefault::writeFileSafely(savePath, VeyUserDefault::encodeDocument(*document, key)) ||
-        !VeyUserDefault::writeFileSafely(savePath + ".bac", document->write()))
+    if (!VeyUserDefault::writeDocument(savePath, document->write(), key))
         return fail("cannot write " + savePath);
     std::fprintf(stderr, "qoru-save: wrote %s and %s.bac\n", savePath.c_str(), savePath.c_str());
     return 0;
