@@ -35,7 +35,7 @@ std::string openFight(const std::vector<std::string>& arguments) {
     Scene* scene = Scene::create();
     scene->setName("attackLayer");
     scene->addChild(battle);
-    showEntryScene(scene);
+    Director::getInstance()->replaceScene(scene);
     return "";
 }
 
@@ -43,7 +43,8 @@ std::string openFight(const std::vector<std::string>& arguments) {
 std::string openLineup(const std::vector<std::string>& arguments) {
     if (arguments.size() != 2 || !isNumber(arguments[0]) || !isNumber(arguments[1]))
         return "usage: lineup CHAPTER STAGE";
-    showEntryScene(LineupLayer::createSceneWithMapId(textToInt(arguments[0]), textToInt(arguments[1])));
+    Director::getInstance()->replaceScene(
+        LineupLayer::createSceneWithMapId(textToInt(arguments[0]), textToInt(arguments[1])));
     return "";
 }
 
@@ -51,7 +52,7 @@ std::string openLineup(const std::vector<std::string>& arguments) {
 std::string openTutorial(const std::vector<std::string>& arguments) {
     if (!arguments.empty())
         return "usage: tutorial";
-    showEntryScene(guideAttackLayer::createScene());
+    Director::getInstance()->replaceScene(guideAttackLayer::createScene());
     return "";
 }
 

@@ -55,14 +55,6 @@ void registerGameEntries() {
 #endif
 }
 
-void showEntryScene(Scene* scene) {
-    Director* director = Director::getInstance();
-    if (director->getRunningScene())
-        director->replaceScene(scene);
-    else
-        director->runWithScene(scene);
-}
-
 void continueSavedGame() {
     GameManager* manager = GameManager::shareGameManager();
     Player* player = manager->getPlayer();

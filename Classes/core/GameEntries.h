@@ -3,10 +3,6 @@
 #include <string>
 #include <vector>
 
-namespace qoru {
-class Scene;
-} // namespace qoru
-
 // The game's named ways in (the host's `open NAME ARGS...`), one list per subsystem, so that each
 // subsystem keeps its own entries beside its screens.
 void registerGameEntries();
@@ -20,8 +16,6 @@ void registerLeisureEntries();
 void registerDebugEntries();
 
 // What the entries share.
-// The scene takes the place of the running one, or starts the director when nothing runs yet.
-void showEntryScene(qoru::Scene* scene);
 // The game as a continue from the title leaves it: the saved story (or a new one when none is saved) with
 // the stamina and bath clocks running.
 // Modifies: the profile's game record and clocks; saves the profile.

@@ -22,7 +22,7 @@ void registerLeisureEntries() {
     EntryRegistry& entries = EntryRegistry::shared();
     entries.add("spring", "", [](const std::vector<std::string>&) {
         continueSavedGame();
-        showEntryScene(HotSpring::createScene());
+        Director::getInstance()->replaceScene(HotSpring::createScene());
         return std::string();
     });
     // The day's offers live in the story's record, so the shop opens on a continued game.
@@ -40,7 +40,7 @@ void registerLeisureEntries() {
                     if (arguments.size() > 1)
                         return "shop takes at most one argument, the page";
                     continueSavedGame();
-                    showEntryScene(ShopMainLayer::createScene(page));
+                    Director::getInstance()->replaceScene(ShopMainLayer::createScene(page));
                     return "";
                 });
     entries.add("treasure", "", [](const std::vector<std::string>&) -> std::string {
@@ -59,7 +59,7 @@ void registerLeisureEntries() {
         [](const std::vector<std::string>& args) {
             continueSavedGame();
             Scene* scene = MainLayer::createScene();
-            showEntryScene(scene);
+            Director::getInstance()->replaceScene(scene);
             auto* hub = dynamic_cast<MainLayer*>(scene->getChildByName("MainLayer"));
             if (!hub || !hub->getGiftMainLayer())
                 return std::string("no gift centre in the hub");

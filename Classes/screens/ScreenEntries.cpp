@@ -24,21 +24,21 @@ void registerScreenEntries() {
     EventLayer::setNamingScene([](bool withIntro) { return SetName::createScene(withIntro); });
     EntryRegistry& entries = EntryRegistry::shared();
     entries.add("title", "[animated]", [](const std::vector<std::string>& arguments) {
-        showEntryScene(StartGame::createScene(hasEntryFlag(arguments, "animated")));
+        Director::getInstance()->replaceScene(StartGame::createScene(hasEntryFlag(arguments, "animated")));
         return std::string();
     });
     entries.add("hub", "[guide]", [](const std::vector<std::string>& arguments) {
         // The game in memory (a new game on its guided road), else the saved one.
         loadSavedGameRecord();
         GameManager::shareGameManager()->setisGuide(hasEntryFlag(arguments, "guide"));
-        showEntryScene(MainLayer::createScene());
+        Director::getInstance()->replaceScene(MainLayer::createScene());
         return std::string();
     });
     entries.add("naming", "[intro] [guide]", [](const std::vector<std::string>& arguments) {
         GameManager* manager = GameManager::shareGameManager();
         manager->getPlayer()->newGameFile();
         manager->setisGuide(hasEntryFlag(arguments, "guide"));
-        showEntryScene(SetName::createScene(hasEntryFlag(arguments, "intro")));
+        Director::getInstance()->replaceScene(SetName::createScene(hasEntryFlag(arguments, "intro")));
         return std::string();
     });
     entries.add("settings", "", [](const std::vector<std::string>& arguments) {
@@ -49,12 +49,12 @@ void registerScreenEntries() {
         SetLayer* settings = SetLayer::createSetLayer();
         if (layer && settings)
             layer->addChild(settings, 10);
-        showEntryScene(hub);
+        Director::getInstance()->replaceScene(hub);
         return std::string();
     });
     entries.add("companions", "", [](const std::vector<std::string>&) {
         loadSavedGameRecord();
-        showEntryScene(CompanionList::createScene());
+        Director::getInstance()->replaceScene(CompanionList::createScene());
         return std::string();
     });
     entries.add("companion", "ID", [](const std::vector<std::string>& arguments) -> std::string {
@@ -70,12 +70,12 @@ void registerScreenEntries() {
         if (!details)
             return "companion " + arguments[0] + " is not one of the player's";
         list->addChild(details, 10);
-        showEntryScene(scene);
+        Director::getInstance()->replaceScene(scene);
         return std::string();
     });
     entries.add("bag", "bag: the bag of the saved game", [](const std::vector<std::string>&) {
         continueSavedGame();
-        showEntryScene(Knapsack::createScene());
+        Director::getInstance()->replaceScene(Knapsack::createScene());
         return std::string();
     });
 }
