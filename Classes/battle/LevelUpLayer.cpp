@@ -17,9 +17,9 @@
 #include "platform/engine/EventListener.h"
 #include "platform/engine/FileUtils.h"
 #include "platform/engine/Label.h"
-#include "platform/engine/LabelAtlas.h"
 #include "platform/engine/LayerColor.h"
 #include "platform/engine/Sprite.h"
+#include "ui/ItemSprite.h"
 #include "ui/ScreenArt.h"
 
 using namespace qoru;
@@ -113,10 +113,7 @@ bool LevelUpLayer::init() {
             icon->setName(formatted("gift_%d", rewardId));
             icon->setPosition(Vec2(112 + 168.0f * index, 96));
             panel->addChild(icon);
-            LabelAtlas* count = LabelAtlas::create(formatted(":%i", num), "num_icon_w32.png", 22, 32, '0');
-            count->setAnchorPoint(Vec2(1, 0.5f));
-            count->setPosition(Vec2(icon->getContentSize().width, 10));
-            icon->addChild(count);
+            ItemSprite::addCountLabel(icon, num, 10);
             ++index;
         }
     }

@@ -16,13 +16,13 @@
 #include "platform/engine/ActionInterval.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/EventDispatcher.h"
-#include "platform/engine/LabelAtlas.h"
 #include "platform/engine/Layer.h"
 #include "platform/engine/LayerColor.h"
 #include "platform/engine/Menu.h"
 #include "platform/engine/MenuItem.h"
 #include "platform/engine/Sprite.h"
 #include "story/ChapterDetailsListLayer.h"
+#include "ui/ItemSprite.h"
 #include "ui/MaskLayer.h"
 #include "ui/ScreenArt.h"
 
@@ -256,10 +256,7 @@ Sprite* SettleMentLayer::getSpriteUnit(int id, int number) {
         mark->setPosition(Vec2(56, -24));
         icon->addChild(mark);
     }
-    LabelAtlas* count = LabelAtlas::create(formatted(":%i", number), "num_icon_w32.png", 22, 32, '0');
-    count->setAnchorPoint(Vec2(1, 0.5f));
-    count->setPosition(Vec2(icon->getContentSize().width, 10));
-    icon->addChild(count);
+    ItemSprite::addCountLabel(icon, number, 10);
     return icon;
 }
 

@@ -15,7 +15,6 @@
 #include "platform/engine/EventListener.h"
 #include "platform/engine/FileUtils.h"
 #include "platform/engine/Label.h"
-#include "platform/engine/LabelAtlas.h"
 #include "platform/engine/LayerColor.h"
 #include "platform/engine/Menu.h"
 #include "platform/engine/Sprite.h"
@@ -50,12 +49,7 @@ Sprite* goodsIcon(const std::string& goodsId, int count) {
         file = ItemSprite::fallbackIcon;
     }
     Sprite* icon = ScreenArt::file(file);
-    char text[16];
-    std::snprintf(text, sizeof text, ":%d", count);
-    LabelAtlas* label = LabelAtlas::create(text, "num_icon_w32.png", 22, 32, '0');
-    label->setAnchorPoint(Vec2(1, 0.5f));
-    label->setPosition(Vec2(icon->getContentSize().width, 10));
-    icon->addChild(label);
+    ItemSprite::addCountLabel(icon, count, 10);
     return icon;
 }
 

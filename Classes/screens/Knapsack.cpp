@@ -1,7 +1,6 @@
 #include "screens/Knapsack.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "core/GameAudio.h"
 #include "core/GameManager.h"
@@ -10,7 +9,6 @@
 #include "platform/base/Log.h"
 #include "platform/engine/ActionInterval.h"
 #include "platform/engine/Director.h"
-#include "platform/engine/LabelAtlas.h"
 #include "platform/engine/MenuItem.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Sprite.h"
@@ -19,6 +17,7 @@
 #include "ui/BoScrollview.h"
 #include "ui/BoScrollviewMenu.h"
 #include "ui/GoldLayer.h"
+#include "ui/ItemSprite.h"
 #include "ui/ScreenArt.h"
 
 using namespace qoru;
@@ -134,12 +133,7 @@ void Knapsack::updateContainerNode() {
         item->setScale(0.5f);
         item->runAction(ScaleTo::create(0.2f, 1.0f));
 
-        char text[32];
-        std::snprintf(text, sizeof text, ":%i", valueAt(bag, id).asInt());
-        LabelAtlas* count = LabelAtlas::create(text, "num_icon_w32.png", 22, 32, '0');
-        count->setAnchorPoint(Vec2(1, 0.5f));
-        count->setPosition(item->getContentSize().width, 10);
-        item->addChild(count);
+        ItemSprite::addCountLabel(item, valueAt(bag, id).asInt(), 10);
     }
 }
 

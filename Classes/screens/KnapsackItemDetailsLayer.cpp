@@ -26,6 +26,7 @@
 #include "platform/engine/Touch.h"
 #include "screens/Knapsack.h"
 #include "ui/BoMenuItemSpriteScale.h"
+#include "ui/ItemSprite.h"
 #include "ui/ScreenArt.h"
 
 using namespace qoru;
@@ -93,10 +94,7 @@ bool KnapsackItemDetailsLayer::init(int itemId) {
     Sprite* icon = ScreenArt::file(formatted("goods/icon_%d.jpg", itemId));
     icon->setPosition(136, 220);
     panel->addChild(icon);
-    LabelAtlas* count = LabelAtlas::create(formatted(":%i", itemCount), "num_icon_w32.png", 22, 32, '0');
-    count->setAnchorPoint(Vec2(1, 0.5f));
-    count->setPosition(icon->getContentSize().width, 10);
-    icon->addChild(count);
+    ItemSprite::addCountLabel(icon, itemCount, 10);
 
     Label* title = Label::createWithSystemFont(valueAt(row, "title").asString(), "Arial", 28, Size(256, 40),
                                                TextHAlignment::LEFT, TextVAlignment::CENTER);

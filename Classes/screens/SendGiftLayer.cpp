@@ -1,6 +1,5 @@
 #include "screens/SendGiftLayer.h"
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -14,7 +13,6 @@
 #include "platform/engine/Director.h"
 #include "platform/engine/EventDispatcher.h"
 #include "platform/engine/EventListener.h"
-#include "platform/engine/LabelAtlas.h"
 #include "platform/engine/LayerColor.h"
 #include "platform/engine/Menu.h"
 #include "platform/engine/MenuItem.h"
@@ -23,6 +21,7 @@
 #include "screens/CompanionDetailsLayer.h"
 #include "ui/BoScrollview.h"
 #include "ui/BoScrollviewMenu.h"
+#include "ui/ItemSprite.h"
 #include "ui/ScreenArt.h"
 
 using namespace qoru;
@@ -124,12 +123,7 @@ void SendGiftLayer::updateContainerNode() {
         container->addChild(item);
         item->setScale(0.5f);
         item->runAction(ScaleTo::create(0.2f, 1.0f));
-        char text[32];
-        std::snprintf(text, sizeof text, ":%i", count);
-        LabelAtlas* label = LabelAtlas::create(text, "num_icon_w32.png", 22, 32, '0');
-        label->setAnchorPoint(Vec2(1, 0.5f));
-        label->setPosition(Vec2(item->getContentSize().width, 13));
-        item->addChild(label);
+        ItemSprite::addCountLabel(item, count, 13);
     }
 }
 

@@ -35,6 +35,13 @@ ItemSprite* ItemSprite::createFrameWithInfo(const std::string& frame, int count,
     return made(new ItemSprite(), [&](ItemSprite* item) { return item->initFrameWithInfo(frame, count, scale); });
 }
 
+LabelAtlas* ItemSprite::addCountLabel(Node* icon, int count, float y) {
+    LabelAtlas* label = countLabel(count);
+    label->setPosition(icon->getContentSize().width, y);
+    icon->addChild(label);
+    return label;
+}
+
 bool ItemSprite::initWithInfo(const std::string& path, int count, float scale) {
     if (!Node::init())
         return false;
@@ -45,11 +52,8 @@ bool ItemSprite::initWithInfo(const std::string& path, int count, float scale) {
     icon->setPosition(0, 0);
     icon->setScale(scale);
     addChild(icon);
-    if (count != 0) {
-        LabelAtlas* label = countLabel(count);
-        label->setPosition(icon->getContentSize().width, 7);
-        icon->addChild(label);
-    }
+    if (count != 0)
+        addCountLabel(icon, count, 7);
     return true;
 }
 

@@ -4,6 +4,10 @@
 
 #include "platform/engine/Node.h"
 
+namespace qoru {
+class LabelAtlas;
+} // namespace qoru
+
 // A goods icon with an optional count in the digit font at its lower right.
 class ItemSprite : public qoru::Node {
 public:
@@ -15,6 +19,9 @@ public:
 
     virtual bool initWithInfo(const std::string& path, int count, float scale);
     virtual bool initFrameWithInfo(const std::string& frame, int count, float scale);
+
+    // ":count" in the digit font at the icon's lower right, added to the icon at the height y.
+    static qoru::LabelAtlas* addCountLabel(qoru::Node* icon, int count, float y);
 
     static constexpr const char* fallbackIcon = "goods/icon_39.jpg";
 

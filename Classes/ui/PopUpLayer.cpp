@@ -12,13 +12,13 @@
 #include "platform/engine/EventDispatcher.h"
 #include "platform/engine/EventListener.h"
 #include "platform/engine/Label.h"
-#include "platform/engine/LabelAtlas.h"
 #include "platform/engine/LayerColor.h"
 #include "platform/engine/Menu.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Sprite.h"
 #include "platform/engine/Touch.h"
 #include "ui/BoMenuItemSpriteScale.h"
+#include "ui/ItemSprite.h"
 #include "ui/ScreenArt.h"
 
 using namespace qoru;
@@ -118,10 +118,7 @@ void PopUpLayer::initWithMap(const ValueVector& rewardList) {
             icon->setPosition(x, 192);
             icon->setCascadeOpacityEnabled(true);
             panel->addChild(icon);
-            LabelAtlas* countLabel = LabelAtlas::create(formatted(":%i", count), "num_icon_w32.png", 22, 32, '0');
-            countLabel->setAnchorPoint(Vec2(1, 0.5f));
-            countLabel->setPosition(icon->getContentSize().width, 10);
-            icon->addChild(countLabel);
+            ItemSprite::addCountLabel(icon, count, 10);
         } else {
             log("PopUpLayer: no icon for goods %d", goodsId);
         }
