@@ -1,8 +1,7 @@
 #include "battle/BattleArt.h"
 
-#include <cstdio>
-
 #include "core/GameManager.h"
+#include "platform/base/Format.h"
 #include "platform/engine/ActionInstant.h"
 #include "platform/engine/ActionInterval.h"
 #include "platform/engine/LabelAtlas.h"
@@ -24,8 +23,7 @@ ProgressTimer* bar(const std::string& file) {
 }
 
 void showDamage(Node* card, int damage, const Vec2& position, const Vec2& anchor, int z) {
-    char text[24];
-    std::snprintf(text, sizeof text, ":%d", damage);
+    const std::string text = formatted(":%d", damage);
     LabelAtlas* number = LabelAtlas::create(text, "num_r40.png", 28, 40, '0');
     number->setAnchorPoint(anchor);
     number->setPosition(position);

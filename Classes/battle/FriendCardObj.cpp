@@ -1,12 +1,12 @@
 #include "battle/FriendCardObj.h"
 
-#include <cstdio>
 #include <string>
 
 #include "battle/BattleArt.h"
 #include "battle/teammatesCard.h"
 #include "core/Player.h"
 #include "core/VeyClass.h"
+#include "platform/base/Format.h"
 #include "platform/engine/Label.h"
 #include "platform/engine/ProgressTimer.h"
 #include "ui/ScreenArt.h"
@@ -15,11 +15,7 @@ using namespace qoru;
 
 namespace {
 
-std::string portraitOf(int id, int kind) {
-    char text[64];
-    std::snprintf(text, sizeof text, "portrait/fightportrait_%d_%d.png", id, kind);
-    return text;
-}
+std::string portraitOf(int id, int kind) { return formatted("portrait/fightportrait_%d_%d.png", id, kind); }
 
 } // namespace
 

@@ -1,9 +1,9 @@
 #include "battle/GameMovie.h"
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "platform/base/Format.h"
 #include "platform/base/Log.h"
 #include "platform/base/Value.h"
 #include "platform/engine/Animation.h"
@@ -13,8 +13,7 @@
 using namespace qoru;
 
 Animation* GameMovie::getMovieWithId(int id) {
-    char sheet[64];
-    std::snprintf(sheet, sizeof sheet, "textures/tSkill_%d.plist", id);
+    const std::string sheet = formatted("textures/tSkill_%d.plist", id);
     SpriteFrameCache* cache = SpriteFrameCache::getInstance();
     cache->addSpriteFramesWithFile(sheet);
 
@@ -26,12 +25,11 @@ Animation* GameMovie::getMovieWithId(int id) {
     }
     const size_t count = known->second;
     if (count == 0)
-        log("GameMovie: the skill sheet %s has no frames", sheet);
+        log("GameMovie: the skill sheet %s has no frames", sheet.c_str());
 
     std::vector<SpriteFrame*> list;
     for (size_t k = 1; k <= count; ++k) {
-        char name[64];
-        std::snprintf(name, sizeof name, "skill_%d_%zu.png", id, k);
+        const std::string name = formatted("skill_%d_%zu.png", id, k);
         if (SpriteFrame* frame = cache->getSpriteFrameByName(name))
             list.push_back(frame);
     }

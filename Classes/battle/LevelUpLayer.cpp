@@ -1,6 +1,5 @@
 #include "battle/LevelUpLayer.h"
 
-#include <cstdio>
 #include <string>
 
 #include "core/GameAudio.h"
@@ -90,8 +89,7 @@ bool LevelUpLayer::init() {
     panel->addChild(giftsTitle);
 
     int level = m_player->player.level.asInt();
-    char text[96];
-    std::snprintf(text, sizeof text, "等级%d\t\t\t等级%d", level - 1, level);
+    const std::string text = formatted("等级%d\t\t\t等级%d", level - 1, level);
     Label* levels = Label::createWithSystemFont(text, "Arial", 30);
     levels->setTextColor(Color4B(78, 184, 0, 255));
     levels->setPosition(Vec2(192, 20));

@@ -1,10 +1,9 @@
 #include "battle/monsterCard.h"
 
-#include <cstdio>
-
 #include "battle/BattleArt.h"
 #include "battle/teammatesCard.h"
 #include "core/GameManager.h"
+#include "platform/base/Format.h"
 #include "platform/base/Log.h"
 #include "platform/engine/ActionEase.h"
 #include "platform/engine/ActionInstant.h"
@@ -46,8 +45,7 @@ bool monsterCard::init(int id) {
     normalFlymusic = valueAt(entry, "normalFlymusic").asInt();
     critFlymusic = valueAt(entry, "critFlymusic").asInt();
 
-    char file[64];
-    std::snprintf(file, sizeof file, "portrait/monster_%d.png", id);
+    const std::string file = formatted("portrait/monster_%d.png", id);
     // A missing portrait leaves the card without a picture; the battle goes on.
     initWithFile(file);
     const Size size = getContentSize();

@@ -1,8 +1,7 @@
 #include "core/GameAudio.h"
 
-#include <cstdio>
-
 #include "core/VeyUserDefault.h"
+#include "platform/base/Format.h"
 #include "platform/engine/SimpleAudioEngine.h"
 
 using namespace qoru;
@@ -22,11 +21,7 @@ GameAudio::GameAudio() {
 
 GameAudio::~GameAudio() = default;
 
-std::string GameAudio::pathOf(int number) {
-    char path[32];
-    std::snprintf(path, sizeof path, "music/music_%d.mp3", number);
-    return path;
-}
+std::string GameAudio::pathOf(int number) { return formatted("music/music_%d.mp3", number); }
 
 void GameAudio::playMusci(int number) {
     if (!soundOn() || number == currentMusic_)

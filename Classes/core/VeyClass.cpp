@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
@@ -10,6 +9,7 @@
 
 #include "bridge/Plovex_android.h"
 #include "platform/base/Clock.h"
+#include "platform/base/Format.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/FileUtils.h"
 #include "platform/engine/RenderTexture.h"
@@ -154,11 +154,7 @@ Vec2 VeyClass::stringToPointFunc(const std::string& text) {
     return Vec2(std::strtof(groups[1].c_str(), nullptr), std::strtof(groups[2].c_str(), nullptr));
 }
 
-std::string VeyClass::PointToStringFunc(const Vec2& point) {
-    char text[64];
-    std::snprintf(text, sizeof text, "{%g,%g}", point.x, point.y);
-    return text;
-}
+std::string VeyClass::PointToStringFunc(const Vec2& point) { return formatted("{%g,%g}", point.x, point.y); }
 
 std::string VeyClass::IntToString(int value) { return std::to_string(value); }
 
@@ -179,9 +175,7 @@ int64_t VeyClass::getTodayTime() {
 
 std::string VeyClass::getTimestamp(int64_t seconds) {
     std::tm fields = localFields(seconds);
-    char text[64];
-    std::snprintf(text, sizeof text, "%i年%i月%i日", fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday);
-    return text;
+    return formatted("%i年%i月%i日", fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday);
 }
 
 void VeyClass::quickSort(std::vector<int>& list) {

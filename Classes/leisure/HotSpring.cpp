@@ -1,7 +1,6 @@
 #include "leisure/HotSpring.h"
 
 #include <cstdint>
-#include <cstdio>
 
 #include "core/GameAudio.h"
 #include "core/GameManager.h"
@@ -500,9 +499,7 @@ std::string HotSpring::formatTime() {
     int hours = seconds / 3600;
     int minutes = (seconds - 3600 * hours) / 60;
     seconds = seconds - 3600 * hours - 60 * minutes;
-    char text[32];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", hours, minutes, seconds);
-    return text;
+    return formatted("%02d:%02d:%02d", hours, minutes, seconds);
 }
 
 float HotSpring::powerPercent() {

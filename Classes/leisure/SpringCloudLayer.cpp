@@ -1,7 +1,6 @@
 #include "leisure/SpringCloudLayer.h"
 
-#include <cstdio>
-
+#include "platform/base/Format.h"
 #include "platform/base/Random.h"
 #include "platform/engine/ActionInstant.h"
 #include "platform/engine/ActionInterval.h"
@@ -30,8 +29,7 @@ bool SpringCloudLayer::init() {
 }
 
 void SpringCloudLayer::updateCreateCloud(float) {
-    char name[32];
-    std::snprintf(name, sizeof name, "steam_%d.png", Random::shared().below(3) + 1);
+    const std::string name = formatted("steam_%d.png", Random::shared().below(3) + 1);
     Sprite* steam = ScreenArt::picture(name);
     addChild(steam);
 

@@ -1,13 +1,13 @@
 #include "leisure/TreasureLayer.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "bridge/Plovex_android.h"
 #include "core/GameAudio.h"
 #include "core/GameManager.h"
 #include "core/Player.h"
 #include "core/VeyClass.h"
+#include "platform/base/Format.h"
 #include "platform/base/Log.h"
 #include "platform/base/Random.h"
 #include "platform/engine/ActionInstant.h"
@@ -210,9 +210,7 @@ void TreasureLayer::initLiHeUI() {
 std::string TreasureLayer::countdownText(int seconds) {
     if (seconds <= 0)
         return "00:00:00后免费";
-    char text[48];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d后免费", seconds / 3600, (seconds % 3600) / 60, seconds % 60);
-    return text;
+    return formatted("%02d:%02d:%02d后免费", seconds / 3600, (seconds % 3600) / 60, seconds % 60);
 }
 
 void TreasureLayer::updateUIAfterGetTime() {
@@ -359,8 +357,7 @@ void TreasureLayer::openLiHe() {
     dim->addChild(panel);
     for (size_t i = 0; i < rewards.size(); ++i) {
         int id = rewards[i].asValueMap().at("rewardId").asInt();
-        char file[48];
-        std::snprintf(file, sizeof file, "goods/icon_%d.jpg", id);
+        const std::string file = formatted("goods/icon_%d.jpg", id);
         Sprite* icon = ScreenArt::file(file);
         icon->setScale(0.8f);
         int slot = static_cast<int>(i);

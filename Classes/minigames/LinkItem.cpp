@@ -1,9 +1,8 @@
 #include "minigames/LinkItem.h"
 
-#include <cstdio>
-
 #include "core/VeyClass.h"
 #include "minigames/SmallGames.h"
+#include "platform/base/Format.h"
 #include "platform/engine/ActionInterval.h"
 #include "platform/engine/Sprite.h"
 #include "ui/ScreenArt.h"
@@ -12,8 +11,7 @@ using namespace qoru;
 
 LinkItem* LinkItem::createWithMatchID(int kind, int mapOrder, const std::string& cell, const MenuCallback& callback) {
     auto* item = new LinkItem();
-    char frame[32];
-    std::snprintf(frame, sizeof frame, "llk_btn_%d.png", kind);
+    const std::string frame = formatted("llk_btn_%d.png", kind);
     if (!item->initWithNormalSprite(ScreenArt::frame(frame), nullptr, nullptr, callback)) {
         delete item;
         return nullptr;

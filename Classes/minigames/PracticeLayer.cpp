@@ -1,12 +1,11 @@
 #include "minigames/PracticeLayer.h"
 
-#include <cstdio>
-
 #include "core/GameAudio.h"
 #include "core/GameManager.h"
 #include "core/Player.h"
 #include "core/VeyClass.h"
 #include "minigames/SmallGames.h"
+#include "platform/base/Format.h"
 #include "platform/base/Log.h"
 #include "platform/engine/ActionEase.h"
 #include "platform/engine/ActionInterval.h"
@@ -151,8 +150,7 @@ TableViewCell* PracticeLayer::tableCellAtIndex(TableView* view, ssize_t idx) {
                  idx);
     float width = Director::getInstance()->getVisibleSize().width;
     int id = gameList[static_cast<size_t>(idx)];
-    char frame[32];
-    std::snprintf(frame, sizeof frame, "game_btn_%d.png", id);
+    const std::string frame = formatted("game_btn_%d.png", id);
     bool unlocked = isUnlocked(id);
     Sprite* button = unlocked ? ScreenArt::frame(frame) : SmallGames::graySprite(frame);
     button->setName(frame);

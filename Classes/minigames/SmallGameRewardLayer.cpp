@@ -1,7 +1,6 @@
 #include "minigames/SmallGameRewardLayer.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -9,6 +8,7 @@
 #include "core/GameManager.h"
 #include "minigames/PracticeLayer.h"
 #include "minigames/SmallGames.h"
+#include "platform/base/Format.h"
 #include "platform/base/Log.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/EventDispatcher.h"
@@ -115,8 +115,7 @@ void SmallGameRewardLayer::addButtons(int gameId) {
 }
 
 void SmallGameRewardLayer::initSmallGameRewardLayer1(int gameId, const ValueMap& result) {
-    char title[32];
-    std::snprintf(title, sizeof title, "game_win_%d.png", gameId);
+    const std::string title = formatted("game_win_%d.png", gameId);
     Sprite* picture = ScreenArt::file(title);
     picture->setPosition(Vec2(280, 535));
     panel()->addChild(picture);
@@ -157,8 +156,7 @@ void SmallGameRewardLayer::initSmallGameFailedLayer(int gameId, const ValueMap& 
     panel()->addChild(words);
     int lost = valueAt(result, "gold").asInt();
     if (lost != 0) {
-        char text[64];
-        std::snprintf(text, sizeof text, lossText, lost);
+        const std::string text = formatted(lossText, lost);
         Label* label = Label::createWithSystemFont(text, "Arial", 30);
         label->setColor(Color3B(0, 0, 0));
         label->setPosition(Vec2(280, 208));

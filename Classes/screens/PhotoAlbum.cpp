@@ -1,13 +1,13 @@
 #include "screens/PhotoAlbum.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
 #include "core/GameAudio.h"
 #include "core/GameManager.h"
 #include "core/Player.h"
 #include "core/VeyClass.h"
+#include "platform/base/Format.h"
 #include "platform/base/Log.h"
 #include "platform/engine/ActionInterval.h"
 #include "platform/engine/Director.h"
@@ -134,9 +134,7 @@ TableViewCell* PhotoAlbum::tableCellAtIndex(TableView* view, ssize_t idx) {
     float width = visibleSize().width;
     float behind = static_cast<float>(personList.size()) - static_cast<float>(idx);
 
-    char name[64];
-    std::snprintf(name, sizeof name, "portrait/arttrait_%d_1.png", person);
-    Sprite* portrait = ScreenArt::file(name);
+    Sprite* portrait = ScreenArt::file(formatted("portrait/arttrait_%d_1.png", person));
     portrait->setName("portrait");
     if (getIsScrolled()) {
         portrait->setPosition(width / 2, 80);
@@ -145,17 +143,15 @@ TableViewCell* PhotoAlbum::tableCellAtIndex(TableView* view, ssize_t idx) {
     }
     cell->addChild(portrait);
 
-    std::snprintf(name, sizeof name, "arttrait_n_%d.png", person);
-    Sprite* plate = ScreenArt::frame(name);
+    Sprite* plate = ScreenArt::frame(formatted("arttrait_n_%d.png", person));
     plate->setPosition(480, 98);
     portrait->addChild(plate);
 
     const Value& entry = valueAt(getGameManager()->eventPhotosMap, std::to_string(person));
     const ValueVector& pictures =
         entry.getType() == Value::Type::VECTOR ? entry.asValueVector() : Value::Null.asValueVector();
-    char count[64];
-    std::snprintf(count, sizeof count, "%d/%lu", unlockedCount(pictures, getPlayer()->forever.photoEventArray),
-                  static_cast<unsigned long>(pictures.size()));
+    const std::string count = formatted("%d/%lu", unlockedCount(pictures, getPlayer()->forever.photoEventArray),
+                                        static_cast<unsigned long>(pictures.size()));
     Label* label = Label::createWithSystemFont(count, "Arial", 30);
     label->setAnchorPoint(Vec2(1, 0.5f));
     label->setPosition(574, 46);

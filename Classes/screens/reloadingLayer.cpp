@@ -1,11 +1,11 @@
 #include "screens/reloadingLayer.h"
 
-#include <cstdio>
 #include <string>
 
 #include "core/GameManager.h"
 #include "core/Player.h"
 #include "core/VeyClass.h"
+#include "platform/base/Format.h"
 #include "platform/base/Log.h"
 #include "platform/engine/ActionEase.h"
 #include "platform/engine/ActionInstant.h"
@@ -120,8 +120,7 @@ TableViewCell* reloadingLayer::tableCellAtIndex(TableView* view, ssize_t idx) {
 
         std::string title = valueAt(goodsRow, "title").asString();
         if (fragment != 0 && !owned) {
-            char progress[256];
-            std::snprintf(progress, sizeof progress, "%s(%d/100)", title.c_str(), fragments);
+            const std::string progress = formatted("%s(%d/100)", title.c_str(), fragments);
             title = progress;
         }
         Label* name = text(title, 24, 320, TextVAlignment::CENTER, Color3B(64, 37, 45));

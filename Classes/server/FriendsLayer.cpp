@@ -1,13 +1,13 @@
 #include "server/FriendsLayer.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "bridge/Plovex_android.h"
 #include "core/GameAudio.h"
 #include "core/GameManager.h"
 #include "core/Player.h"
 #include "core/VeyClass.h"
+#include "platform/base/Format.h"
 #include "platform/base/Log.h"
 #include "platform/engine/ActionInstant.h"
 #include "platform/engine/ActionInterval.h"
@@ -179,9 +179,7 @@ std::vector<int> FriendsLayer::avatarChoicesFor(const ValueMap& endEvents, const
 }
 
 std::string FriendsLayer::cooldownText(int seconds) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%02d:%02d", seconds / 3600, (seconds % 3600) / 60);
-    return text;
+    return formatted("%02d:%02d", seconds / 3600, (seconds % 3600) / 60);
 }
 
 std::string FriendsLayer::goodsTitle(int goodsId) {
@@ -198,8 +196,7 @@ std::string FriendsLayer::goodsTitle(int goodsId) {
 
 Sprite* FriendsLayer::createPortraitSprite(int avatarId, bool large) {
     auto princess = [large](int cloth) {
-        char file[64];
-        std::snprintf(file, sizeof file, "character/cloth_%d.png", cloth);
+        const std::string file = formatted("character/cloth_%d.png", cloth);
         Sprite* sprite = Sprite::create(file, Rect(260, 250, 180, 290));
         if (!sprite)
             sprite = Sprite::create();
@@ -213,8 +210,7 @@ Sprite* FriendsLayer::createPortraitSprite(int avatarId, bool large) {
         empty->setScale(0.97f);
         return empty;
     }
-    char file[64];
-    std::snprintf(file, sizeof file, "portrait/fightportrait_%d_1.png", avatarId);
+    const std::string file = formatted("portrait/fightportrait_%d_1.png", avatarId);
     if (Sprite* portrait = Sprite::create(file)) {
         portrait->setScale(large ? 0.76f : 0.33f);
         return portrait;
@@ -321,8 +317,7 @@ void FriendsLayer::updateNeedBtn() {
     }
     if (manager->request_item != 0) {
         requestButton->setVisible(false);
-        char file[64];
-        std::snprintf(file, sizeof file, "goods/icon_%d.jpg", manager->request_item);
+        const std::string file = formatted("goods/icon_%d.jpg", manager->request_item);
         grayRequestIcon = VeyClass::createGraySprite(file);
         if (grayRequestIcon) {
             grayRequestIcon->setScale(0.46f);
@@ -542,8 +537,7 @@ TableViewCell* FriendsLayer::tableCellAtIndex(TableView* table, ssize_t idx) {
 
     std::string friendUid = friendInfo.uid;
     if (friendInfo.request_item != 0) {
-        char file[64];
-        std::snprintf(file, sizeof file, "goods/icon_%d.jpg", friendInfo.request_item);
+        const std::string file = formatted("goods/icon_%d.jpg", friendInfo.request_item);
         if (Sprite* icon = Sprite::create(file)) {
             MenuItemSprite* item =
                 MenuItemSprite::create(icon, nullptr, [this, friendUid](Ref* sender) { sendGift(sender, friendUid); });

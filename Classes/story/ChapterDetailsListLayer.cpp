@@ -1,12 +1,11 @@
 #include "story/ChapterDetailsListLayer.h"
 
-#include <cstdio>
-
 #include "core/GameAudio.h"
 #include "core/GameManager.h"
 #include "core/Player.h"
 #include "core/VeyClass.h"
 #include "minigames/WhackAMole.h"
+#include "platform/base/Format.h"
 #include "platform/base/Log.h"
 #include "platform/engine/ActionEase.h"
 #include "platform/engine/ActionInstant.h"
@@ -117,8 +116,7 @@ bool ChapterDetailsListLayer::initWithChapter(int chapter) {
     Vec2 origin = VeyClass::shared()->getOriginPoint();
     VeyClass::addSprite("bg/bg_ny.jpg", Vec2(visible.width / 2, visible.height / 2), this, 0);
     VeyClass::addSprite("title_bg.png", Vec2(visible.width / 2, visible.height - 136), this, 0);
-    char title[32];
-    std::snprintf(title, sizeof title, "titli_map_%d.png", chapter);
+    const std::string title = formatted("titli_map_%d.png", chapter);
     Sprite* titleFrame = ScreenArt::picture(title);
     titleFrame->setPosition(Vec2(visible.width / 2, visible.height - 136));
     addChild(titleFrame);
@@ -222,11 +220,8 @@ TableViewCell* ChapterDetailsListLayer::tableCellAtIndex(TableView* view, ssize_
     Sprite* background = locked ? VeyClass::createGraySprite(backgroundFile) : Sprite::create(backgroundFile);
     if (!background)
         background = Sprite::create();
-    char picture[48];
-    if (locked)
-        std::snprintf(picture, sizeof picture, "level/level_11-1.png");
-    else
-        std::snprintf(picture, sizeof picture, "level/level_%d_%d.png", chapterID, section);
+    const std::string picture =
+        locked ? std::string("level/level_11-1.png") : formatted("level/level_%d_%d.png", chapterID, section);
     Size visible = Director::getInstance()->getVisibleSize();
     if (!isScrolled) {
         ScreenArt::slideInRow(background, static_cast<float>(section), 80);

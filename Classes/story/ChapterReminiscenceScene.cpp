@@ -1,11 +1,10 @@
 #include "story/ChapterReminiscenceScene.h"
 
-#include <cstdio>
-
 #include "core/CCSVParse.h"
 #include "core/GameManager.h"
 #include "core/Player.h"
 #include "core/VeyClass.h"
+#include "platform/base/Format.h"
 #include "platform/base/Log.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/Label.h"
@@ -47,8 +46,7 @@ bool ChapterReminiscenceScene::init() {
 
 void ChapterReminiscenceScene::initData(int chapter, int section) {
     for (const Value& id : getPlayer()->getEventIDsByChapterID(chapter, section)) {
-        char name[48];
-        std::snprintf(name, sizeof name, "csv/%d.csv", id.asInt());
+        const std::string name = formatted("csv/%d.csv", id.asInt());
         CCSVParse reader;
         reader.openFile(VeyClass::LocalCSVPath(name).c_str());
         for (const std::string& line : reader.getLines()) {

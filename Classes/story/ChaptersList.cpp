@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "core/GameAudio.h"
 #include "core/GameManager.h"
@@ -140,8 +139,7 @@ Node* ChaptersList::addNamePlate(Node* picture, int chapter, int stars) {
     Label* name = Label::createWithSystemFont(chapters[chapter - 1].name, "Arial", 26);
     name->setPosition(Vec2(0.5f * size.width, 0.72f * size.height));
     plate->addChild(name);
-    char total[32];
-    std::snprintf(total, sizeof total, "X %d", stars);
+    const std::string total = formatted("X %d", stars);
     Label* starLabel = Label::createWithSystemFont(total, "Arial", 22);
     starLabel->setPosition(Vec2(0.6f * size.width, 0.22f * size.height));
     plate->addChild(starLabel);

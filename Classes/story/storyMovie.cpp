@@ -1,12 +1,12 @@
 #include "story/storyMovie.h"
 
-#include <cstdio>
 #include <string>
 
 #include "core/GameAudio.h"
 #include "core/GameManager.h"
 #include "core/Player.h"
 #include "core/VeyClass.h"
+#include "platform/base/Format.h"
 #include "platform/base/Log.h"
 #include "platform/engine/ActionEase.h"
 #include "platform/engine/ActionInstant.h"
@@ -121,8 +121,7 @@ bool storyMovie::init() {
         light->runAction(RepeatForever::create(Sequence::create(FadeOut::create(1.0f), FadeIn::create(1.0f))));
         otherLight->runAction(RepeatForever::create(Sequence::create(FadeIn::create(1.0f), FadeOut::create(1.0f))));
         for (int piece = 1; piece < ID; ++piece) {
-            char file[64];
-            std::snprintf(file, sizeof file, "storymovie/pic_ny_%d.png", piece);
+            const std::string file = formatted("storymovie/pic_ny_%d.png", piece);
             place(file, origin + piecePoints[piece - 1], this, piece + 9);
         }
     } else if (companionOf(ID) != 0) {
@@ -162,8 +161,7 @@ void storyMovie::initYU(int n) {
         return;
     Size visible = Director::getInstance()->getVisibleSize();
     Vec2 origin = VeyClass::shared()->getOriginPoint();
-    char file[64];
-    std::snprintf(file, sizeof file, "storymovie/pic_ny_%d.png", n);
+    const std::string file = formatted("storymovie/pic_ny_%d.png", n);
     Sprite* piece = ScreenArt::file(file);
     piece->setScale(3);
     piece->setPosition(Vec2(0.5f * visible.width, 0.9f * visible.height));
@@ -193,8 +191,7 @@ void storyMovie::initFr(int id) {
                                      MoveBy::create(2.6f, Vec2(80, 0)),
                                      MoveTo::create(0.4f, Vec2(2 * visible.width, 0))));
 
-    char file[64];
-    std::snprintf(file, sizeof file, "companion/arttrait_dn_%d.png", companion);
+    const std::string file = formatted("companion/arttrait_dn_%d.png", companion);
     ProgressTimer* banner = ProgressTimer::create(ScreenArt::file(VeyClass::LocalLanguages(file)));
     banner->setType(ProgressTimer::Type::BAR);
     banner->setMidpoint(Vec2(0.5f, 1));

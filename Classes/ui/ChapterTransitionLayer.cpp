@@ -1,10 +1,9 @@
 #include "ui/ChapterTransitionLayer.h"
 
-#include <cstdio>
-
 #include "core/GameAudio.h"
 #include "core/GameManager.h"
 #include "core/VeyClass.h"
+#include "platform/base/Format.h"
 #include "platform/base/Log.h"
 #include "platform/engine/ActionEase.h"
 #include "platform/engine/ActionInstant.h"
@@ -24,8 +23,7 @@ using namespace qoru;
 namespace {
 
 std::string titleOf(int chapter) {
-    char name[32];
-    std::snprintf(name, sizeof name, "levelname_%d.png", chapter);
+    const std::string name = formatted("levelname_%d.png", chapter);
     return VeyClass::LocalLanguages(name);
 }
 

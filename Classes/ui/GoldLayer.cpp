@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "core/Player.h"
 #include "core/VeyClass.h"
 #include "leisure/ShopMainLayer.h"
+#include "platform/base/Format.h"
 #include "platform/base/Log.h"
 #include "platform/base/Random.h"
 #include "platform/engine/ActionEase.h"
@@ -54,11 +54,7 @@ std::string powerText(const Player& profile) {
     return number(profile.player.power.asInt()) + "/" + number(profile.forever.limitPower.asInt());
 }
 
-std::string clockText(int seconds) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d:%02d", seconds / 60, seconds % 60);
-    return text;
-}
+std::string clockText(int seconds) { return formatted("%02d:%02d", seconds / 60, seconds % 60); }
 
 // The experience left over in the current level, from the total.
 int restOf(int exp) {
@@ -326,8 +322,7 @@ void GoldLayer::addButtomMenu() {
     bottomLayer->addChild(bottomMenu);
 
     for (int i = 1; i <= 5; ++i) {
-        char frame[32];
-        std::snprintf(frame, sizeof frame, "main_btn_%d.png", i);
+        const std::string frame = formatted("main_btn_%d.png", i);
         MenuItem* item = BoMenuItemSpriteScale::itemFromNormalSprite(
             ScreenArt::frame(frame), nullptr, nullptr, [this](Ref* sender) { onButtomItemCallBack(sender); });
         item->setTag(i);

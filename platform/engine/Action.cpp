@@ -1,7 +1,8 @@
 #include "platform/engine/Action.h"
 
 #include <algorithm>
-#include <cstdio>
+
+#include "platform/base/Format.h"
 
 namespace qoru {
 
@@ -16,11 +17,7 @@ void Action::step(float dt) {}
 
 void Action::update(float t) {}
 
-std::string Action::getDescription() const {
-    char text[64];
-    std::snprintf(text, sizeof text, "<Action | tag = %d>", tag_);
-    return text;
-}
+std::string Action::getDescription() const { return formatted("<Action | tag = %d>", tag_); }
 
 bool ActionInterval::initWithDuration(float duration) {
     duration_ = std::max(0.0f, duration);

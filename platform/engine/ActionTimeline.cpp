@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/base/Format.h"
 #include "platform/base/Log.h"
 #include "platform/engine/Node.h"
 
@@ -164,10 +165,8 @@ ActionTimeline* ActionTimeline::reverse() const {
 }
 
 std::string ActionTimeline::getDescription() const {
-    char text[96];
-    std::snprintf(text, sizeof text, "ActionTimeline frame %d of %d..%d%s", currentFrame_, startFrame_, endFrame_,
-                  playing_ ? " playing" : "");
-    return text;
+    return formatted("ActionTimeline frame %d of %d..%d%s", currentFrame_, startFrame_, endFrame_,
+                     playing_ ? " playing" : "");
 }
 
 } // namespace qoru

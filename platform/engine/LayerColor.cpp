@@ -1,7 +1,6 @@
 #include "platform/engine/LayerColor.h"
 
-#include <cstdio>
-
+#include "platform/base/Format.h"
 #include "platform/engine/Director.h"
 
 namespace qoru {
@@ -52,10 +51,8 @@ void LayerColor::changeHeight(float height) { setContentSize(Size(contentSize_.w
 void LayerColor::changeWidthAndHeight(float width, float height) { setContentSize(Size(width, height)); }
 
 std::string LayerColor::getDescription() const {
-    char text[96];
-    std::snprintf(text, sizeof text, "<LayerColor | tag = %d, color = (%d, %d, %d, %d)>", tag_, realColor_.r,
-                  realColor_.g, realColor_.b, realOpacity_);
-    return text;
+    return formatted("<LayerColor | tag = %d, color = (%d, %d, %d, %d)>", tag_, realColor_.r, realColor_.g,
+                     realColor_.b, realOpacity_);
 }
 
 } // namespace qoru

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <numbers>
 
+#include "platform/base/Format.h"
 #include "platform/base/Log.h"
 #include "platform/engine/Action.h"
 #include "platform/engine/ActionManager.h"
@@ -515,10 +515,8 @@ void Node::setUserObject(Ref* object) {
 }
 
 std::string Node::getDescription() const {
-    char text[160];
-    std::snprintf(text, sizeof text, "<Node | tag = %d, name = \"%s\", position = (%g, %g), size = (%g x %g)>", tag_,
-                  name_.c_str(), position_.x, position_.y, contentSize_.width, contentSize_.height);
-    return text;
+    return formatted("<Node | tag = %d, name = \"%s\", position = (%g, %g), size = (%g x %g)>", tag_, name_.c_str(),
+                     position_.x, position_.y, contentSize_.width, contentSize_.height);
 }
 
 } // namespace qoru

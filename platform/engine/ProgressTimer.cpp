@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/base/Format.h"
 #include "platform/base/Log.h"
 #include "platform/engine/Sprite.h"
 
@@ -94,10 +95,8 @@ bool ProgressTimer::showsPoint(float s, float t) const {
 }
 
 std::string ProgressTimer::getDescription() const {
-    char text[96];
-    std::snprintf(text, sizeof text, "ProgressTimer %s %.1f%%", type_ == Type::BAR ? "bar" : "radial",
-                  static_cast<double>(percentage_));
-    return text;
+    return formatted("ProgressTimer %s %.1f%%", type_ == Type::BAR ? "bar" : "radial",
+                     static_cast<double>(percentage_));
 }
 
 } // namespace qoru

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/base/Format.h"
 #include "platform/base/Log.h"
 #include "platform/engine/Sprite.h"
 
@@ -104,9 +105,8 @@ void Scale9Sprite::setColor(const Color3B& color) {
 
 std::string Scale9Sprite::getDescription() const {
     std::string picture = sprite_ ? sprite_->getPictureName() : "(none)";
-    char size[64];
-    std::snprintf(size, sizeof size, " %gx%g", static_cast<double>(contentSize_.width),
-                  static_cast<double>(contentSize_.height));
+    const std::string size =
+        formatted(" %gx%g", static_cast<double>(contentSize_.width), static_cast<double>(contentSize_.height));
     return "Scale9Sprite " + picture + size;
 }
 

@@ -1,10 +1,10 @@
 #include "platform/engine/SceneQuery.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <functional>
 #include <optional>
 
+#include "platform/base/Format.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/EventDispatcher.h"
 #include "platform/engine/EventListener.h"
@@ -101,11 +101,7 @@ bool hasTouchListener(const Node* node) {
     return false;
 }
 
-std::string formatNumber(float value) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%g", static_cast<double>(value));
-    return buffer;
-}
+std::string formatNumber(float value) { return formatted("%g", static_cast<double>(value)); }
 
 void describe(const Node* node, int depth, std::string& out) {
     out.append(static_cast<size_t>(depth) * 2, ' ');

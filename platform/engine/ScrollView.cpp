@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
+#include "platform/base/Format.h"
 #include "platform/base/Log.h"
 #include "platform/engine/Device.h"
 #include "platform/engine/Director.h"
@@ -482,11 +482,9 @@ void ScrollView::onExit() {
 }
 
 std::string ScrollView::getDescription() const {
-    char text[128];
     Vec2 offset = getContentOffset();
-    std::snprintf(text, sizeof text, "<ScrollView | view = %gx%g | offset = (%g, %g)>", viewSize_.width,
-                  viewSize_.height, offset.x, offset.y);
-    return text;
+    return formatted("<ScrollView | view = %gx%g | offset = (%g, %g)>", viewSize_.width, viewSize_.height, offset.x,
+                     offset.y);
 }
 
 } // namespace qoru

@@ -1,8 +1,8 @@
 #include "platform/engine/TableView.h"
 
 #include <algorithm>
-#include <cstdio>
 
+#include "platform/base/Format.h"
 #include "platform/base/Log.h"
 #include "platform/engine/Touch.h"
 
@@ -10,11 +10,7 @@ namespace qoru {
 
 bool TableViewCell::init() { return Node::init(); }
 
-std::string TableViewCell::getDescription() const {
-    char text[64];
-    std::snprintf(text, sizeof text, "<TableViewCell | idx = %zd>", idx_);
-    return text;
-}
+std::string TableViewCell::getDescription() const { return formatted("<TableViewCell | idx = %zd>", idx_); }
 
 TableView* TableView::create(TableViewDataSource* dataSource, const Size& size, Node* container) {
     auto* table = new TableView();
@@ -366,11 +362,9 @@ void TableView::onTouchCancelled(Touch* touch, Event* event) {
 }
 
 std::string TableView::getDescription() const {
-    char text[160];
     Vec2 offset = getContentOffset();
-    std::snprintf(text, sizeof text, "<TableView | view = %gx%g | cells = %zu | offset = (%g, %g)>", viewSize_.width,
-                  viewSize_.height, cellPositions_.empty() ? 0 : cellPositions_.size() - 1, offset.x, offset.y);
-    return text;
+    return formatted("<TableView | view = %gx%g | cells = %zu | offset = (%g, %g)>", viewSize_.width, viewSize_.height,
+                     cellPositions_.empty() ? 0 : cellPositions_.size() - 1, offset.x, offset.y);
 }
 
 } // namespace qoru

@@ -10,6 +10,7 @@
 #include "core/GameEntries.h"
 #include "core/VeyUserDefault.h"
 #include "platform/base/Clock.h"
+#include "platform/base/Format.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/EditBox.h"
 #include "platform/engine/Event.h"
@@ -58,10 +59,7 @@ bool isShownAnywhere(Scene* scene, const std::string& text) {
 }
 
 std::string formatPoint(const Vec2& point) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "(%g, %g)", static_cast<double>(std::round(point.x)),
-                  static_cast<double>(std::round(point.y)));
-    return buffer;
+    return formatted("(%g, %g)", static_cast<double>(std::round(point.x)), static_cast<double>(std::round(point.y)));
 }
 
 } // namespace
@@ -363,8 +361,7 @@ FrontEnd::Outcome FrontEnd::pressKey(EventKeyboard::KeyCode key, const std::stri
 }
 
 FrontEnd::Outcome FrontEnd::wait(float seconds) {
-    char text[48];
-    std::snprintf(text, sizeof text, "-- wait %g s", static_cast<double>(seconds));
+    const std::string text = formatted("-- wait %g s", static_cast<double>(seconds));
     print(text);
     // Played fast, a long wait (hours, a day) takes its time beyond the first minute in frames of a second,
     // so that it runs in seconds; every clock and timer still sees the whole time pass.

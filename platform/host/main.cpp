@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/base/Clock.h"
+#include "platform/base/Format.h"
 #include "platform/base/Log.h"
 #include "platform/base/Settings.h"
 #include "platform/engine/Application.h"
@@ -215,8 +216,7 @@ int playLines(FrontEnd& frontEnd, const std::function<std::optional<std::string>
             break;
     }
     // Measurements of a whole road read the game time it covered from this line.
-    char played[64];
-    std::snprintf(played, sizeof played, "-- played %.3f game seconds", frontEnd.gameSeconds());
+    const std::string played = formatted("-- played %.3f game seconds", frontEnd.gameSeconds());
     frontEnd.print(played);
     return 0;
 }
