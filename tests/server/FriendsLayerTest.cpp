@@ -86,6 +86,13 @@ protected:
         command(100002, HttpCommandBody::request(bob, goods));
         return ann;
     }
+    // Bob asks for the goods and Ann gives it: the gift waits for Bob's next list. Gives Bob's account.
+    std::string bobGiftedByAnn(int goods) {
+        std::string ann = annAskedByBob(goods);
+        std::string bob = account("bob");
+        command(100006, HttpCommandBody::sendGift(ann, bob, goods));
+        return bob;
+    }
 
     // Opens the screen as the account and waits for its first list.
     FriendsLayer* open(const std::string& uid) {
@@ -196,11 +203,7 @@ TEST_F(FriendsScreen, ASecondTapOnOkWhileThePopUpClosesSendsOneGift) {
 }
 
 TEST_F(FriendsScreen, AGiftOfGoodsTheGameDoesNotKnowIsNotGranted) {
-    std::string bob = account("bob");
-    std::string ann = account("ann");
-    command(100004, HttpCommandBody::addFriend(ann, bob));
-    command(100002, HttpCommandBody::request(bob, 9999));
-    command(100006, HttpCommandBody::sendGift(ann, bob, 9999));
+    std::string bob = bobGiftedByAnn(9999);
 
     LogCapture log;
     open(bob);
@@ -350,11 +353,7 @@ TEST_F(FriendsScreenLateReply, AGiftConfirmedAfterThePlayerLeftTakesTheItemAndPa
 }
 
 TEST_F(FriendsScreenLateReply, AFriendsGiftInAListAnsweredAfterThePlayerLeftReachesTheBagOnce) {
-    std::string bob = account("bob");
-    std::string ann = account("ann");
-    command(100004, HttpCommandBody::addFriend(ann, bob));
-    command(100002, HttpCommandBody::request(bob, 12));
-    command(100006, HttpCommandBody::sendGift(ann, bob, 12));
+    std::string bob = bobGiftedByAnn(12);
     server->setReplyDelay(delayMs);
 
     manager()->uid = bob;
