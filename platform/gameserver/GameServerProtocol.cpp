@@ -128,10 +128,12 @@ GameServerProtocol::GameServerProtocol(GameServerOptions options) : options_(std
 int64_t GameServerProtocol::now() const { return options_.clock(); }
 
 int GameServerProtocol::commandNumber(const std::string& body) {
+    // The last "cmd" counts, as it does when the command is carried out.
+    std::string command;
     for (auto& [name, value] : parseForm(body))
         if (name == "cmd")
-            return numberOfCommand(value);
-    return START;
+            command = value;
+    return numberOfCommand(command);
 }
 
 GameServerProtocol::Reply GameServerProtocol::refusal(int status) { return failure(status, "服务器错误"); }
