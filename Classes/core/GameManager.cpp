@@ -24,6 +24,7 @@
 #include "platform/base/Format.h"
 #include "platform/base/Log.h"
 #include "platform/base/Random.h"
+#include "server/FriendsGiftListener.h"
 #include "story/EventLayer.h"
 #include "ui/ChapterTransitionLayer.h"
 #include "ui/PopUpLayer.h"
@@ -117,6 +118,12 @@ GameManager::~GameManager() {
     m_gameAudio->release();
     m_player->release();
     delete m_plovex;
+}
+
+FriendsGiftListener* GameManager::getFriendsGiftListener() {
+    if (!m_friendsGiftListener)
+        m_friendsGiftListener = std::make_unique<FriendsGiftListener>();
+    return m_friendsGiftListener.get();
 }
 
 void GameManager::readPlist() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "platform/base/Ref.h"
@@ -15,6 +16,7 @@ class Scheduler;
 } // namespace qoru
 
 class EventLayer;
+class FriendsGiftListener;
 class GameAudio;
 class GameMovie;
 class Plovex_android;
@@ -67,6 +69,9 @@ public:
     GameAudio* getGameAudio() const { return m_gameAudio; }
     GameMovie* getGameMovie() const { return m_gameMovie; }
     Plovex_android* getPlovex() const { return m_plovex; }
+    // The listener of the friends' gift replies, made on first use; it lives as long as the game state, so a
+    // reply that comes after the friends screen has gone still reaches the profile.
+    FriendsGiftListener* getFriendsGiftListener();
     // The battle runs its nodes' actions here; its speed button sets the scheduler's time scale.
     qoru::Scheduler* getBattleScheduler() const { return m_battleScheduler; }
     qoru::ActionManager* getBattleActionManager() const { return m_battleActionManager; }
@@ -211,6 +216,7 @@ private:
     GameMovie* m_gameMovie = nullptr;
     qoru::Scheduler* m_battleScheduler = nullptr;
     qoru::ActionManager* m_battleActionManager = nullptr;
+    std::unique_ptr<FriendsGiftListener> m_friendsGiftListener;
     // The frame hook that ticks the battle scheduler.
     int m_battleTick = 0;
 };

@@ -92,6 +92,7 @@ bool TreasureLayer::init() {
     jinNangCount = 0;
     liHeCount = 0;
     jinNangCountdown = liHeCountdown = 0;
+    jinNangClockCounted = liHeClockCounted = false;
     pendingChest = 0;
     getGameManager()->setNowTimeFromServer(0);
 
@@ -217,18 +218,24 @@ void TreasureLayer::updateUIAfterGetTime() {
     int64_t now = getGameManager()->getNowTimeFromServer();
     if (now <= 0)
         return;
-    auto arrive = [now](const Chest& chest, int64_t last, int& countdown, Value& count, Label* countLabel) {
+    auto arrive = [now](const Chest& chest, int64_t last, int& countdown, Value& count, Label* countLabel,
+                        bool& counted) {
         int64_t remaining = last + chest.period - now;
         if (remaining <= 0) {
             countdown = 0;
-            count = count.asInt() + 1;
-            countLabel->setString(count.asString());
+            // Another screen's request brings the clock again: the opening it frees is counted once.
+            if (!counted) {
+                counted = true;
+                count = count.asInt() + 1;
+                countLabel->setString(count.asString());
+            }
         } else {
             countdown = static_cast<int>(std::min<int64_t>(remaining, INT32_MAX));
         }
     };
-    arrive(jinNang(), lastOpen(jinNang()).asInt(), jinNangCountdown, jinNangCount, jinNangCountLabel);
-    arrive(liHe(), lastOpen(liHe()).asInt(), liHeCountdown, liHeCount, liHeCountLabel);
+    arrive(jinNang(), lastOpen(jinNang()).asInt(), jinNangCountdown, jinNangCount, jinNangCountLabel,
+           jinNangClockCounted);
+    arrive(liHe(), lastOpen(liHe()).asInt(), liHeCountdown, liHeCount, liHeCountLabel, liHeClockCounted);
     if (canGetJinNangForFree())
         setImage(jinNangButton, freeImage);
     if (canGetLiHeForFree())
@@ -276,7 +283,7 @@ void TreasureLayer::openTipsCallBack(Ref*) { press(jinNang(), 1); }
 
 void TreasureLayer::openChestCallBack(Ref*) { press(liHe(), 2); }
 
-void TreasureLayer::endVideoFor(const Chest& chest, Value& count, Label* countLabel, int& countdown,
+void TreasureLayer::endVideoFor(const Chest& chest, Value& count, Label* countLabel, int& countdown, bool& clockCounted,
                                 BoMenuItemSpriteScale* button) {
     Player* player = getPlayer();
     int held = vouchers(chest);
@@ -290,6 +297,7 @@ void TreasureLayer::endVideoFor(const Chest& chest, Value& count, Label* countLa
         // The countdown has fallen each second since the clock came, so this is the server's time now.
         lastOpen(chest) = static_cast<int>(getGameManager()->getNowTimeFromServer() - countdown);
         countdown = chest.period;
+        clockCounted = false;
         setImage(button, chest.paidImage);
     }
     count = count.asInt() - 1;
@@ -301,10 +309,10 @@ void TreasureLayer::showTVAdsEnd() {
     int chest = pendingChest;
     pendingChest = 0;
     if (chest == 1) {
-        endVideoFor(jinNang(), jinNangCount, jinNangCountLabel, jinNangCountdown, jinNangButton);
+        endVideoFor(jinNang(), jinNangCount, jinNangCountLabel, jinNangCountdown, jinNangClockCounted, jinNangButton);
         openJinNang();
     } else if (chest == 2) {
-        endVideoFor(liHe(), liHeCount, liHeCountLabel, liHeCountdown, liHeButton);
+        endVideoFor(liHe(), liHeCount, liHeCountLabel, liHeCountdown, liHeClockCounted, liHeButton);
         openLiHe();
     }
 }

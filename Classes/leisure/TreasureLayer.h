@@ -80,7 +80,7 @@ private:
                     const std::function<void(qoru::Ref*)>& onPress);
     void press(const Chest& chest, int chestNumber);
     void endVideoFor(const Chest& chest, qoru::Value& count, qoru::Label* countLabel, int& countdown,
-                     BoMenuItemSpriteScale* button);
+                     bool& clockCounted, BoMenuItemSpriteScale* button);
     // Distinct draws from the gift pool and the chest's extra ids, granted and saved.
     qoru::ValueVector draw(const Chest& chest);
     static void setImage(BoMenuItemSpriteScale* button, const std::string& frame);
@@ -96,6 +96,9 @@ private:
     int pendingChest = 0;
     int jinNangCountdown = 0;
     int liHeCountdown = 0;
+    // Whether the count holds the opening that the clock frees, until a free opening restarts the countdown.
+    bool jinNangClockCounted = false;
+    bool liHeClockCounted = false;
     qoru::EventListenerCustom* videoListener = nullptr;
     qoru::EventListenerCustom* clockListener = nullptr;
 };

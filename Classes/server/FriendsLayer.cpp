@@ -22,6 +22,7 @@
 #include "platform/engine/Sprite.h"
 #include "platform/engine/SpriteFrameCache.h"
 #include "server/AskForGiftLayer.h"
+#include "server/FriendsGiftListener.h"
 #include "server/HttpCommandBody.h"
 #include "server/HttpFriendsListResponse.h"
 #include "server/HttpMessageFactory.h"
@@ -37,16 +38,16 @@ using namespace qoru;
 
 namespace {
 
-// The replies the screen hears, in the order it registers for them.
+// The replies the screen hears, in the order it registers for them. The send reply goes to the gift
+// listener, which outlives the screen.
 constexpr int listReply = 100003;
 constexpr int requestReply = 100002;
 constexpr int nicknameReply = 100009;
 constexpr int avatarReply = 100008;
 constexpr int addReply = 100004;
-constexpr int sendReply = 100006;
 constexpr int deleteReply = 100005;
 constexpr int refererCommand = 100007;
-constexpr int heardNumbers[] = {listReply, requestReply, nicknameReply, avatarReply, addReply, sendReply, deleteReply};
+constexpr int heardNumbers[] = {listReply, requestReply, nicknameReply, avatarReply, addReply, deleteReply};
 
 constexpr const char* cooldownTick = "scheduleRequestCDTime";
 const Color3B black(0, 0, 0);
@@ -75,7 +76,7 @@ bool FriendsLayer::init() {
     if (!ELayer::init())
         return false;
     setName("FriendsLayer");
-    giftItem = 0;
+    requestedItem = 0;
     GameManager* manager = getGameManager();
     manager->setsceneTag(sceneTagOfFriends);
     if (!SpriteFrameCache::getInstance()->findSpriteFrame("btn_x.png"))
@@ -114,7 +115,9 @@ bool FriendsLayer::init() {
     Menu* menu = Menu::create(notice, refresh, nullptr);
     menu->setPosition(Vec2::ZERO);
     addChild(menu, 0);
-    VeyClass::addSprite("haoyou_bg_5.png", origin + Vec2(180, 166), this, 0);
+    Sprite* inviteFrame = ScreenArt::picture("haoyou_bg_5.png");
+    inviteFrame->setPosition(origin + Vec2(180, 166));
+    addChild(inviteFrame, 0);
 
     inviteCodeBox = EditBox::create(Size(280, 40), Scale9Sprite::create("blank.png"));
     inviteCodeBox->setReturnType(EditBox::KeyboardReturnType::DONE);
@@ -128,6 +131,8 @@ bool FriendsLayer::init() {
     inviteCodeBox->setName("inviteCode");
     addChild(inviteCodeBox, 11);
 
+    // Registered before the screen, so the screen takes a list first and the gift it brings after.
+    manager->getFriendsGiftListener()->setScreen(this);
     initSelfMessage();
     initFriendMessage();
 
@@ -149,6 +154,15 @@ void FriendsLayer::onExit() {
     for (int number : heardNumbers)
         factory->unRegisterHttpResponse(number, this);
     factory->unRegisterHttpResponse(startReply, this);
+    leaveGiftListener();
+}
+
+FriendsLayer::~FriendsLayer() { leaveGiftListener(); }
+
+void FriendsLayer::leaveGiftListener() {
+    FriendsGiftListener* gifts = getGameManager()->getFriendsGiftListener();
+    if (gifts->getScreen() == this)
+        gifts->setScreen(nullptr);
 }
 
 void FriendsLayer::buildAvatarChoices() {
@@ -349,8 +363,16 @@ void FriendsLayer::onNeedCallBack(Ref*) {
 }
 
 void FriendsLayer::askForGift(int goodsId) {
-    confirm(" 确定要向好友需求一个", goodsTitle(goodsId), "吗？",
-            [this, goodsId] { sendCommand(requestReply, HttpCommandBody::request(getGameManager()->uid, goodsId)); });
+    confirm(" 确定要向好友需求一个", goodsTitle(goodsId), "吗？", [this, goodsId] {
+        // One request at a time, so the reply that starts the cooldown names the item it was sent for.
+        if (requestedItem != 0) {
+            log("FriendsLayer: a request for goods %d still waits for its reply; goods %d is not asked for",
+                requestedItem, goodsId);
+            return;
+        }
+        requestedItem = goodsId;
+        sendCommand(requestReply, HttpCommandBody::request(getGameManager()->uid, goodsId));
+    });
 }
 
 FriendsLayer::PopUp FriendsLayer::openPopUp(int z, const std::string& panelImage) {
@@ -581,19 +603,13 @@ void FriendsLayer::sendGift(Ref* sender, const std::string& uid) {
     QORU_FAIL_IF_VOID(!icon, "FriendsLayer: a requested item without a node");
     int item = icon->getTag();
     confirm(" 确定要向好友赠送一个", goodsTitle(item), "吗？", [this, uid, item] {
-        // One gift at a time, so each reply pays for the item it was sent with.
-        if (giftItem != 0) {
-            log("FriendsLayer: a gift of goods %d still waits for its reply; goods %d is not sent", giftItem, item);
-            return;
-        }
         const ValueMap& bag = getPlayer()->forever.bagMap;
         auto owned = bag.find(std::to_string(item));
         if (owned == bag.end() || owned->second.asInt() < 1) {
             getGameManager()->addALertWithStr(this, "没有足够的道具");
             return;
         }
-        giftItem = item;
-        sendCommand(sendReply, HttpCommandBody::sendGift(getGameManager()->uid, uid, item));
+        getGameManager()->getFriendsGiftListener()->sendGift(uid, item);
     });
 }
 
@@ -609,14 +625,20 @@ void FriendsLayer::httpResponseCallBack(int msgNumber, HttpResponseObject* respo
             refreshList();
         }
         return;
-    case requestReply:
+    case requestReply: {
+        int asked = requestedItem;
+        requestedItem = 0;
         if (!response->success)
             return;
         if (auto* request = dynamic_cast<HttpRequestGiftResponse*>(response))
             manager->request_cd = request->request_cd;
+        // The reply names no item: the one asked for is what the own panel shows during the cooldown.
+        if (asked != 0)
+            manager->request_item = asked;
         manager->addALertWithStr(this, "需求成功");
         updateNeedBtn();
         return;
+    }
     case avatarReply:
         if (response->success)
             manager->addALertWithStr(this, "修改成功");
@@ -644,29 +666,24 @@ void FriendsLayer::httpResponseCallBack(int msgNumber, HttpResponseObject* respo
             refreshList();
         }
         return;
-    case sendReply: {
-        int sent = giftItem;
-        giftItem = 0;
-        if (!response->success)
-            return;
-        QORU_FAIL_IF_VOID(sent == 0, "FriendsLayer: a gift reply came with no gift waiting; nothing changes");
-        manager->addALertWithStr(this, "赠送成功");
-        Player* player = getPlayer();
-        player->addGoods(38, 1);
-        player->removeGoods(sent, 1);
-        player->saveProfile();
-        refreshList();
-        return;
-    }
     default: return;
     }
 }
 
 void FriendsLayer::httpRequestFailed(int msgNumber) {
-    if (msgNumber == sendReply)
-        giftItem = 0;
+    if (msgNumber == requestReply)
+        requestedItem = 0;
     else if (msgNumber == nicknameReply)
         restorePreviousNickname();
+}
+
+void FriendsLayer::giftSent() {
+    getGameManager()->addALertWithStr(this, "赠送成功");
+    refreshList();
+}
+
+int FriendsLayer::getPendingGiftItem() const {
+    return GameManager::shareGameManager()->getFriendsGiftListener()->getPendingGiftItem();
 }
 
 void FriendsLayer::restorePreviousNickname() {
@@ -693,19 +710,6 @@ void FriendsLayer::handleListReply(HttpResponseObject* response) {
     } else {
         updateNeedBtn();
     }
-    if (list->gifts.empty())
-        return;
-    const GiftInfo& gift = list->gifts.front();
-    // The id comes from the server: only goods the game knows reach the bag.
-    std::string title = goodsTitle(gift.item_id);
-    if (manager->rewardMap.count(std::to_string(gift.item_id)) == 0) {
-        log("FriendsLayer: a gift of unknown goods %d from %s is not granted", gift.item_id, gift.uid.c_str());
-        return;
-    }
-    Player* player = getPlayer();
-    player->addGoods(gift.item_id, 1);
-    player->saveProfile();
-    showReceivedGift(gift.nickname, gift.item_id);
 }
 
 void FriendsLayer::showReceivedGift(const std::string& giverNickname, int itemId) {

@@ -24,7 +24,7 @@ class BoMenuItemSpriteScale;
 // The friends screen: the own panel (avatar, level, uid, nickname, the item request with its cooldown), the
 // friend table with the items friends ask for, and the invite-code box. Everything the player does here is a
 // command to the game server; the account data live in the game manager's memory, and only the goods of
-// gifts reach the saved profile.
+// gifts reach the saved profile. The gifts' replies are taken by FriendsGiftListener, which tells the screen.
 class FriendsLayer : public ELayer,
                      public gameObject,
                      public qoru::TableViewDataSource,
@@ -33,6 +33,7 @@ class FriendsLayer : public ELayer,
 public:
     static qoru::Scene* createScene();
     QORU_CREATE_FUNC(FriendsLayer)
+    ~FriendsLayer() override;
 
     bool init() override;
     void onEnter() override;
@@ -55,11 +56,14 @@ public:
     void deleteFriend(qoru::Ref* sender, const std::string& uid, const std::string& friendNickname);
     void sendGift(qoru::Ref* sender, const std::string& uid);
 
-    // Modifies: the game manager's account fields; for a gift, the bag and diamonds (saved).
+    // Modifies: the game manager's account fields; a successful request also remembers the item asked for.
     void httpResponseCallBack(int msgNumber, HttpResponseObject* response) override;
-    // A gift without a reply frees the way for the next one; a nickname change without one is undone.
+    // A request without a reply frees the way for the next one; a nickname change without one is undone.
     // Modifies: the game manager's nickname.
     void httpRequestFailed(int msgNumber) override;
+    // The gift listener's news: a gift went out and was paid for; a friend's gift went into the bag.
+    void giftSent();
+    void showReceivedGift(const std::string& giverNickname, int itemId);
 
     qoru::Size tableCellSizeForIndex(qoru::TableView* table, ssize_t idx) override;
     qoru::TableViewCell* tableCellAtIndex(qoru::TableView* table, ssize_t idx) override;
@@ -80,7 +84,7 @@ public:
 
     const std::vector<FriendsInfo>& getFriendList() const { return friendList; }
     const std::vector<int>& getAvatarChoices() const { return avatarChoices; }
-    int getPendingGiftItem() const { return giftItem; }
+    int getPendingGiftItem() const;
 
     static constexpr int sceneTagOfFriends = 6;
     static constexpr int emptySlot = 100;
@@ -112,8 +116,8 @@ private:
     void refreshList();
     void onAddClicked();
     void handleListReply(HttpResponseObject* response);
-    void showReceivedGift(const std::string& giverNickname, int itemId);
     void reloadOwnPanel();
+    void leaveGiftListener();
     void restorePreviousNickname();
 
     qoru::TableView* friendTable = nullptr;
@@ -128,8 +132,8 @@ private:
     qoru::ValueVector clothIds;
     std::vector<int> avatarChoices;
     std::vector<FriendsInfo> friendList;
-    // The goods id of the one gift being sent; 0 while none waits for its reply.
-    int giftItem = 0;
+    // The goods id of the one request that waits for its reply; 0 while none does.
+    int requestedItem = 0;
     // The nickname before the change that waits for its reply, put back when the change fails.
     std::string previousNickname;
 };

@@ -19,7 +19,8 @@ std::unique_ptr<GameServer>& backgroundServer() {
 } // namespace
 
 GameServer::GameServer(GameServerOptions options)
-    : protocol_(options), http_(std::make_unique<httplib::Server>()), keyed_(!options.signingKey.empty()) {}
+    : protocol_(options), replyDelayMs_(options.replyDelayMs), failures_(options.failures),
+      http_(std::make_unique<httplib::Server>()), keyed_(!options.signingKey.empty()) {}
 
 GameServer::~GameServer() { stop(); }
 
@@ -43,14 +44,24 @@ bool GameServer::start(int port) {
             ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
     http_->Post("/index.php", [this](const httplib::Request& request, httplib::Response& response) {
+        if (answerAsFailing(request.body, response))
+            return;
+        // Carried out before the wait: the reply is late, not the command.
         GameServerProtocol::Reply reply = protocol_.handle(request.body);
+        holdReply();
         response.status = reply.status;
         response.set_content(reply.json, "application/json; charset=utf-8");
     });
     http_->Get("/deploy/timestamp.php", [this](const httplib::Request&, httplib::Response& response) {
-        response.set_content(std::to_string(protocol_.now()) + "\n", "text/plain");
+        std::string time = std::to_string(protocol_.now()) + "\n";
+        holdReply();
+        response.set_content(time, "text/plain");
     });
 
+    {
+        std::lock_guard lock(stopMutex_);
+        stopping_ = false;
+    }
     if (port == 0) {
         port_ = http_->bind_to_any_port("127.0.0.1");
         QORU_FAIL_IF(port_ <= 0, false, "GameServer: cannot bind a port on 127.0.0.1");
@@ -70,11 +81,44 @@ bool GameServer::start(int port) {
 void GameServer::stop() {
     if (!running_)
         return;
+    {
+        std::lock_guard lock(stopMutex_);
+        stopping_ = true;
+    }
+    stopSignal_.notify_all();
     http_->stop();
     if (thread_.joinable())
         thread_.join();
     running_ = false;
     log("GameServer: stopped");
+}
+
+void GameServer::holdReply() {
+    int delay = replyDelayMs_;
+    if (delay <= 0)
+        return;
+    std::unique_lock lock(stopMutex_);
+    stopSignal_.wait_for(lock, std::chrono::milliseconds(delay), [this] { return stopping_; });
+}
+
+bool GameServer::answerAsFailing(const std::string& body, httplib::Response& response) {
+    int number = GameServerProtocol::commandNumber(body);
+    auto failing = failures_.find(number);
+    if (failing == failures_.end())
+        return false;
+    holdReply();
+    if (failing->second == GameServerOptions::noAnswer) {
+        log("GameServer: command %d is set to fail; the connection closes without a reply", number);
+        // A content provider that gives up ends the connection after the headers, before any reply.
+        response.set_content_provider(
+            1, "application/json", [](size_t, size_t, httplib::DataSink&) { return false; }, nullptr);
+        return true;
+    }
+    log("GameServer: command %d is set to fail with status %d", number, failing->second);
+    GameServerProtocol::Reply reply = GameServerProtocol::refusal(failing->second);
+    response.status = reply.status;
+    response.set_content(reply.json, "application/json; charset=utf-8");
+    return true;
 }
 
 std::string GameServer::startInBackground(Settings& settings) {

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -8,7 +12,8 @@
 
 namespace httplib {
 class Server;
-}
+struct Response;
+} // namespace httplib
 
 namespace qoru {
 
@@ -16,7 +21,8 @@ class Settings;
 
 // The stand-in game server on loopback: the command endpoint "/index.php" (POST, signed form
 // bodies, JSON replies) and the time-stamp service "/deploy/timestamp.php" (GET, decimal seconds).
-// It binds 127.0.0.1 only and serves on a thread pool of its own.
+// It binds 127.0.0.1 only and serves on a thread pool of its own. The options may hold every reply back
+// for a while and make chosen commands fail, so that tests and scripts meet late and lost replies.
 class GameServer {
 public:
     explicit GameServer(GameServerOptions options);
@@ -30,6 +36,9 @@ public:
     void stop();
     bool isRunning() const { return running_; }
     int port() const { return port_; }
+    // The reply delay of the options, changed while the server runs: a test makes its accounts at once and
+    // then meets late replies.
+    void setReplyDelay(int milliseconds) { replyDelayMs_ = milliseconds > 0 ? milliseconds : 0; }
     // "http://127.0.0.1:<port>", and the two service URLs under it.
     std::string baseUrl() const;
     std::string apiUrl() const { return baseUrl() + "/index.php"; }
@@ -43,7 +52,17 @@ public:
     static void stopBackground();
 
 private:
+    // Waits out the reply delay; a stop ends the wait at once.
+    void holdReply();
+    // Answers a command that the options make fail. False when the command is to be carried out.
+    bool answerAsFailing(const std::string& body, httplib::Response& response);
+
     GameServerProtocol protocol_;
+    std::atomic<int> replyDelayMs_ = 0;
+    std::map<int, int> failures_;
+    std::mutex stopMutex_;
+    std::condition_variable stopSignal_;
+    bool stopping_ = false;
     std::unique_ptr<httplib::Server> http_;
     std::thread thread_;
     int port_ = 0;

@@ -54,6 +54,58 @@ std::string field(const std::map<std::string, std::string>& fields, const std::s
     return it == fields.end() ? "" : it->second;
 }
 
+enum Command : int {
+    START = 100001,
+    REQUEST = 100002,
+    FRIENDS = 100003,
+    ADD_FRIEND = 100004,
+    DEL_FRIEND = 100005,
+    SEND_GIFT = 100006,
+    REFERER = 100007,
+    MODIFY_AVATAR = 100008,
+    MODIFY_NICKNAME = 100009,
+};
+
+// The game's message number of a "cmd" value; the start command is the one without a name.
+int numberOfCommand(const std::string& command) {
+    static const std::map<std::string, int> numbers{
+        {"", START},
+        {"start", START},
+        {"request", REQUEST},
+        {"friends", FRIENDS},
+        {"add_friend", ADD_FRIEND},
+        {"del_friend", DEL_FRIEND},
+        {"send_gift", SEND_GIFT},
+        {"referer", REFERER},
+        {"modify_avatar", MODIFY_AVATAR},
+        {"modify_nickname", MODIFY_NICKNAME},
+    };
+    auto it = numbers.find(command);
+    return it == numbers.end() ? 0 : it->second;
+}
+
+// "NUMBER:STATUS" or "NUMBER:none" entries, apart by commas or blanks.
+std::map<int, int> failuresOf(const std::string& text) {
+    std::map<int, int> failures;
+    std::string spaced = text;
+    std::replace(spaced.begin(), spaced.end(), ',', ' ');
+    std::istringstream entries(spaced);
+    std::string entry;
+    while (entries >> entry) {
+        size_t colon = entry.find(':');
+        std::optional<int64_t> number =
+            colon == std::string::npos ? std::nullopt : wholeNumber(entry.substr(0, colon), 1, INT_MAX);
+        std::string outcome = colon == std::string::npos ? "" : entry.substr(colon + 1);
+        std::optional<int64_t> status = wholeNumber(outcome, 100, 599);
+        if (!number || (!status && outcome != "none")) {
+            log("GameServer: \"server.fail\" entry \"%s\" is not NUMBER:STATUS or NUMBER:none; skipped", entry.c_str());
+            continue;
+        }
+        failures[static_cast<int>(*number)] = status ? static_cast<int>(*status) : GameServerOptions::noAnswer;
+    }
+    return failures;
+}
+
 } // namespace
 
 GameServerOptions GameServerOptions::fromSettings(const Settings& settings) {
@@ -63,6 +115,8 @@ GameServerOptions GameServerOptions::fromSettings(const Settings& settings) {
     options.maxClockSkew = settings.getInt("server.max_skew", 300);
     options.requestCooldown = settings.getInt("server.request_cd", 3600);
     options.dataFile = settings.getString("server.data");
+    options.replyDelayMs = std::max(0, settings.getInt("server.reply_delay_ms", 0));
+    options.failures = failuresOf(settings.getString("server.fail"));
     return options;
 }
 
@@ -72,6 +126,17 @@ GameServerProtocol::GameServerProtocol(GameServerOptions options) : options_(std
 }
 
 int64_t GameServerProtocol::now() const { return options_.clock(); }
+
+int GameServerProtocol::commandNumber(const std::string& body) {
+    // The last "cmd" counts, as it does when the command is carried out.
+    std::string command;
+    for (auto& [name, value] : parseForm(body))
+        if (name == "cmd")
+            command = value;
+    return numberOfCommand(command);
+}
+
+GameServerProtocol::Reply GameServerProtocol::refusal(int status) { return failure(status, "服务器错误"); }
 
 std::string GameServerProtocol::sign(const std::string& packageId, int64_t timeStamp, const std::string& signingKey) {
     return md5Hex(packageId + std::to_string(timeStamp) + signingKey);
@@ -109,31 +174,24 @@ GameServerProtocol::Reply GameServerProtocol::handle(const std::string& body) {
     }
 
     std::lock_guard lock(mutex_);
-    std::string command = field(fields, "cmd");
-    if (command.empty() || command == "start")
+    int command = numberOfCommand(field(fields, "cmd"));
+    if (command == START)
         return start(fields, deviceText);
     Account* account = find(field(fields, "uid"));
     if (!account)
         return failure(200, "用户不存在");
     Reply reply;
-    if (command == "request")
-        reply = request(*account, fields);
-    else if (command == "friends")
-        return friendsList(*account);
-    else if (command == "add_friend")
-        reply = addFriend(*account, fields);
-    else if (command == "del_friend")
-        reply = delFriend(*account, fields);
-    else if (command == "send_gift")
-        reply = sendGift(*account, fields);
-    else if (command == "referer")
-        reply = referer(*account, fields);
-    else if (command == "modify_avatar")
-        reply = modifyAvatar(*account, fields);
-    else if (command == "modify_nickname")
-        reply = modifyNickname(*account, fields);
-    else
-        return failure(400, "未知命令");
+    switch (command) {
+    case REQUEST: reply = request(*account, fields); break;
+    case FRIENDS: return friendsList(*account);
+    case ADD_FRIEND: reply = addFriend(*account, fields); break;
+    case DEL_FRIEND: reply = delFriend(*account, fields); break;
+    case SEND_GIFT: reply = sendGift(*account, fields); break;
+    case REFERER: reply = referer(*account, fields); break;
+    case MODIFY_AVATAR: reply = modifyAvatar(*account, fields); break;
+    case MODIFY_NICKNAME: reply = modifyNickname(*account, fields); break;
+    default: return failure(400, "未知命令");
+    }
     save();
     return reply;
 }

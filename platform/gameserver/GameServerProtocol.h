@@ -25,8 +25,17 @@ struct GameServerOptions {
     std::string dataFile;
     // The server's clock; the device clock unless set.
     std::function<int64_t()> clock;
+    // Milliseconds that every reply waits before it goes out, the command being carried out at once, so
+    // that a player can leave a screen while its reply is on its way. The game gives up after 5 s.
+    int replyDelayMs = 0;
+    // Commands that fail, by message number: the HTTP status they are answered with, or noAnswer for a
+    // connection closed without a reply. A failing command is not carried out.
+    std::map<int, int> failures;
+    static constexpr int noAnswer = 0;
 
-    // From "server.signing_key", "server.package", "server.max_skew", "server.request_cd", "server.data".
+    // From "server.signing_key", "server.package", "server.max_skew", "server.request_cd", "server.data",
+    // "server.reply_delay_ms" and "server.fail" (entries "NUMBER:STATUS" or "NUMBER:none", apart by
+    // commas or blanks; an entry of another form is logged and skipped).
     static GameServerOptions fromSettings(const Settings& settings);
 };
 
@@ -44,6 +53,11 @@ public:
     // One POST body: the command's own fields, then "bid", "hash" and "ts".
     Reply handle(const std::string& body);
     int64_t now() const;
+    // The message number of a command body by its "cmd" (100001 for the start command, which has none);
+    // 0 for a command the server does not know.
+    static int commandNumber(const std::string& body);
+    // The reply of a command that fails with the status.
+    static Reply refusal(int status);
     // The hash the game sends for a package identifier and time stamp.
     static std::string sign(const std::string& packageId, int64_t timeStamp, const std::string& signingKey);
 

@@ -11,6 +11,7 @@
 #include "core/VeyUserDefault.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Format.h"
+#include "platform/base/Settings.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/EditBox.h"
 #include "platform/engine/Event.h"
@@ -65,8 +66,18 @@ std::string formatPoint(const Vec2& point) {
 } // namespace
 
 FrontEnd::FrontEnd(std::FILE* out, bool fast) : out_(out), fast_(fast) {
+    if (!fast_)
+        return;
+    setDeviceTime(deviceTime());
+    // Requests are stamped with the game time, so that a reply the server holds back is awaited only once
+    // that much game time has passed: until then the frames run on and the player may leave the screen.
+    replyDelay_ = std::max(0, Settings::shared().getInt("server.reply_delay_ms", 0)) / 1000.0;
+    HttpClient::getInstance()->setSendClock([this] { return gameSeconds_; });
+}
+
+FrontEnd::~FrontEnd() {
     if (fast_)
-        setDeviceTime(deviceTime());
+        HttpClient::getInstance()->setSendClock(nullptr);
 }
 
 void FrontEnd::print(const std::string& line) {
@@ -94,8 +105,9 @@ void FrontEnd::frame(float dt) {
 
 void FrontEnd::settleNetwork() {
     HttpClient* client = HttpClient::getInstance();
+    double dueBy = gameSeconds_ - replyDelay_;
     auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(maxNetworkWaitSeconds);
-    while (client->pendingCount() > 0 && std::chrono::steady_clock::now() < giveUp) {
+    while (client->pendingSentBy(dueBy) > 0 && std::chrono::steady_clock::now() < giveUp) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         client->poll();
     }

@@ -22,6 +22,9 @@ public:
     // Fast: `wait` runs its frames at once and moves the (then fixed) device clock along; otherwise
     // waits take real time.
     FrontEnd(std::FILE* out, bool fast);
+    ~FrontEnd();
+    FrontEnd(const FrontEnd&) = delete;
+    FrontEnd& operator=(const FrontEnd&) = delete;
 
     Outcome run(const HostCommand& command);
     // Runs one frame of dt and moves the device clock when it is fixed (always so when fast).
@@ -58,7 +61,9 @@ private:
     Outcome listEntries();
     Outcome shot(const std::string& file);
 
-    // Fast play: waits, up to maxNetworkWaitSeconds of real time, for the requests in flight.
+    // Fast play: waits, up to maxNetworkWaitSeconds of real time, for the requests in flight whose replies
+    // are due: those sent at least the stand-in server's reply delay ("server.reply_delay_ms") of game
+    // time ago.
     void settleNetwork();
     static constexpr int maxNetworkWaitSeconds = 6;
     // A fast wait runs this many seconds in frames of 1/60 s, the rest in frames of longWaitFrame.
@@ -72,6 +77,7 @@ private:
     std::set<int> fingersDown_;
     double pendingClock_ = 0;
     double gameSeconds_ = 0;
+    double replyDelay_ = 0;
 };
 
 } // namespace qoru::host

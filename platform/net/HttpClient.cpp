@@ -14,6 +14,7 @@ struct HttpClient::Transfer {
     std::vector<char> body;
     size_t replyLimit = 0;
     bool tooLarge = false;
+    double sentAt = 0;
     curl_slist* headers = nullptr;
     char error[CURL_ERROR_SIZE] = {};
 
@@ -78,6 +79,7 @@ void HttpClient::send(HttpRequest* request) {
     auto type = request->getRequestType();
     auto transfer = std::make_unique<Transfer>();
     transfer->request = request;
+    transfer->sentAt = sendClock_ ? sendClock_() : 0;
     transfer->easy = curl_easy_init();
     auto* multi = static_cast<CURLM*>(multi_);
     if (type == HttpRequest::Type::UNKNOWN || !transfer->easy) {
@@ -116,6 +118,14 @@ void HttpClient::send(HttpRequest* request) {
         return;
     }
     transfers_[easy] = std::move(transfer);
+}
+
+size_t HttpClient::pendingSentBy(double time) const {
+    size_t count = refused_.size();
+    for (const auto& [easy, transfer] : transfers_)
+        if (transfer->sentAt <= time)
+            ++count;
+    return count;
 }
 
 void HttpClient::poll() {

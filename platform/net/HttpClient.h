@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -34,6 +35,11 @@ public:
 
     // Requests sent and not yet delivered.
     size_t pendingCount() const { return transfers_.size() + refused_.size(); }
+    // The clock that stamps each request as it is sent, in seconds; without one every stamp is 0. The
+    // host's fast play sets its game time here, to tell the replies that are due from those on their way.
+    void setSendClock(std::function<double()> clock) { sendClock_ = std::move(clock); }
+    // Requests stamped at or before the time and not yet delivered; a refused one counts as soon as sent.
+    size_t pendingSentBy(double time) const;
     // Moves the transfers on and delivers the ones that ended; the frame hook calls it.
     void poll();
 
@@ -44,6 +50,7 @@ private:
     void* multi_ = nullptr;
     std::map<void*, std::unique_ptr<Transfer>> transfers_;
     std::vector<HttpResponse*> refused_;
+    std::function<double()> sendClock_;
     int connectTimeout_ = 30;
     int readTimeout_ = 60;
 };

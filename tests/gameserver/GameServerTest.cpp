@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <future>
+#include <map>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -12,8 +15,10 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/base/Clock.h"
+#include "platform/base/Log.h"
 #include "platform/base/Settings.h"
 #include "platform/gameserver/GameServer.h"
+#include "support/TestFolder.h"
 
 using namespace qoru;
 
@@ -25,6 +30,16 @@ GameServerOptions testOptions() {
     options.packageId = "com.plovex.test";
     options.clock = [] { return int64_t{1700000000}; };
     return options;
+}
+
+std::string signedStart(const std::string& device) {
+    return "device=" + device +
+           "&bid=com.plovex.test&hash=" + GameServerProtocol::sign("com.plovex.test", 1700000000, "Kx4mQ9wRt2LpZ7") +
+           "&ts=1700000000";
+}
+
+httplib::Result postStart(httplib::Client& client, const std::string& device) {
+    return client.Post("/index.php", signedStart(device), "application/x-www-form-urlencoded");
 }
 
 TEST(GameServer, ServesBothServicesOnLoopbackOnAChosenPort) {
@@ -132,6 +147,104 @@ TEST(GameServer, StartsInTheBackgroundUnlessTheSettingsNameAServer) {
     named.set("server.api", "http://game.example.org/index.php");
     EXPECT_EQ(GameServer::startInBackground(named), "");
     EXPECT_EQ(named.getString("server.api"), "http://game.example.org/index.php");
+}
+
+TEST(GameServer, ADelayedReplyComesAfterTheDelayWhileTheCommandIsCarriedOutAtOnce) {
+    GameServerOptions options = testOptions();
+    options.replyDelayMs = 400;
+    GameServer server(options);
+    ASSERT_TRUE(server.start(0));
+    auto sent = std::chrono::steady_clock::now();
+    auto late = std::async(std::launch::async, [&] {
+        httplib::Client client("127.0.0.1", server.port());
+        return postStart(client, "first")->body;
+    });
+    // The second device is answered after the first one's account was made, though that reply still waits.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    httplib::Client client("127.0.0.1", server.port());
+    auto second = postStart(client, "second");
+    ASSERT_TRUE(second);
+    EXPECT_EQ(nlohmann::json::parse(second->body).at("uid"), "10002");
+    EXPECT_EQ(nlohmann::json::parse(late.get()).at("uid"), "10001");
+    EXPECT_GE(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(400));
+}
+
+TEST(GameServer, AStopDoesNotWaitOutADelayedReply) {
+    GameServerOptions options = testOptions();
+    options.replyDelayMs = 60000;
+    GameServer server(options);
+    ASSERT_TRUE(server.start(0));
+    auto waiting = std::async(std::launch::async, [&] {
+        httplib::Client client("127.0.0.1", server.port());
+        return static_cast<bool>(client.Get("/deploy/timestamp.php"));
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    server.stop();
+    EXPECT_EQ(waiting.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+}
+
+TEST(GameServer, AFailingCommandIsAnsweredAsSetAndNotCarriedOut) {
+    struct Case {
+        const char* setting;
+        int status; // 0: no reply at all
+    };
+    for (const Case& c : {Case{"100001:503", 503}, Case{"100001:none", 0}, Case{"100003:500,100001:404", 404}}) {
+        SCOPED_TRACE(c.setting);
+        Settings settings;
+        settings.set("server.signing_key", "Kx4mQ9wRt2LpZ7");
+        settings.set("server.package", "com.plovex.test");
+        settings.set("server.fail", c.setting);
+        GameServerOptions options = GameServerOptions::fromSettings(settings);
+        options.clock = testOptions().clock;
+        TestFolder folder;
+        options.dataFile = folder.path() + "/accounts.json";
+        GameServer failing(options);
+        ASSERT_TRUE(failing.start(0));
+        httplib::Client client("127.0.0.1", failing.port());
+        auto reply = postStart(client, "a");
+        if (c.status == 0) {
+            EXPECT_FALSE(reply);
+        } else {
+            ASSERT_TRUE(reply);
+            EXPECT_EQ(reply->status, c.status);
+            EXPECT_EQ(nlohmann::json::parse(reply->body).at("success"), false);
+        }
+        EXPECT_TRUE(client.Get("/deploy/timestamp.php")) << "the time service never fails";
+        failing.stop();
+
+        // The same accounts without the failure give another device the first uid: the failed start made none.
+        options.failures.clear();
+        GameServer server(options);
+        ASSERT_TRUE(server.start(0));
+        httplib::Client plain("127.0.0.1", server.port());
+        auto start = postStart(plain, "b");
+        ASSERT_TRUE(start);
+        EXPECT_EQ(nlohmann::json::parse(start->body).at("uid"), "10001");
+    }
+}
+
+TEST(GameServerOptions, ReadTheDelayAndTheFailingCommandsFromTheSettings) {
+    struct Case {
+        const char* fail;
+        std::map<int, int> failures;
+        bool logged;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"", {}, false},
+             {"100006:500", {{100006, 500}}, false},
+             {"100006:none, 100003:502", {{100006, GameServerOptions::noAnswer}, {100003, 502}}, false},
+             {"100006 100003:ok 7:700 100002:404", {{100002, 404}}, true},
+         }) {
+        SCOPED_TRACE(c.fail);
+        Settings settings;
+        settings.set("server.fail", c.fail);
+        settings.set("server.reply_delay_ms", "1500");
+        LogCapture log;
+        GameServerOptions options = GameServerOptions::fromSettings(settings);
+        EXPECT_EQ(options.failures, c.failures);
+        EXPECT_EQ(options.replyDelayMs, 1500);
+        EXPECT_EQ(log.contains("server.fail"), c.logged);
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/Settings.h"
 #include "platform/base/TaskQueue.h"
+#include "platform/gameserver/GameServer.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/EditBox.h"
 #include "platform/engine/EntryRegistry.h"
@@ -23,6 +24,7 @@
 #include "platform/java/JavaHost.h"
 #include "platform/java/JavaNatives.h"
 #include "platform/java/JniHelper.h"
+#include "platform/net/HttpClient.h"
 #include "support/Stage.h"
 
 using namespace qoru;
@@ -330,4 +332,37 @@ TEST_F(FrontEndTest, GameSecondsCountTheFramesOfWaitsAndTaps) {
     EXPECT_EQ(play("wait 2"), Outcome::CONTINUE);
     EXPECT_EQ(play("tap 10 10"), Outcome::CONTINUE);
     EXPECT_NEAR(frontEnd.gameSeconds(), 2 + 1.0 / 60, 1e-4);
+}
+
+// Played fast, a reply that the stand-in server holds back comes when that much game time has passed since
+// its request, and not before: the frames in between run without it.
+TEST_F(FrontEndTest, ADelayedReplyArrivesOnceItsDelayOfGameTimeHasPassed) {
+    GameServerOptions options;
+    options.signingKey = "Kx4mQ9wRt2LpZ7";
+    options.packageId = "com.plovex.test";
+    options.replyDelayMs = 300;
+    GameServer server(options);
+    ASSERT_TRUE(server.start(0));
+    Settings::shared().set("server.reply_delay_ms", "300");
+    Transcript delayedTranscript;
+    FrontEnd delayed(delayedTranscript.file(), true);
+    for (int frame = 0; frame < 30; ++frame)
+        delayed.frame(1.0f / 60);
+
+    double sentAt = delayed.gameSeconds();
+    double arrivedAt = -1;
+    auto* request = new HttpRequest();
+    request->setUrl(server.timeUrl());
+    request->setRequestType(HttpRequest::Type::GET);
+    request->setResponseCallback([&](HttpClient*, HttpResponse*) { arrivedAt = delayed.gameSeconds(); });
+    HttpClient::getInstance()->send(request);
+    request->release();
+
+    for (int frame = 0; frame < 12; ++frame)
+        delayed.frame(1.0f / 60);
+    EXPECT_LT(arrivedAt, 0) << "a fifth of a second after its request the reply is still on its way";
+    for (int frame = 0; frame < 30 && arrivedAt < 0; ++frame)
+        delayed.frame(1.0f / 60);
+    EXPECT_GE(arrivedAt - sentAt, 0.3 - 1e-6);
+    EXPECT_LT(arrivedAt - sentAt, 0.3 + 2.0 / 60);
 }

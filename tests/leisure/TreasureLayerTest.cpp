@@ -13,6 +13,7 @@
 #include "platform/engine/Layer.h"
 #include "platform/engine/Scene.h"
 #include "platform/java/JavaHost.h"
+#include "server/HttpServer.h"
 #include "support/LoopbackServer.h"
 
 using namespace qoru;
@@ -127,6 +128,31 @@ TEST_F(Treasure, AFreeOpeningPlaysAVideoAndOneVideoOpensOneChestOnce) {
     // The restarted countdown shows from the next tick.
     stage.advance(1);
     EXPECT_TRUE(stage.showsText("07:59:59后免费"));
+}
+
+TEST_F(Treasure, ClockRepliesHeardTwiceFreeOneOpening) {
+    TreasureLayer* chests = open();
+    // Another request for the clock, a second screen's say, is heard by the open pop-up too.
+    HttpServer::getInstance()->sendTimeRequest();
+    ASSERT_TRUE(LoopbackServer::settle(stage));
+    EXPECT_EQ(chests->getJinNangCount(), 1);
+    EXPECT_EQ(chests->getLiHeCount(), 1);
+
+    int before = goodsInBag();
+    ASSERT_TRUE(stage.tap(stage.findByName("openJinNang")));
+    videoEnds();
+    EXPECT_EQ(goodsInBag(), before + 3);
+    EXPECT_EQ(chests->getJinNangCount(), 0);
+
+    // After the free opening the clock counts nothing more.
+    HttpServer::getInstance()->sendTimeRequest();
+    ASSERT_TRUE(LoopbackServer::settle(stage));
+    EXPECT_EQ(chests->getJinNangCount(), 0);
+    EXPECT_EQ(chests->getLiHeCount(), 1);
+    profile().forever.diamond = 0;
+    ASSERT_TRUE(stage.tap(stage.findByName("openJinNang")));
+    EXPECT_EQ(JavaHost::shared().callCount("c2d_showTVAd"), 1) << "no second free opening";
+    EXPECT_EQ(goodsInBag(), before + 3);
 }
 
 TEST_F(Treasure, VouchersAreSpentBeforeTheClock) {

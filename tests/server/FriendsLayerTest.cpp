@@ -16,6 +16,7 @@
 #include "platform/engine/Menu.h"
 #include "platform/engine/MenuItem.h"
 #include "platform/engine/Scene.h"
+#include "platform/engine/SpriteFrameCache.h"
 #include "platform/engine/TableView.h"
 #include "platform/java/JavaHost.h"
 #include "platform/net/HttpClient.h"
@@ -27,6 +28,8 @@
 #include "server/HttpServer.h"
 #include "server/HttpStartResponse.h"
 #include "support/LoopbackServer.h"
+#include "support/TestFolder.h"
+#include "support/TestPictures.h"
 
 using namespace qoru;
 
@@ -82,6 +85,13 @@ protected:
         command(100004, HttpCommandBody::addFriend(ann, bob));
         command(100002, HttpCommandBody::request(bob, goods));
         return ann;
+    }
+    // Bob asks for the goods and Ann gives it: the gift waits for Bob's next list. Gives Bob's account.
+    std::string bobGiftedByAnn(int goods) {
+        std::string ann = annAskedByBob(goods);
+        std::string bob = account("bob");
+        command(100006, HttpCommandBody::sendGift(ann, bob, goods));
+        return bob;
     }
 
     // Opens the screen as the account and waits for its first list.
@@ -193,11 +203,7 @@ TEST_F(FriendsScreen, ASecondTapOnOkWhileThePopUpClosesSendsOneGift) {
 }
 
 TEST_F(FriendsScreen, AGiftOfGoodsTheGameDoesNotKnowIsNotGranted) {
-    std::string bob = account("bob");
-    std::string ann = account("ann");
-    command(100004, HttpCommandBody::addFriend(ann, bob));
-    command(100002, HttpCommandBody::request(bob, 9999));
-    command(100006, HttpCommandBody::sendGift(ann, bob, 9999));
+    std::string bob = bobGiftedByAnn(9999);
 
     LogCapture log;
     open(bob);
@@ -262,6 +268,28 @@ TEST_P(FriendsScreenLostCommand, AGiftWithoutAReplyCostsNothingAndTheNextGiftGoe
     EXPECT_EQ(profile().forever.diamond.asInt(), diamonds + 1);
 }
 
+TEST_P(FriendsScreenLostCommand, ARequestWithoutAReplyRemembersNoItemAndTheNextOneGoesOut) {
+    std::string bob = account("bob");
+    std::string ann = account("ann");
+    command(100004, HttpCommandBody::addFriend(ann, bob));
+    open(ann);
+    auto ask = [&](const char* item) {
+        ASSERT_TRUE(stage.tap(stage.findByName("request")));
+        stage.advance(0.5f);
+        ASSERT_TRUE(stage.tap(stage.findByName(item)));
+        stage.advance(0.5f);
+        confirmPopUp();
+    };
+
+    withBrokenSetting([&] { ask("item13"); });
+    EXPECT_EQ(manager()->request_item, 0);
+    EXPECT_TRUE(stage.findByName("request")->isVisible());
+
+    ask("item12");
+    EXPECT_TRUE(stage.showsText("需求成功"));
+    EXPECT_EQ(manager()->request_item, 12);
+}
+
 TEST_P(FriendsScreenLostCommand, ANicknameChangeWithoutAReplyIsUndone) {
     std::string ann = account("ann");
     open(ann);
@@ -284,6 +312,66 @@ INSTANTIATE_TEST_SUITE_P(Failures, FriendsScreenLostCommand,
                                          LostCommand{"NoAnswer", "server.api", "http://127.0.0.1:1/api"},
                                          LostCommand{"NotSent", "server.signing_key", ""}),
                          [](const testing::TestParamInfo<LostCommand>& info) { return std::string(info.param.name); });
+
+// The server holds its replies back while the player leaves the friends screen for the bag; the replies that
+// move goods still count, once.
+class FriendsScreenLateReply : public FriendsScreen {
+protected:
+    static constexpr int delayMs = 1500;
+
+    void leaveForTheBag() {
+        ASSERT_TRUE(stage.tapPicture("main_btn_4.png"));
+        stage.frames(2);
+        ASSERT_EQ(stage.find<FriendsLayer>(), nullptr);
+    }
+};
+
+TEST_F(FriendsScreenLateReply, AGiftConfirmedAfterThePlayerLeftTakesTheItemAndPaysTheDiamond) {
+    std::string ann = annAskedByBob(12);
+    profile().addGoods(12, 2);
+    int diamonds = profile().forever.diamond.asInt();
+    open(ann);
+    server->setReplyDelay(delayMs);
+
+    ASSERT_TRUE(stage.tap(stage.findByName("requested")));
+    stage.advance(0.5f);
+    ASSERT_TRUE(stage.tapPicture("btn_sure_s.png"));
+    stage.advance(0.3f);
+    leaveForTheBag();
+    EXPECT_EQ(bag(12), 2) << "the reply is still on its way";
+    settle();
+    EXPECT_EQ(bag(12), 1);
+    EXPECT_EQ(profile().forever.diamond.asInt(), diamonds + 1);
+    Player* saved = reloaded();
+    EXPECT_EQ(saved->forever.bagMap["12"].asInt(), 1);
+    EXPECT_EQ(saved->forever.diamond.asInt(), diamonds + 1);
+
+    // The late reply freed the way for the next gift.
+    server->setReplyDelay(0);
+    FriendsLayer* screen = open(ann);
+    EXPECT_EQ(screen->getPendingGiftItem(), 0);
+}
+
+TEST_F(FriendsScreenLateReply, AFriendsGiftInAListAnsweredAfterThePlayerLeftReachesTheBagOnce) {
+    std::string bob = bobGiftedByAnn(12);
+    server->setReplyDelay(delayMs);
+
+    manager()->uid = bob;
+    stage.run(FriendsLayer::createScene());
+    // The opening curtain takes every touch until it has gone.
+    stage.advance(1.0f);
+    leaveForTheBag();
+    EXPECT_EQ(bag(12), 0) << "the list is still on its way";
+    settle();
+    EXPECT_EQ(bag(12), 1);
+    EXPECT_EQ(reloaded()->forever.bagMap["12"].asInt(), 1);
+
+    // The server handed the gift out with that list; the next list brings none.
+    server->setReplyDelay(0);
+    open(bob);
+    EXPECT_EQ(bag(12), 1);
+    EXPECT_FALSE(stage.showsText("送了你一个"));
+}
 
 TEST_F(FriendsScreen, DeletingSendsTheUidAndConfirmsWithTheNickname) {
     std::string bob = account("bob");
@@ -394,6 +482,52 @@ TEST_F(FriendsScreen, AskingForAnItemStartsTheCooldown) {
     EXPECT_GT(manager()->request_cd, 0);
     auto* request = dynamic_cast<MenuItem*>(stage.findByName("request"));
     EXPECT_FALSE(request->isEnabled());
+}
+
+TEST_F(FriendsScreen, ASuccessfulRequestShowsTheItemAskedForDuringTheCooldown) {
+    std::string bob = account("bob");
+    std::string ann = account("ann");
+    command(100004, HttpCommandBody::addFriend(ann, bob));
+    ASSERT_EQ(manager()->request_item, 0);
+    open(ann);
+    ASSERT_TRUE(stage.tap(stage.findByName("request")));
+    stage.advance(0.5f);
+    ASSERT_TRUE(stage.tap(stage.findByName("item13")));
+    stage.advance(0.5f);
+    confirmPopUp();
+    EXPECT_EQ(manager()->request_item, 13);
+    Node* gray = stage.findByPicture("goods/icon_13.jpg");
+    ASSERT_NE(gray, nullptr) << "the gray icon of the item stands in the button's place";
+    EXPECT_EQ(gray->getName(), "grayRequestIcon");
+    EXPECT_FALSE(stage.findByName("request")->isVisible());
+    EXPECT_TRUE(stage.showsText("01:00"));
+}
+
+TEST_F(FriendsScreen, TheInviteFrameIsTheSheetsFrameWhenOneIsLoadedElseThePicture) {
+    std::string ann = account("ann");
+    open(ann);
+    Node* picture = stage.findByPicture("haoyou_bg_5.png");
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->getContentSize(), Size(300, 50)) << "the sample assets' picture file";
+
+    // A sheet whose frame of that name is smaller than the file.
+    TestFolder sheets;
+    ValueMap frame{{"textureRect", "{{0,0},{240,44}}"},
+                   {"spriteOffset", "{0,0}"},
+                   {"textureRotated", false},
+                   {"spriteSourceSize", "{240,44}"},
+                   {"spriteSize", "{240,44}"}};
+    ValueMap metadata{{"format", 3}, {"realTextureFileName", "friends.png"}, {"textureFileName", "friends.png"}};
+    sheets.write("friends.plist",
+                 propertyListText(ValueMap{{"frames", ValueMap{{"haoyou_bg_5.png", frame}}}, {"metadata", metadata}}));
+    sheets.write("friends.png", pngBytes(256, 64));
+    std::string sheet = sheets.path() + "/friends.plist";
+    SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
+    open(ann);
+    Node* fromSheet = stage.findByPicture("haoyou_bg_5.png");
+    ASSERT_NE(fromSheet, nullptr);
+    EXPECT_EQ(fromSheet->getContentSize(), Size(240, 44));
+    SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(sheet);
 }
 
 TEST_F(FriendsScreen, PickerListsTheFixedItemsFourToARowTopRowFirst) {

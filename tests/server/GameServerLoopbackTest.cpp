@@ -1,4 +1,5 @@
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "platform/engine/Director.h"
 #include "platform/engine/EventDispatcher.h"
 #include "platform/engine/Scene.h"
+#include "platform/gameserver/GameServerProtocol.h"
 #include "platform/net/HttpClient.h"
 #include "server/HttpCommandBody.h"
 #include "server/HttpFriendsListResponse.h"
@@ -71,7 +73,10 @@ public:
         }
     }
 
+    void httpRequestFailed(int msgNumber) override { failed.push_back(msgNumber); }
+
     std::vector<Heard> heard;
+    std::vector<int> failed;
 
 private:
     std::string name_;
@@ -272,6 +277,19 @@ TEST_F(GameServerLoopback, CommandToNoServerReachesNoScreen) {
     send(100001, "device=ann");
     EXPECT_TRUE(screen.heard.empty());
     EXPECT_TRUE(log.contains("http response error!!!!!!"));
+}
+
+TEST_F(GameServerLoopback, ACommandTheServerIsSetToFailReachesNoScreenAndIsReportedAsFailed) {
+    for (int outcome : {503, qoru::GameServerOptions::noAnswer}) {
+        SCOPED_TRACE(outcome);
+        server_ = std::make_unique<LoopbackServer>([] { return kNow; }, 0, std::map<int, int>{{100003, outcome}});
+        std::string uid = startAccount("ann");
+        ASSERT_FALSE(uid.empty()) << "other commands are answered";
+        Screen screen("friends");
+        send(100003, HttpCommandBody::friends(uid));
+        EXPECT_TRUE(screen.heard.empty());
+        EXPECT_EQ(screen.failed, std::vector<int>{100003});
+    }
 }
 
 TEST_F(GameServerLoopback, AnAddressLeftAtAutoCountsAsUnset) {

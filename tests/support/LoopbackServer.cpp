@@ -8,11 +8,13 @@
 #include "platform/net/HttpClient.h"
 #include "support/Stage.h"
 
-LoopbackServer::LoopbackServer(std::function<int64_t()> clock) {
+LoopbackServer::LoopbackServer(std::function<int64_t()> clock, int replyDelayMs, std::map<int, int> failures) {
     qoru::GameServerOptions options;
     options.signingKey = signingKey;
     options.packageId = packageId;
     options.clock = std::move(clock);
+    options.replyDelayMs = replyDelayMs;
+    options.failures = std::move(failures);
     server_ = std::make_unique<qoru::GameServer>(options);
     if (!server_->start(0))
         return;
@@ -24,6 +26,11 @@ LoopbackServer::LoopbackServer(std::function<int64_t()> clock) {
 }
 
 LoopbackServer::~LoopbackServer() { stop(); }
+
+void LoopbackServer::setReplyDelay(int milliseconds) {
+    if (server_)
+        server_->setReplyDelay(milliseconds);
+}
 
 bool LoopbackServer::running() const { return server_ && server_->isRunning(); }
 
