@@ -100,6 +100,7 @@ bool HotSpring::init() {
     listener->setSwallowTouches(true);
     listener->onTouchBegan = [this](Touch* touch, Event* event) { return onTouchBegan(touch, event); };
     listener->onTouchEnded = [this](Touch* touch, Event* event) { onTouchEnded(touch, event); };
+    listener->onTouchCancelled = [this](Touch* touch, Event* event) { onTouchCancelled(touch, event); };
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
 
     Sprite* background = ScreenArt::picture("bg/bg_ny.jpg");
@@ -361,17 +362,24 @@ bool HotSpring::onTouchBegan(Touch* touch, Event*) {
 }
 
 void HotSpring::onTouchEnded(Touch*, Event*) {
-    if (minusSprite) {
-        minusSprite->setScale(1);
-        plusSprite->setScale(1);
-        unscheduleAllCallbacks();
-    }
+    stopStepping();
     if (!isBathRunning())
         return;
     int now = static_cast<int>(VeyClass::getNowTime());
     if (now == lastTapTime)
         randEvent();
     lastTapTime = now;
+}
+
+// A touch the phone cancels is no tap: it only ends a hold.
+void HotSpring::onTouchCancelled(Touch*, Event*) { stopStepping(); }
+
+void HotSpring::stopStepping() {
+    if (minusSprite) {
+        minusSprite->setScale(1);
+        plusSprite->setScale(1);
+        unscheduleAllCallbacks();
+    }
 }
 
 void HotSpring::step(int delta) {

@@ -36,6 +36,7 @@ public:
     bool init() override;
     virtual bool onTouchBegan(qoru::Touch* touch, qoru::Event* event);
     virtual void onTouchEnded(qoru::Touch* touch, qoru::Event* event);
+    virtual void onTouchCancelled(qoru::Touch* touch, qoru::Event* event);
     void onEventFin(EventLayer* event) override {}
 
     qoru::Size cellSizeForTable(qoru::TableView* table) override;
@@ -56,6 +57,8 @@ public:
     void step(int delta);
     void downUpdate(float dt);
     void upUpdate(float dt);
+    // The end of a hold on either sign, by a lifted finger or a cancelled touch.
+    void stopStepping();
 
     // The start button. Modifies: "diamond", "hotSpringTimeLine", "hotSpringTimeHour", "hotSpringPersonID",
     // the game manager's bath clock and stamina period; saves the profile.
