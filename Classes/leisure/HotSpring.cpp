@@ -157,6 +157,11 @@ bool HotSpring::initData() {
     return true;
 }
 
+bool HotSpring::isTopLevel(const ValueMap& row) {
+    // A level without a row cannot be left, as the highest one cannot.
+    return getPlayer()->forever.hotSpringLevel.asInt() >= maxLevel || row.empty();
+}
+
 void HotSpring::removeViews() {
     if (bathLayer) {
         bathLayer->removeFromParent();
@@ -252,7 +257,7 @@ void HotSpring::initChoseUI() {
     levelUp->addChild(sparkle);
 
     Label* hint = nullptr;
-    if (level >= maxLevel)
+    if (isTopLevel(row))
         hint = label("温泉已达最高级", 18);
     else if (hours < need)
         hint = label(formatted("已泡温泉%d小时\n", hours) + formatted("再泡%d小时后可升级", need - hours), 20);
@@ -629,11 +634,9 @@ void HotSpring::levelUpFrame() {
     });
 
     const ValueMap row = levelRow();
-    int level = getPlayer()->forever.hotSpringLevel.asInt();
     int hours = getPlayer()->forever.hotSpringHours.asInt();
     int need = valueAt(row, "hours").asInt();
-    // A level without a row cannot be left, as the highest one cannot.
-    bool top = level >= maxLevel || row.empty();
+    bool top = isTopLevel(row);
     Label* text = nullptr;
     if (top)
         text = label("温泉已达最高级", 18, Color3B(0, 0, 0));

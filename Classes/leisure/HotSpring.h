@@ -118,6 +118,9 @@ private:
     HotSpring();
     // The row of the current spring level; empty when the table has none.
     qoru::ValueMap levelRow();
+    // Whether the spring is at its top level, given the level's row: the highest level, or one the table
+    // has no row for.
+    bool isTopLevel(const qoru::ValueMap& row);
     // The stamina bar's fill in whole per cent, the same when the view opens as on each tick.
     float powerPercent();
     void removeViews();
