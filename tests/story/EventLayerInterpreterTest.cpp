@@ -24,6 +24,16 @@ protected:
     size_t eventLayersOnStage() {
         return stage.collect([](Node* node) { return dynamic_cast<EventLayer*>(node) != nullptr; }).size();
     }
+    // The naming intro's event in the guide, with endings enough for its skip, and a tap on that skip.
+    bool tapGuideSkipOfTheNamingIntro() {
+        manager()->setisGuide(true);
+        profile().forever.limitPower = Value(60);
+        start(1);
+        stage.frames(1);
+        bool tapped = stage.tapPicture("btn_skip.png");
+        stage.frames(2);
+        return tapped;
+    }
 };
 
 } // namespace
@@ -127,12 +137,7 @@ TEST_F(Interpreter, GuideSkipOfTheNamingIntroLeadsToNamingWithoutIntro) {
         intros.push_back(intro);
         return Scene::create();
     });
-    manager()->setisGuide(true);
-    profile().forever.limitPower = Value(60);
-    start(1);
-    stage.frames(1);
-    ASSERT_TRUE(stage.tapPicture("btn_skip.png"));
-    stage.frames(2);
+    ASSERT_TRUE(tapGuideSkipOfTheNamingIntro());
     EXPECT_EQ(intros, std::vector<bool>{false});
     EXPECT_NE(stage.scene(), hostScene);
     EXPECT_TRUE(manager()->getisGuide());
@@ -305,12 +310,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Interpreter, WithoutANamingSceneTheGuideSkipOfTheNamingIntroLogsAndTheIntroGoesOn) {
     LogCapture logs;
-    manager()->setisGuide(true);
-    profile().forever.limitPower = Value(60);
-    start(1);
-    stage.frames(1);
-    ASSERT_TRUE(stage.tapPicture("btn_skip.png"));
-    stage.frames(2);
+    ASSERT_TRUE(tapGuideSkipOfTheNamingIntro());
     EXPECT_NE(event(), nullptr);
     EXPECT_FALSE(event()->isFinishing());
     EXPECT_FALSE(logs.lines().empty());
