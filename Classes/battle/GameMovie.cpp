@@ -17,15 +17,20 @@ Animation* GameMovie::getMovieWithId(int id) {
     SpriteFrameCache* cache = SpriteFrameCache::getInstance();
     cache->addSpriteFramesWithFile(sheet);
 
+    size_t count = 0;
     auto known = frameCounts.find(id);
-    if (known == frameCounts.end()) {
+    if (known != frameCounts.end()) {
+        count = known->second;
+    } else {
         ValueMap plist = FileUtils::getInstance()->getValueMapFromFile(sheet);
         const Value& frames = valueAt(plist, "frames");
-        known = frameCounts.emplace(id, frames.getType() == Value::Type::MAP ? frames.asValueMap().size() : 0).first;
+        count = frames.getType() == Value::Type::MAP ? frames.asValueMap().size() : 0;
+        // A sheet that gave no frames is read again next time: it may have been missing only for now.
+        if (count > 0)
+            frameCounts.emplace(id, count);
+        else
+            log("GameMovie: the skill sheet %s has no frames", sheet.c_str());
     }
-    const size_t count = known->second;
-    if (count == 0)
-        log("GameMovie: the skill sheet %s has no frames", sheet.c_str());
 
     std::vector<SpriteFrame*> list;
     for (size_t k = 1; k <= count; ++k) {

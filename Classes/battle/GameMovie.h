@@ -18,12 +18,13 @@ public:
     // A new animation of the skill's frames "skill_%d_%d.png", 0.1 s each, played once. Loads the skill's
     // sheet "textures/tSkill_%d.plist" into the frame cache first (the battle unloads it). A sheet without
     // frames, or frames missing from it, log and give an animation of the frames that are there. The count
-    // of a skill's frames is read from its sheet on the first call only. Autoreleased.
+    // of a skill's frames is read from its sheet until a call finds some, and kept from then on.
+    // Autoreleased.
     qoru::Animation* getMovieWithId(int id);
 
     static constexpr float frameDelay = 0.1f;
 
 private:
-    // The frames each skill's sheet lists, read once: a movie is asked for once or twice a turn.
+    // The frames each skill's sheet lists, above 0 only, read once: a movie is asked for once or twice a turn.
     std::unordered_map<int, size_t> frameCounts;
 };

@@ -329,6 +329,7 @@ void attackLayer::clearMonsterSlot(monsterCard* card) {
     for (int i = 0; i < monsterSlotCount; ++i)
         if (i == card->getTag() && monsterIdInSlot(i) == card->getMonsterId())
             monsterSlots[i] = Value(formatted("%d|%d", i, 0));
+    decided = decided || isOneSideDown();
 }
 
 void attackLayer::dropMonster(monsterCard* card) {
@@ -344,6 +345,7 @@ void attackLayer::dropTeammate(teammatesCard* card) {
     for (Value& id : lineup)
         if (id.asInt() == card->getteammatesId())
             id = Value(0);
+    decided = decided || isOneSideDown();
     auto it = std::find(teammateCards.begin(), teammateCards.end(), card);
     if (it != teammateCards.end()) {
         teammateCards.erase(it);
@@ -634,9 +636,7 @@ void attackLayer::CallFom(teammatesCard* card, int damage) {
     later(1.2f, [this] { playerAttack(); });
 }
 
-bool attackLayer::checkEnd(float delay) {
-    if (battleOver)
-        return true;
+bool attackLayer::isOneSideDown() const {
     bool companionsDown = true;
     for (const Value& id : lineup)
         if (id.asInt() != 0)
@@ -645,7 +645,13 @@ bool attackLayer::checkEnd(float delay) {
     for (int i = 0; i < monsterSlotCount; ++i)
         if (monsterIdInSlot(i) != 0)
             monstersDown = false;
-    if (!companionsDown && !monstersDown)
+    return companionsDown || monstersDown;
+}
+
+bool attackLayer::checkEnd(float delay) {
+    if (battleOver)
+        return true;
+    if (!isOneSideDown())
         return false;
     battleOver = true;
     later(delay + 0.3f, [this] { calSettleInfo(); });
@@ -847,8 +853,9 @@ void attackLayer::onSpeed(Ref*) {
 }
 
 void attackLayer::onSkip(Ref*) {
-    // A battle already decided costs nothing and keeps its own stars.
-    if (battleOver)
+    // A battle already decided, though its last blow may still be landing, costs nothing and keeps its
+    // own stars.
+    if (battleOver || decided)
         return;
     const ValueMap worldMap = m_player->getBigWorldMap(WorldID);
     const Value& record = valueAt(worldMap, std::to_string(sectionId));
@@ -865,6 +872,7 @@ void attackLayer::onSkip(Ref*) {
     // Each node on the battle clock is paused by itself; the clock goes on for the next battle.
     m_gameManager->getBattleActionManager()->pauseAllRunningActions();
     m_player->forever.diamond = Value(m_player->forever.diamond.asInt() - 1);
-    m_player->saveProfile();
     addSettlement(3);
+    // Saved once the settlement has paid, so the diamond and the rewards it bought reach the file together.
+    m_player->saveProfile();
 }

@@ -103,7 +103,7 @@ private:
 
     // Modifies: the battle scheduler's time scale, which outlives the battle.
     void onSpeed(qoru::Ref* sender);
-    // Modifies: "diamond", saved at once, and the battle-over state.
+    // Modifies: "diamond" and the battle-over state; saves the profile once the settlement has paid.
     void onSkip(qoru::Ref* sender);
     void playBattleMusic();
     void addSettlement(int stars);
@@ -115,6 +115,8 @@ private:
     // Moves the counter onto a living entry, at most one lap; false when there is none.
     bool skipToLivingCompanion();
     bool skipToLivingMonster();
+    // Whether every companion or every monster is down.
+    bool isOneSideDown() const;
     // Empties the card's slot while it still holds that monster.
     void clearMonsterSlot(monsterCard* card);
     void dropMonster(monsterCard* card);
@@ -139,6 +141,9 @@ private:
     int monsterAttackCount = 0;
     // Set once the battle is decided or skipped: from then on no turn call-back acts.
     bool battleOver = false;
+    // Set when the last fall of a side is computed, before its blow lands and the end test runs: from then
+    // on the skip is refused.
+    bool decided = false;
     // The speed button's form, fixed when the screen is built: 1 locked, 2 two steps, 3 three steps.
     int speedSteps = 1;
 };

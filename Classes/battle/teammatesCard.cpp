@@ -48,6 +48,11 @@ std::string teammatesCard::fillFor(float percent) {
     return "WhackAMole/treat_s_3.png";
 }
 
+std::string teammatesCard::startFillFor(float percent) {
+    // The first fill draws its line at 79 per cent, so that 79.5 already shows the high picture.
+    return percent > 79 ? fillFor(100) : fillFor(percent);
+}
+
 bool teammatesCard::init(int id) {
     if (!Sprite::init())
         return false;
@@ -92,7 +97,7 @@ bool teammatesCard::init(int id) {
     addChild(hpBarBg, 3);
 
     float percent = barPercent(teammatesHp, teammatesMaxHp);
-    hpBar = battleArt::bar(fillFor(percent));
+    hpBar = battleArt::bar(startFillFor(percent));
     hpBar->setPosition(Vec2(size.width / 2, barY));
     hpBar->setPercentage(percent);
     addChild(hpBar, 100);

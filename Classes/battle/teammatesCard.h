@@ -71,8 +71,10 @@ public:
 
     // The share of the bar for the hit points, 0 when the record has no maximum.
     static float barPercent(int hp, int maxHp);
-    // The bar's picture at a share: low, middle or high.
+    // The bar's picture at a share: low below 50, middle below 80, else high.
     static std::string fillFor(float percent);
+    // The picture of a companion card's first fill: high above 79, else as above.
+    static std::string startFillFor(float percent);
 
     static constexpr int filledBeanTag = 100;
     static constexpr int emptyBeanTag = 200;

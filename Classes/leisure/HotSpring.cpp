@@ -100,6 +100,7 @@ bool HotSpring::init() {
     listener->setSwallowTouches(true);
     listener->onTouchBegan = [this](Touch* touch, Event* event) { return onTouchBegan(touch, event); };
     listener->onTouchEnded = [this](Touch* touch, Event* event) { onTouchEnded(touch, event); };
+    listener->onTouchCancelled = [this](Touch* touch, Event* event) { onTouchCancelled(touch, event); };
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
 
     Sprite* background = ScreenArt::picture("bg/bg_ny.jpg");
@@ -154,6 +155,11 @@ bool HotSpring::initData() {
     if (getGameManager()->getHotSpringTime() < 1)
         getGameManager()->initHotSpringTime();
     return true;
+}
+
+bool HotSpring::isTopLevel(const ValueMap& row) {
+    // A level without a row cannot be left, as the highest one cannot.
+    return getPlayer()->forever.hotSpringLevel.asInt() >= maxLevel || row.empty();
 }
 
 void HotSpring::removeViews() {
@@ -251,7 +257,7 @@ void HotSpring::initChoseUI() {
     levelUp->addChild(sparkle);
 
     Label* hint = nullptr;
-    if (level >= maxLevel)
+    if (isTopLevel(row))
         hint = label("温泉已达最高级", 18);
     else if (hours < need)
         hint = label(formatted("已泡温泉%d小时\n", hours) + formatted("再泡%d小时后可升级", need - hours), 20);
@@ -361,17 +367,24 @@ bool HotSpring::onTouchBegan(Touch* touch, Event*) {
 }
 
 void HotSpring::onTouchEnded(Touch*, Event*) {
-    if (minusSprite) {
-        minusSprite->setScale(1);
-        plusSprite->setScale(1);
-        unscheduleAllCallbacks();
-    }
+    stopStepping();
     if (!isBathRunning())
         return;
     int now = static_cast<int>(VeyClass::getNowTime());
     if (now == lastTapTime)
         randEvent();
     lastTapTime = now;
+}
+
+// A touch the phone cancels is no tap: it only ends a hold.
+void HotSpring::onTouchCancelled(Touch*, Event*) { stopStepping(); }
+
+void HotSpring::stopStepping() {
+    if (minusSprite) {
+        minusSprite->setScale(1);
+        plusSprite->setScale(1);
+        unscheduleAllCallbacks();
+    }
 }
 
 void HotSpring::step(int delta) {
@@ -621,11 +634,9 @@ void HotSpring::levelUpFrame() {
     });
 
     const ValueMap row = levelRow();
-    int level = getPlayer()->forever.hotSpringLevel.asInt();
     int hours = getPlayer()->forever.hotSpringHours.asInt();
     int need = valueAt(row, "hours").asInt();
-    // A level without a row cannot be left, as the highest one cannot.
-    bool top = level >= maxLevel || row.empty();
+    bool top = isTopLevel(row);
     Label* text = nullptr;
     if (top)
         text = label("温泉已达最高级", 18, Color3B(0, 0, 0));

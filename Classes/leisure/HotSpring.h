@@ -36,6 +36,7 @@ public:
     bool init() override;
     virtual bool onTouchBegan(qoru::Touch* touch, qoru::Event* event);
     virtual void onTouchEnded(qoru::Touch* touch, qoru::Event* event);
+    virtual void onTouchCancelled(qoru::Touch* touch, qoru::Event* event);
     void onEventFin(EventLayer* event) override {}
 
     qoru::Size cellSizeForTable(qoru::TableView* table) override;
@@ -56,6 +57,8 @@ public:
     void step(int delta);
     void downUpdate(float dt);
     void upUpdate(float dt);
+    // The end of a hold on either sign, by a lifted finger or a cancelled touch.
+    void stopStepping();
 
     // The start button. Modifies: "diamond", "hotSpringTimeLine", "hotSpringTimeHour", "hotSpringPersonID",
     // the game manager's bath clock and stamina period; saves the profile.
@@ -115,6 +118,9 @@ private:
     HotSpring();
     // The row of the current spring level; empty when the table has none.
     qoru::ValueMap levelRow();
+    // Whether the spring is at its top level, given the level's row: the highest level, or one the table
+    // has no row for.
+    bool isTopLevel(const qoru::ValueMap& row);
     // The stamina bar's fill in whole per cent, the same when the view opens as on each tick.
     float powerPercent();
     void removeViews();

@@ -133,6 +133,18 @@ void LinkLayer::initData() {
     layouts.erase(std::remove_if(layouts.begin(), layouts.end(),
                                  [](const Value& entry) { return entry.getType() != Value::Type::MAP; }),
                   layouts.end());
+    // A layout with an odd count of a kind can never be cleared, so it is dealt only when no other is left.
+    ValueVector clearable;
+    for (size_t k = 0; k < layouts.size(); ++k) {
+        if (oddKinds(layouts[k].asValueMap()).empty())
+            clearable.push_back(layouts[k]);
+        else
+            log("LinkLayer: layout %zu of %s has a kind an odd number of times; it is not dealt", k + 1, layoutFile);
+    }
+    if (!clearable.empty())
+        layouts.swap(clearable);
+    else if (!layouts.empty())
+        log("LinkLayer: no layout of %s can be cleared; one is dealt all the same", layoutFile);
     if (layouts.empty()) {
         log("LinkLayer: %s holds no layout; a built-in board stands in", layoutFile);
         layout = fallbackLayout();

@@ -201,17 +201,10 @@ void PracticeLayer::playGame(int id) {
         m_gameManager->addALertWithStr(this, valueAt(row, "lockDetail").asString());
         return;
     }
-    if (!SmallGames::hasFreePlay(m_player, id)) {
+    if (SmallGames::hasFreePlay(m_player, id))
+        SmallGames::startFreePlay(this, id);
+    else
         SmallGames::startPaidPlay(this, id, SmallGames::playPrice(id));
-        return;
-    }
-    if (id == SmallGames::diceId && m_player->forever.gold.asInt() < SmallGames::diceGoldNeeded) {
-        m_gameManager->addNoItemTipsLayer(this, 0);
-        return;
-    }
-    SmallGames::stampFreePlay(m_player, id);
-    smallGamesItemClicked(id, true);
-    m_player->saveProfile();
 }
 
 void PracticeLayer::smallGamesItemClicked(int gameId, bool freePlay) {

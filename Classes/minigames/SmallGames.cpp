@@ -88,24 +88,39 @@ Scene* SmallGames::practiceScene(int gameId, bool freePlay) {
     }
 }
 
-void SmallGames::startPaidPlay(Node* host, int gameId, int price) {
-    QORU_FAIL_IF_VOID(gameId < firstGame || gameId > lastGame, "SmallGames: no game %d to play", gameId);
+namespace {
+
+// A practice play, free or paid, from the menu or the result pop-up; a game without a practice scene is
+// charged nothing. Modifies: "smallGamesTime" or "diamond"; saves the profile.
+void startPlay(Node* host, int gameId, bool freePlay, int price) {
     GameManager* manager = GameManager::shareGameManager();
     Player* player = manager->getPlayer();
     boForever& account = player->forever;
-    if (account.diamond.asInt() < price) {
+    if (!freePlay && account.diamond.asInt() < price) {
         manager->addNoItemTipsLayer(host, 1);
         return;
     }
-    if (gameId == diceId && account.gold.asInt() < diceGoldNeeded) {
+    if (gameId == SmallGames::diceId && account.gold.asInt() < SmallGames::diceGoldNeeded) {
         manager->addNoItemTipsLayer(host, 0);
         return;
     }
-    account.diamond = Value(account.diamond.asInt() - price);
-    Scene* play = practiceScene(gameId, false);
+    // A play that cannot be shown takes nothing: the scene comes before the charge.
+    Scene* play = SmallGames::practiceScene(gameId, freePlay);
+    if (!play)
+        return;
+    if (freePlay)
+        SmallGames::stampFreePlay(player, gameId);
+    else
+        account.diamond = Value(account.diamond.asInt() - price);
     player->saveProfile();
     Director::getInstance()->replaceScene(play);
 }
+
+} // namespace
+
+void SmallGames::startPaidPlay(Node* host, int gameId, int price) { startPlay(host, gameId, false, price); }
+
+void SmallGames::startFreePlay(Node* host, int gameId) { startPlay(host, gameId, true, 0); }
 
 void SmallGames::loadCommonFrames() {
     SpriteFrameCache* frames = SpriteFrameCache::getInstance();

@@ -81,10 +81,15 @@ public:
     // A new scene of a practice play of the game; null for ids without a game.
     static qoru::Scene* practiceScene(int gameId, bool freePlay);
     // A paid practice play: too few diamonds, or for the dice too little gold, show the not-enough prompt
-    // on the host and charge nothing; otherwise the price is taken, the profile saved and the running
-    // scene replaced by the play.
+    // on the host and charge nothing; otherwise, once the play's scene is made, the price is taken, the
+    // profile saved and the running scene replaced by the play. A game without a scene takes nothing.
     // Modifies: "diamond"; saves the profile.
     static void startPaidPlay(qoru::Node* host, int gameId, int price);
+    // The day's free play: for the dice too little gold shows the not-enough prompt on the host and uses
+    // nothing; otherwise, once the play's scene is made, the day's play is stamped, the profile saved and the
+    // running scene replaced by the play. A game without a scene uses nothing.
+    // Modifies: "smallGamesTime"; saves the profile.
+    static void startFreePlay(qoru::Node* host, int gameId);
 
     // The common buttons and the result pop-up's frames, which the games' pop-ups show.
     static void loadCommonFrames();

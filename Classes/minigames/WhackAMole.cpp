@@ -152,8 +152,10 @@ void WhackAMole::startGame() {
     table->reloadData();
 
     auto* back = BoMenuItemSpriteScale::itemFromNormalSprite(
-        ScreenArt::frame("btn_back_m.png"), ScreenArt::frame("btn_back_m.png"), nullptr,
-        [](Ref*) { Director::getInstance()->replaceScene(MainLayer::createScene()); });
+        ScreenArt::frame("btn_back_m.png"), ScreenArt::frame("btn_back_m.png"), nullptr, [this](Ref*) {
+            m_gameManager->getGameAudio()->playEffect(SmallGames::clickEffect);
+            Director::getInstance()->replaceScene(MainLayer::createScene());
+        });
     back->setName("btn_back_m.png");
     back->setPosition(origin + Vec2(160, 64));
     treatButton = BoMenuItemSpriteScale::itemFromNormalSprite(
@@ -245,6 +247,7 @@ void WhackAMole::updateSpendLabel(const Value& companionId) {
 }
 
 void WhackAMole::treatItemClicked(Ref*) {
+    m_gameManager->getGameAudio()->playEffect(SmallGames::clickEffect);
     std::optional<int> price = priceOf(selectedId);
     QORU_FAIL_IF_VOID(!price, "WhackAMole: no price for companion %s", selectedId.asString().c_str());
     int gold = m_player->forever.gold.asInt();
@@ -336,6 +339,7 @@ void WhackAMole::addSkipButton() {
     Size size = Director::getInstance()->getVisibleSize();
     auto* skip =
         MenuItemSprite::create(ScreenArt::frame("btn_skip.png"), ScreenArt::frame("btn_skip.png"), [this](Ref*) {
+            m_gameManager->getGameAudio()->playEffect(SmallGames::clickEffect);
             m_gameManager->initNowPower();
             m_gameManager->setisGuide(false);
             m_player->saveProfile();

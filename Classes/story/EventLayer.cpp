@@ -30,6 +30,7 @@
 #include "platform/engine/SpriteFrameCache.h"
 #include "platform/engine/TextureCache.h"
 #include "story/PlayerSprite.h"
+#include "story/guideMovie.h"
 
 using namespace qoru;
 
@@ -220,9 +221,11 @@ bool EventLayer::initData(int eventId, bool allowSkip) {
         return true;
     const ValueVector& seen = m_player->player.EventArray;
     bool isSeen = VeyClass::containsValueVector(seen, Value(geteventId()));
+    // The prologue's event offers no skip: its scene offers its own once the event has ended.
+    bool prologue = geteventId() == guideMovie::prologueEvent;
     if (isSeen && allowSkip)
         addSkipButton(false);
-    else if (!isSeen && m_gameManager->getisGuide() && m_player->forever.limitPower.asInt() > 50)
+    else if (!isSeen && !prologue && m_gameManager->getisGuide() && m_player->forever.limitPower.asInt() > 50)
         addSkipButton(true);
     return true;
 }

@@ -114,6 +114,8 @@ bool sectionGameMain::init() {
     });
     getEventDispatcher()->addEventListenerWithFixedPriority(attackBeginListener, 1);
 
+    // Stars of a battle won in a section that was left before its end belong to no other section.
+    m_gameManager->setNumOfStar(0);
     initData();
     passedSection();
     return true;

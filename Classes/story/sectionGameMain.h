@@ -31,7 +31,7 @@ public:
     // A new scene whose only child is the runner of the chapter's section.
     static qoru::Scene* createSceneWithSectionAndStage(int chapter, int stage);
     // Stores both numbers before the initialisation, so that the first step already sees them. The first
-    // step runs inside this call. Null when the initialisation fails.
+    // step runs inside this call. Null when the initialisation fails. Modifies: NumOfStar, reset to 0.
     static sectionGameMain* createWithSectionAndStage(int chapter, int stage);
     // Without chapter and section; nothing calls it.
     static qoru::Scene* createScene();

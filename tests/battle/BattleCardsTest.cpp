@@ -62,9 +62,10 @@ TEST_F(BattleCards, TheBarStartsWithTheFillOfTheRecordsShare) {
         const char* fill;
         float percent;
     };
-    const Case cases[] = {{300, 300, "treat_s_3.png", 100}, {80, 100, "treat_s_3.png", 80},
-                          {79, 100, "treat_s_2.png", 79},   {50, 100, "treat_s_2.png", 50},
-                          {49, 100, "treat_s_1.png", 49},   {0, 0, "treat_s_1.png", 0}};
+    const Case cases[] = {{300, 300, "treat_s_3.png", 100},   {80, 100, "treat_s_3.png", 80},
+                          {159, 200, "treat_s_3.png", 79.5f}, {79, 100, "treat_s_2.png", 79},
+                          {50, 100, "treat_s_2.png", 50},     {49, 100, "treat_s_1.png", 49},
+                          {0, 0, "treat_s_1.png", 0}};
     for (const Case& c : cases) {
         ValueMap& record = profile().player.teammatesMap["teammate2"].asValueMap();
         record["hp"] = Value(std::to_string(c.hp));
@@ -113,6 +114,16 @@ TEST_F(BattleCards, AHitLowersTheRecordAndChangesTheFillBelowEightyPercent) {
     EXPECT_NE(fillOf(card->getHpBar()).find("treat_s_2.png"), std::string::npos);
     stage.advance(0.6f);
     EXPECT_FLOAT_EQ(card->getHpBar()->getPercentage(), 70);
+}
+
+TEST_F(BattleCards, AHitToJustBelowEightyPercentTakesTheMiddleFill) {
+    ValueMap& record = profile().player.teammatesMap["teammate2"].asValueMap();
+    record["hp"] = Value(200);
+    record["maxHp"] = Value(200);
+    teammatesCard* card = companion(2);
+    ASSERT_NE(card, nullptr);
+    EXPECT_FALSE(card->underAttackRH(41));
+    EXPECT_NE(fillOf(card->getHpBar()).find("treat_s_2.png"), std::string::npos) << "159 of 200 after a hit";
 }
 
 TEST_F(BattleCards, TheTutorialCardFallsToAnyHitWithoutTouchingTheRecord) {

@@ -99,6 +99,15 @@ TEST_F(SkillMovies, ASheetWithoutFramesGivesAnEmptyAnimationAndALogLine) {
     EXPECT_TRUE(log.contains("tSkill_901"));
 }
 
+TEST_F(SkillMovies, ASheetThatHadNoFramesIsReadAgainOnTheNextCall) {
+    GameMovie* movies = manager()->getGameMovie();
+    ASSERT_TRUE(movies->getMovieWithId(902)->getFrames().empty());
+    sheetOf(902, 5);
+    Animation* later = movies->getMovieWithId(902);
+    ASSERT_NE(later, nullptr);
+    EXPECT_EQ(later->getFrames().size(), 5u);
+}
+
 class FightEntry : public BattleStage {};
 
 TEST_F(FightEntry, OpensTheBattleOfARowOrSaysWhyNot) {

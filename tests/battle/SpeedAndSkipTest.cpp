@@ -166,6 +166,72 @@ TEST_F(SpeedAndSkip, ASkipAfterTheBattleIsDecidedCostsNothing) {
     EXPECT_EQ(settlement(layer)->getstarNum(), 0) << "the loss stays a loss";
 }
 
+TEST_F(SpeedAndSkip, ASkipSavesItsDiamondWithTheSettlementsRewards) {
+    starsOfSection(Value(3));
+    profile().forever.diamond = Value(5);
+    profile().forever.gold = Value(1000);
+    const int experience = profile().player.exp.asInt();
+    attackLayer* layer = ready();
+    ASSERT_NE(layer, nullptr);
+    ASSERT_TRUE(press("skip"));
+    SettleMentLayer* paid = settlement(layer);
+    ASSERT_NE(paid, nullptr);
+    ASSERT_GT(paid->getGold(), 0);
+    Player* saved = reloaded();
+    EXPECT_EQ(saved->forever.diamond.asInt(), 4);
+    EXPECT_EQ(saved->forever.gold.asInt(), 1000 + paid->getGold()) << "the 3-star gold is in the same save";
+    EXPECT_GT(saved->player.exp.asInt(), experience);
+}
+
+// The decisive blow of each side: the last fall is decided as the blow is dealt, and the end test runs only
+// once it has landed.
+struct DecidedCase {
+    const char* name;
+    bool won;
+    int stars;
+};
+
+class DecidedBattle : public SpeedAndSkip, public ::testing::WithParamInterface<DecidedCase> {};
+
+TEST_P(DecidedBattle, ASkipJustAfterTheDecisiveBlowCostsNothingAndKeepsTheBattlesStars) {
+    const DecidedCase& c = GetParam();
+    starsOfSection(Value(3));
+    profile().forever.diamond = Value(3);
+    if (!c.won)
+        lineupOf({4, 0, 0, 0});
+    attackLayer* layer = ready();
+    ASSERT_NE(layer, nullptr);
+    // The losing side's fighters fall to their first hit; no draw is critical, so no cut-in holds the buttons.
+    if (c.won) {
+        for (monsterCard* card : layer->getMonsterCards())
+            card->setMonsterHp(1);
+    } else {
+        for (teammatesCard* card : layer->getTeammateCards())
+            card->setteammatesHp(1);
+    }
+    Random::shared().queue(std::vector<int>(12, 99));
+    float passed = 0;
+    while (!(c.won ? layer->getMonsterCards().empty() : layer->getTeammateCards().empty()) && passed < 30) {
+        stage.frames(1);
+        passed += Stage::FRAME;
+    }
+    ASSERT_LT(passed, 30) << "the battle is decided";
+    stage.advance(0.2f);
+    ASSERT_FALSE(layer->isBattleOver()) << "the end test has not run yet";
+    ASSERT_TRUE(press("skip"));
+    EXPECT_EQ(profile().forever.diamond.asInt(), 3);
+    EXPECT_EQ(settlement(layer), nullptr);
+    runToEnd(layer, 10);
+    ASSERT_NE(settlement(layer), nullptr);
+    EXPECT_EQ(settlement(layer)->getstarNum(), c.stars);
+    EXPECT_EQ(profile().forever.diamond.asInt(), 3);
+    EXPECT_EQ(VeyUserDefault::shared()->loadInt("diamond"), 0) << "nothing was saved for it";
+}
+
+INSTANTIATE_TEST_SUITE_P(Blows, DecidedBattle,
+                         ::testing::Values(DecidedCase{"Losing", false, 0}, DecidedCase{"Winning", true, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(SpeedAndSkip, TheCriticalCutInHoldsTheButtonsUntilItHasGone) {
     starsOfSection(Value(3));
     profile().forever.diamond = Value(3);

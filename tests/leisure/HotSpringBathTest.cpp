@@ -109,6 +109,37 @@ TEST_F(Bath, HoldingPlusStepsAtOnceThenFromTheThirdTick) {
     EXPECT_EQ(layer->bathHours, 3);
 }
 
+// A touch the phone cancels (a call coming in, a system gesture) ends a hold as a lifted finger does.
+struct CancelledHoldCase {
+    const char* sign;
+    int tapsBefore;
+    int heldTo;
+};
+
+class CancelledHold : public SpringStage, public ::testing::WithParamInterface<CancelledHoldCase> {};
+
+TEST_P(CancelledHold, StopsTheStepping) {
+    const CancelledHoldCase& c = GetParam();
+    HotSpring* layer = openSpring();
+    tapPlus(c.tapsBefore);
+    Node* sign = stage.findByPicture(c.sign);
+    ASSERT_NE(sign, nullptr);
+    Vec2 at = Stage::centreOf(sign);
+    stage.touchBegan(at);
+    stage.advance(0.35f);
+    EXPECT_EQ(layer->bathHours, c.heldTo);
+    stage.touchCancelled(at);
+    stage.advance(1.0f);
+    EXPECT_EQ(layer->bathHours, c.heldTo);
+    EXPECT_EQ(layer->hoursLabel->getString(), std::to_string(c.heldTo));
+    EXPECT_FLOAT_EQ(sign->getScale(), 1.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signs, CancelledHold,
+                         ::testing::Values(CancelledHoldCase{"btn_mark_jia.png", 0, 3},
+                                           CancelledHoldCase{"btn_mark_jian.png", 5, 4}),
+                         [](const auto& info) { return std::string(info.param.tapsBefore ? "Minus" : "Plus"); });
+
 struct PriceCase {
     int diamonds;
     bool starts;

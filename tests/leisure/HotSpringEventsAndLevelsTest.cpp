@@ -117,6 +117,42 @@ INSTANTIATE_TEST_SUITE_P(Frames, LevelUpFrame,
                                            FrameCase{"HoursAreATotal", 3, 12, "再泡3小时温泉即可升级", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The chooser's hint and the level-up frame read the spring level the same way.
+struct HintCase {
+    const char* name;
+    int level;
+    int hours;
+    bool rowMissing;
+    const char* hint;
+    const char* frame;
+};
+
+class LevelHint : public SpringLevels, public ::testing::WithParamInterface<HintCase> {};
+
+TEST_P(LevelHint, AgreesWithTheFrame) {
+    const HintCase& c = GetParam();
+    account().hotSpringLevel = Value(c.level);
+    account().hotSpringHours = Value(c.hours);
+    if (c.rowMissing)
+        manager()->hotSpringsLevelMap.erase(std::to_string(c.level));
+    openSpring();
+    EXPECT_TRUE(stage.showsText(c.hint)) << c.hint;
+    if (std::string(c.hint) != "温泉可升级") {
+        EXPECT_FALSE(stage.showsText("温泉可升级"));
+    }
+    ASSERT_TRUE(stage.tapPicture("btn_springup.png"));
+    stage.advance(0.5f);
+    EXPECT_TRUE(stage.showsText(c.frame)) << c.frame;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, LevelHint,
+    ::testing::Values(HintCase{"Highest", 14, 500, false, "温泉已达最高级", "温泉已达最高级"},
+                      HintCase{"LevelWithoutARow", 5, 500, true, "温泉已达最高级", "温泉已达最高级"},
+                      HintCase{"TooFewHours", 1, 3, false, "已泡温泉3小时\n再泡2小时后可升级", "再泡2小时温泉即可升级"},
+                      HintCase{"EnoughHours", 1, 5, false, "温泉可升级", "是否花费20花晶石升级温泉"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(SpringLevels, FrameWithoutButtonsClosesByATouchOutsideThePanel) {
     account().hotSpringLevel = Value(14);
     openFrame();

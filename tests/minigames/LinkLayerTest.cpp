@@ -2,22 +2,33 @@
 #include "minigames/LinkItem.h"
 #include "minigames/LinkLayer.h"
 #include "minigames/SmallGameRewardLayer.h"
+#include "platform/base/Log.h"
 
 using namespace qoru;
 
 namespace {
 
-// A layout file of the test's own: rows of the 4 by 6 block from the top, "." for an empty cell.
-std::string layoutFile(const std::vector<std::string>& rows, int combo, int time) {
+// One layout of a layout file: rows of the 4 by 6 block from the top, "." for an empty cell.
+std::string layoutEntry(const std::vector<std::string>& rows, int combo, int time) {
     std::string letters;
     for (const std::string& row : rows)
         for (char letter : row)
             letters += std::string("\t\t\t<string>") + (letter == '.' ? "" : std::string(1, letter)) + "</string>\n";
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<array>\n\t<dict>\n"
-           "\t\t<key>chessArray</key>\n\t\t<array>\n" +
-           letters + "\t\t</array>\n\t\t<key>combo</key><integer>" + std::to_string(combo) +
-           "</integer>\n\t\t<key>time</key><integer>" + std::to_string(time) +
-           "</integer>\n\t</dict>\n</array>\n</plist>\n";
+    return "\t<dict>\n\t\t<key>chessArray</key>\n\t\t<array>\n" + letters +
+           "\t\t</array>\n\t\t<key>combo</key><integer>" + std::to_string(combo) +
+           "</integer>\n\t\t<key>time</key><integer>" + std::to_string(time) + "</integer>\n\t</dict>\n";
+}
+
+// A layout file of the test's own, of the layouts in order.
+std::string layoutsFile(const std::vector<std::string>& entries) {
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<array>\n";
+    for (const std::string& entry : entries)
+        text += entry;
+    return text + "</array>\n</plist>\n";
+}
+
+std::string layoutFile(const std::vector<std::string>& rows, int combo, int time) {
+    return layoutsFile({layoutEntry(rows, combo, time)});
 }
 
 class LinkLayerTest : public MinigameStage {
@@ -226,6 +237,45 @@ INSTANTIATE_TEST_SUITE_P(
                         "<string>b</string><string>b</string><string>c</string></array></dict></array></plist>",
                         3, LinkLayer::defaultTime}),
     [](const testing::TestParamInfo<BrokenLayout>& info) { return info.param.name; });
+
+// A deal never draws a layout that cannot be cleared while the file holds one that can.
+struct DealCase {
+    const char* name;
+    // Rows of each layout: "bb" alone clears (2 tiles), "bbc" cannot (3 tiles), "bbcc" clears (4 tiles).
+    std::vector<std::vector<std::string>> layouts;
+    int draw;
+    size_t tiles;
+    const char* logged;
+};
+
+class LinkDeals : public LinkLayerTest, public testing::WithParamInterface<DealCase> {};
+
+TEST_P(LinkDeals, SkipLayoutsWithAnOddKind) {
+    const DealCase& c = GetParam();
+    std::vector<std::string> entries;
+    for (const std::vector<std::string>& rows : c.layouts)
+        entries.push_back(layoutEntry(rows, 3, 60));
+    files.write("link/LinkLook.plist", layoutsFile(entries));
+    LogCapture logs;
+    Random::shared().queue({c.draw});
+    LinkLayer* game = practice();
+    ASSERT_NE(game, nullptr);
+    ASSERT_NE(game->getBoard(), nullptr);
+    EXPECT_EQ(game->getLiveItems().size(), c.tiles);
+    EXPECT_TRUE(logs.contains(c.logged)) << c.logged;
+}
+
+const std::vector<std::string> clearsWithTwo{"bb..", "....", "....", "....", "....", "...."};
+const std::vector<std::string> cannotClear{"bbc.", "....", "....", "....", "....", "...."};
+const std::vector<std::string> clearsWithFour{"bbcc", "....", "....", "....", "....", "...."};
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LinkDeals,
+    testing::Values(DealCase{"OddOneFirst", {cannotClear, clearsWithTwo}, 0, 2, "layout 1"},
+                    DealCase{
+                        "DrawAmongTheClearableOnly", {clearsWithTwo, cannotClear, clearsWithFour}, 1, 4, "layout 2"},
+                    DealCase{"OnlyOddOnesStillDeal", {cannotClear}, 0, 3, "the board cannot be cleared"}),
+    [](const testing::TestParamInfo<DealCase>& info) { return info.param.name; });
 
 TEST_F(LinkLayerTest, TheSampleLayoutsHoldOneBoardThatClearsAndOneThatCannot) {
     ValueVector layouts = FileUtils::getInstance()->getValueVectorFromFile("link/LinkLook.plist");

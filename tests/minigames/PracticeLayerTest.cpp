@@ -1,6 +1,8 @@
 #include "MinigameStage.h"
 #include "minigames/DiceGame.h"
 #include "minigames/PracticeLayer.h"
+#include "minigames/SmallGames.h"
+#include "platform/base/Log.h"
 
 using namespace qoru;
 
@@ -144,6 +146,41 @@ TEST_F(PracticeLayerTest, TooFewDiamondsOrTooLittleGoldForTheDiceChargeNothing) 
     EXPECT_EQ(profile().forever.diamond.asInt(), 4);
     EXPECT_EQ(runningName(), "PracticeLayer");
 }
+
+// A play is charged only once its scene is made: a game that has none (the treatment plays from the hub,
+// not as a practice play) takes neither the day's free play nor a diamond, and nothing is saved.
+struct UnmadePlayCase {
+    const char* name;
+    bool freePlay;
+};
+
+class UnmadePlay : public PracticeLayerTest, public testing::WithParamInterface<UnmadePlayCase> {};
+
+TEST_P(UnmadePlay, ChargesNothing) {
+    setGold(1000);
+    setDiamonds(10);
+    profile().saveProfile();
+    PracticeLayer* practice = menu();
+    ASSERT_NE(practice, nullptr);
+    setDiamonds(9);
+    LogCapture logs;
+    if (GetParam().freePlay)
+        SmallGames::startFreePlay(practice, SmallGames::treatId);
+    else
+        SmallGames::startPaidPlay(practice, SmallGames::treatId, 3);
+    stage.frames(2);
+    EXPECT_EQ(runningName(), "PracticeLayer");
+    EXPECT_EQ(profile().forever.diamond.asInt(), 9);
+    EXPECT_EQ(SmallGames::freePlayStamp(&profile(), SmallGames::treatId), 0);
+    EXPECT_TRUE(logs.contains("no game 1"));
+    boForever file = saved();
+    EXPECT_EQ(file.diamond.asInt(), 10) << "nothing was saved";
+    EXPECT_TRUE(file.smallGamesTime.empty() || file.smallGamesTime[0].asInt() == 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Plays, UnmadePlay,
+                         testing::Values(UnmadePlayCase{"Free", true}, UnmadePlayCase{"Paid", false}),
+                         [](const testing::TestParamInfo<UnmadePlayCase>& info) { return info.param.name; });
 
 TEST_F(PracticeLayerTest, AShortStampListAndAMissingPriceAreReadWithDefaults) {
     unlock({3, 6});

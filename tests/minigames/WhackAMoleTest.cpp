@@ -1,6 +1,7 @@
 #include <set>
 
 #include "MinigameStage.h"
+#include "minigames/SmallGames.h"
 #include "minigames/WhackAMole.h"
 #include "platform/engine/Label.h"
 #include "platform/engine/Menu.h"
@@ -329,5 +330,40 @@ TEST_F(WhackAMoleTest, TheTutorialSkipButtonEndsTheTutorialAtTheHub) {
     EXPECT_FALSE(manager()->getisGuide());
     EXPECT_EQ(runningName(), "MainLayer");
 }
+
+// Every button of the treatment clicks first, as every other button of the game does.
+struct ClickCase {
+    const char* button;
+    bool tutorial;
+};
+
+class TreatmentClick : public WhackAMoleTest, public ::testing::WithParamInterface<ClickCase> {};
+
+TEST_P(TreatmentClick, PlaysTheClick) {
+    const ClickCase& c = GetParam();
+    if (c.tutorial) {
+        manager()->setisGuide(true);
+        profile().forever.limitPower = Value(60);
+    }
+    setCompanion("2", 300, 240);
+    setGold(1000);
+    manager()->otherEventMap.erase("2");
+    open();
+    if (!c.tutorial)
+        stage.tap(cellOf("2"));
+    SimpleAudioEngine::getInstance()->reset();
+    ASSERT_TRUE(stage.tap(stage.findByName(c.button)));
+    std::vector<int> sounds = effects();
+    ASSERT_FALSE(sounds.empty());
+    EXPECT_EQ(sounds.front(), SmallGames::clickEffect);
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, TreatmentClick,
+                         ::testing::Values(ClickCase{"btn_back_m.png", false}, ClickCase{"btn_treat.png", false},
+                                           ClickCase{"btn_skip.png", true}),
+                         [](const auto& info) {
+                             std::string name = info.param.button;
+                             return name.substr(4, name.find('.') - 4);
+                         });
 
 } // namespace

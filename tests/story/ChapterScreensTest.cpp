@@ -261,6 +261,32 @@ TEST_F(Prologue, TheSkipIsOfferedOnlyAboveFiftyAndOnlyDuringTheAnimation) {
     EXPECT_EQ(stage.scene()->getName(), "SetName");
 }
 
+// No skip picture of any screen shows while event 98 plays, whatever the endings reached; the prologue's
+// own skip follows with the animation once more than 50 is reached.
+struct PrologueSkipCase {
+    int limitPower;
+    bool skipDuringAnimation;
+};
+
+class PrologueSkip : public Prologue, public testing::WithParamInterface<PrologueSkipCase> {};
+
+TEST_P(PrologueSkip, NoSkipShowsWhileEventNinetyEightPlays) {
+    script(98, {"1,wait,0,0,2", "2,fin,0,0"});
+    profile().forever.limitPower = GetParam().limitPower;
+    stage.run(guideMovie::createScene());
+    stage.advance(1);
+    ASSERT_EQ(stage.findByName("prologue"), nullptr) << "event 98 still plays";
+    EXPECT_EQ(stage.findByPicture("btn_skip.png"), nullptr);
+    stage.advance(2);
+    ASSERT_NE(stage.findByName("prologue"), nullptr);
+    EXPECT_EQ(stage.findByPicture("btn_skip.png") != nullptr, GetParam().skipDuringAnimation);
+}
+
+INSTANTIATE_TEST_SUITE_P(EndingsReached, PrologueSkip,
+                         testing::Values(PrologueSkipCase{50, false}, PrologueSkipCase{51, true},
+                                         PrologueSkipCase{99, true}),
+                         [](const auto& info) { return "LimitPower" + std::to_string(info.param.limitPower); });
+
 TEST_F(Prologue, TheAnimationEndsInTheNamingSceneOnce) {
     profile().forever.limitPower = 60;
     ASSERT_TRUE(startsAnimation());

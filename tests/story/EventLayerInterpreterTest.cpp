@@ -24,6 +24,16 @@ protected:
     size_t eventLayersOnStage() {
         return stage.collect([](Node* node) { return dynamic_cast<EventLayer*>(node) != nullptr; }).size();
     }
+    // The naming intro's event in the guide, with endings enough for its skip, and a tap on that skip.
+    bool tapGuideSkipOfTheNamingIntro() {
+        manager()->setisGuide(true);
+        profile().forever.limitPower = Value(60);
+        start(1);
+        stage.frames(1);
+        bool tapped = stage.tapPicture("btn_skip.png");
+        stage.frames(2);
+        return tapped;
+    }
 };
 
 } // namespace
@@ -119,31 +129,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, SkipButton,
                                            SkipCase{true, false, true, 100, ""},
                                            SkipCase{true, true, true, 100, "fin"}));
 
-TEST_F(Interpreter, GuideSkipOfThePrologueAndTheNamingIntroLeadsToNamingWithoutIntro) {
-    for (int id : {98, 1}) {
-        Scene* hostScene = stage.scene();
-        RefGuard<EventHost> keep(host);
-        std::vector<bool> intros;
-        EventLayer::setNamingScene([&](bool intro) {
-            intros.push_back(intro);
-            return Scene::create();
-        });
-        manager()->setisGuide(true);
-        profile().forever.limitPower = Value(60);
-        start(id);
-        stage.frames(1);
-        ASSERT_TRUE(stage.tapPicture("btn_skip.png"));
-        stage.frames(2);
-        EXPECT_EQ(intros, std::vector<bool>{false}) << id;
-        EXPECT_NE(stage.scene(), hostScene);
-        EXPECT_TRUE(manager()->getisGuide());
-        EXPECT_TRUE(host->ended.empty());
-        // Back to a host for the next id.
-        Scene* scene = Scene::create();
-        host = EventHost::create();
-        scene->addChild(host);
-        stage.run(scene);
-    }
+TEST_F(Interpreter, GuideSkipOfTheNamingIntroLeadsToNamingWithoutIntro) {
+    Scene* hostScene = stage.scene();
+    RefGuard<EventHost> keep(host);
+    std::vector<bool> intros;
+    EventLayer::setNamingScene([&](bool intro) {
+        intros.push_back(intro);
+        return Scene::create();
+    });
+    ASSERT_TRUE(tapGuideSkipOfTheNamingIntro());
+    EXPECT_EQ(intros, std::vector<bool>{false});
+    EXPECT_NE(stage.scene(), hostScene);
+    EXPECT_TRUE(manager()->getisGuide());
+    EXPECT_TRUE(host->ended.empty());
 }
 
 TEST_F(Interpreter, AFirstCompletionIsRecordedAndSavedOutsideTheGuide) {
@@ -310,14 +308,9 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"PanThatIsNotANumber", 345, true, {"1,cgin,0,0,101", "2,cgmove,0,0,nan", "3,fin,0,0"}, true}),
     [](const ::testing::TestParamInfo<BrokenCase>& info) { return std::string(info.param.name); });
 
-TEST_F(Interpreter, WithoutANamingSceneTheGuideSkipOfThePrologueLogsAndThePrologueGoesOn) {
+TEST_F(Interpreter, WithoutANamingSceneTheGuideSkipOfTheNamingIntroLogsAndTheIntroGoesOn) {
     LogCapture logs;
-    manager()->setisGuide(true);
-    profile().forever.limitPower = Value(60);
-    start(98);
-    stage.frames(1);
-    ASSERT_TRUE(stage.tapPicture("btn_skip.png"));
-    stage.frames(2);
+    ASSERT_TRUE(tapGuideSkipOfTheNamingIntro());
     EXPECT_NE(event(), nullptr);
     EXPECT_FALSE(event()->isFinishing());
     EXPECT_FALSE(logs.lines().empty());

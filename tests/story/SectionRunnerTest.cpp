@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "SectionStage.h"
+#include "battle/SettleMentLayer.h"
 #include "minigames/DiceGame.h"
 #include "minigames/LinkLayer.h"
 #include "platform/base/Log.h"
 #include "core/GameEntries.h"
 #include "platform/engine/EntryRegistry.h"
 #include "platform/engine/EventListener.h"
+#include "story/ChapterDetailsListLayer.h"
 
 using namespace qoru;
 
@@ -228,6 +230,54 @@ INSTANTIATE_TEST_SUITE_P(
                    true},
         BrokenList{"NeitherTextNorDictionary", {Value(5), step("end|0")}, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A won battle whose section is left before its end hands its stars to no other section.
+struct LeftSectionCase {
+    const char* name;
+    // The second battle is fought and lost, rather than the second lineup left by its back button.
+    bool secondBattleLost;
+};
+
+class LeftSection : public SectionRunner, public testing::WithParamInterface<LeftSectionCase> {};
+
+TEST_P(LeftSection, GivesItsBattlesStarsToNoOtherSection) {
+    chapter(1, {{step("stage|1"), step("stage|2"), step("end|0")}, {step("end|0")}, {step("end|0")}});
+    setMember(1, 2, "unlock", 0);
+    play(1, 1);
+    ASSERT_TRUE(lineupShows());
+    winBattle(3);
+    ASSERT_TRUE(lineupShows()) << "the second fight's lineup";
+    if (GetParam().secondBattleLost) {
+        Director::getInstance()->getEventDispatcher()->dispatchCustomEvent("attackBegin");
+        stage.find<LineupLayer>()->removeFromParent();
+        stage.advance(0.8f);
+        attackLayer* battle = stage.find<attackLayer>();
+        ASSERT_NE(battle, nullptr);
+        battle->stopAllActions();
+        battle->addChild(SettleMentLayer::createSettleMentLayer(1, 1, 2, 0), attackLayer::settlementZ,
+                         attackLayer::settlementTag);
+        stage.advance(0.8f);
+        ASSERT_TRUE(stage.tap(stage.findByName("btn_sure_m.png")));
+    } else {
+        // The lineup's back button.
+        Director::getInstance()->replaceScene(ChapterDetailsListLayer::createSceneWithID(1));
+    }
+    stage.frames(2);
+    ASSERT_EQ(sceneName(), "ChapterDetailsListLayer");
+    EXPECT_EQ(member(1, 1, "unlock"), 0) << "the section left is not settled";
+
+    play(1, 2);
+    stage.frames(2);
+    EXPECT_EQ(sceneName(), "ChapterDetailsListLayer");
+    EXPECT_EQ(member(1, 2, "unlock"), 1);
+    EXPECT_EQ(member(1, 2, "star"), 0) << "a section without a battle earns no stars";
+    EXPECT_EQ(valueAt(valueAt(reloaded()->getBigWorldMap(1), "2").asValueMap(), "star").asInt(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, LeftSection,
+                         testing::Values(LeftSectionCase{"BackOnTheSecondLineup", false},
+                                         LeftSectionCase{"SecondBattleLost", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SectionRunner, LeavingRemovesOnlyTheRunnersOwnListeners) {
     chapter(1, {{step("stage|1"), step("end|0")}});
