@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,6 +18,9 @@ namespace qoru::host {
 // side, as the phone's own dialogs would.
 class FrontEnd {
 public:
+    // Beside the placeholder pictures in the asset folder, the labels their manifests give them.
+    static constexpr const char* pictureLabelsFile = "art-labels.txt";
+
     enum class Outcome { CONTINUE, QUIT, FAILED };
 
     // Fast: `wait` runs its frames at once and moves the (then fixed) device clock along; otherwise
@@ -53,10 +57,14 @@ private:
     Outcome expect(const std::string& text);
     Outcome expectNo(const std::string& text);
     Outcome expectPicture(const std::string& picture);
+    Outcome expectNoPicture(const std::string& picture);
+    // A scene shows its own name's screen and every screen named in its line.
     Outcome expectScene(const std::string& name);
+    Outcome expectNoScene(const std::string& name);
     Outcome open(const std::string& name, const std::vector<std::string>& arguments);
     Outcome listEntries();
     Outcome shot(const std::string& file);
+    std::string describeItem(const TappableNode& item) const;
 
     // Fast play: waits, up to maxNetworkWaitSeconds of real time, for the requests in flight.
     void settleNetwork();
@@ -72,6 +80,7 @@ private:
     std::set<int> fingersDown_;
     double pendingClock_ = 0;
     double gameSeconds_ = 0;
+    std::map<std::string, std::string> pictureLabels_;
 };
 
 } // namespace qoru::host
