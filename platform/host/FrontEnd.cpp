@@ -214,12 +214,12 @@ FrontEnd::Outcome FrontEnd::run(const HostCommand& command) {
     case HostCommand::Kind::WAIT: return wait(command.seconds);
     case HostCommand::Kind::TREE: printTree(); return Outcome::CONTINUE;
     case HostCommand::Kind::SCREEN: printScreen(); return Outcome::CONTINUE;
-    case HostCommand::Kind::EXPECT: return expect(command.text);
-    case HostCommand::Kind::EXPECT_NO: return expectNo(command.text);
-    case HostCommand::Kind::EXPECT_PICTURE: return expectPicture(command.text);
-    case HostCommand::Kind::EXPECT_NO_PICTURE: return expectNoPicture(command.text);
-    case HostCommand::Kind::EXPECT_SCENE: return expectScene(command.text);
-    case HostCommand::Kind::EXPECT_NO_SCENE: return expectNoScene(command.text);
+    case HostCommand::Kind::EXPECT:
+    case HostCommand::Kind::EXPECT_NO:
+    case HostCommand::Kind::EXPECT_PICTURE:
+    case HostCommand::Kind::EXPECT_NO_PICTURE:
+    case HostCommand::Kind::EXPECT_SCENE:
+    case HostCommand::Kind::EXPECT_NO_SCENE: return expect(command);
     case HostCommand::Kind::SHOT: return shot(command.text);
     case HostCommand::Kind::EVENT: return open("event", {std::to_string(command.number)});
     case HostCommand::Kind::OPEN:
@@ -443,57 +443,30 @@ FrontEnd::Outcome FrontEnd::wait(float seconds) {
     return Outcome::CONTINUE;
 }
 
-FrontEnd::Outcome FrontEnd::expect(const std::string& text) {
+// Passes when the text, picture or screen shows, or for the "no" forms when it does not; a failure says
+// why and prints what does show (the tree, for pictures, which the screen lists only as items).
+FrontEnd::Outcome FrontEnd::expect(const HostCommand& command) {
+    using Kind = HostCommand::Kind;
     Scene* scene = Director::getInstance()->getRunningScene();
-    if (scene && isShownAnywhere(scene, text))
+    const std::string quoted = "\"" + command.text + "\"";
+    bool absent = command.kind == Kind::EXPECT_NO || command.kind == Kind::EXPECT_NO_PICTURE ||
+                  command.kind == Kind::EXPECT_NO_SCENE;
+    bool picture = command.kind == Kind::EXPECT_PICTURE || command.kind == Kind::EXPECT_NO_PICTURE;
+    bool screen = command.kind == Kind::EXPECT_SCENE || command.kind == Kind::EXPECT_NO_SCENE;
+    bool shows = scene && (picture  ? !findNodesByPicture(scene, command.text).empty()
+                           : screen ? showsScreen(scene, command.text)
+                                    : isShownAnywhere(scene, command.text));
+    if (shows != absent)
         return Outcome::CONTINUE;
-    print("expect failed: \"" + text + "\" is not on screen");
-    printScreen();
-    return Outcome::FAILED;
-}
-
-FrontEnd::Outcome FrontEnd::expectNo(const std::string& text) {
-    Scene* scene = Director::getInstance()->getRunningScene();
-    if (!scene || !isShownAnywhere(scene, text))
-        return Outcome::CONTINUE;
-    print("expect failed: \"" + text + "\" is still on screen");
-    printScreen();
-    return Outcome::FAILED;
-}
-
-FrontEnd::Outcome FrontEnd::expectPicture(const std::string& picture) {
-    Scene* scene = Director::getInstance()->getRunningScene();
-    if (scene && !findNodesByPicture(scene, picture).empty())
-        return Outcome::CONTINUE;
-    print("expect failed: no picture \"" + picture + "\" on screen");
-    printTree();
-    return Outcome::FAILED;
-}
-
-FrontEnd::Outcome FrontEnd::expectNoPicture(const std::string& picture) {
-    Scene* scene = Director::getInstance()->getRunningScene();
-    if (!scene || findNodesByPicture(scene, picture).empty())
-        return Outcome::CONTINUE;
-    print("expect failed: the picture \"" + picture + "\" is still on screen");
-    printTree();
-    return Outcome::FAILED;
-}
-
-FrontEnd::Outcome FrontEnd::expectScene(const std::string& name) {
-    Scene* scene = Director::getInstance()->getRunningScene();
-    if (scene && showsScreen(scene, name))
-        return Outcome::CONTINUE;
-    print("expect failed: the scene shows no \"" + name + "\"");
-    printScreen();
-    return Outcome::FAILED;
-}
-
-FrontEnd::Outcome FrontEnd::expectNoScene(const std::string& name) {
-    Scene* scene = Director::getInstance()->getRunningScene();
-    if (!scene || !showsScreen(scene, name))
-        return Outcome::CONTINUE;
-    print("expect failed: the scene still shows \"" + name + "\"");
-    printScreen();
+    std::string failure =
+        picture  ? (absent ? "the picture " + quoted + " is still on screen" : "no picture " + quoted + " on screen")
+        : screen ? (absent ? "the scene still shows " + quoted : "the scene shows no " + quoted)
+                 : quoted + (absent ? " is still on screen" : " is not on screen");
+    print("expect failed: " + failure);
+    if (picture)
+        printTree();
+    else
+        printScreen();
     return Outcome::FAILED;
 }
 

@@ -54,13 +54,8 @@ private:
     // Lets the Java side deliver what it has ready, then runs one frame and prints the screen.
     Outcome afterJava();
     Outcome wait(float seconds);
-    Outcome expect(const std::string& text);
-    Outcome expectNo(const std::string& text);
-    Outcome expectPicture(const std::string& picture);
-    Outcome expectNoPicture(const std::string& picture);
-    // A scene shows its own name's screen and every screen named in its line.
-    Outcome expectScene(const std::string& name);
-    Outcome expectNoScene(const std::string& name);
+    // Every form of expect; a scene shows the screens its line names.
+    Outcome expect(const HostCommand& command);
     Outcome open(const std::string& name, const std::vector<std::string>& arguments);
     Outcome listEntries();
     Outcome shot(const std::string& file);

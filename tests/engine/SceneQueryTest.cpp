@@ -15,6 +15,7 @@
 #include "platform/engine/TableView.h"
 #include "platform/engine/TextureCache.h"
 #include "support/Stage.h"
+#include "support/TestScreen.h"
 #include "support/TestFolder.h"
 #include "support/TestPictures.h"
 
@@ -62,18 +63,6 @@ void listenForTouches(Node* node, bool swallow = false) {
     listener->onTouchBegan = [](Touch*, Event*) { return true; };
     node->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, node);
 }
-
-// A screen as the game makes one: a layer of its own class, named after it.
-class PracticeScreen : public Layer {
-public:
-    QORU_CREATE_FUNC(PracticeScreen)
-    bool init() override {
-        if (!Layer::init())
-            return false;
-        setName("PracticeScreen");
-        return true;
-    }
-};
 
 Sprite* cardAt(Node* parent, const Vec2& point, const std::string& name = "") {
     Sprite* card = Sprite::create("ui/card.png");
@@ -215,14 +204,14 @@ TEST_F(SceneQueryTest, ATableIsTappableCellByCellWhereEachShowsThroughItsWindow)
 }
 
 TEST_F(SceneQueryTest, TheScreensShownAreTheNodesNamedAfterTheirClassAnywhereOnScreen) {
-    Layer* section = PracticeScreen::create();
+    Layer* section = TestScreen::create();
     scene->addChild(section);
-    Layer* overSection = PracticeScreen::create();
+    Layer* overSection = TestScreen::create();
     section->addChild(overSection, 100);
     Layer* popUp = Layer::create();
     popUp->setName("popUp");
     section->addChild(popUp);
-    EXPECT_EQ(classNameOf(overSection), "PracticeScreen");
+    EXPECT_EQ(classNameOf(overSection), "TestScreen");
     EXPECT_EQ(screensOnScreen(scene), (std::vector<Node*>{section, overSection}))
         << "one over another, in drawing order; a layer named otherwise is no screen";
 

@@ -28,6 +28,7 @@
 #include "platform/java/JavaNatives.h"
 #include "platform/java/JniHelper.h"
 #include "support/Stage.h"
+#include "support/TestScreen.h"
 #include "support/TestFolder.h"
 #include "support/TestPictures.h"
 
@@ -131,22 +132,21 @@ struct TouchedRows : TableViewDataSource, TableViewDelegate {
     std::vector<ssize_t> touched;
 };
 
-// A screen as the game makes one: a layer of its own class, named after it.
-class PracticeScreen : public Layer {
-public:
-    QORU_CREATE_FUNC(PracticeScreen)
-    bool init() override {
-        if (!Layer::init())
-            return false;
-        setName("PracticeScreen");
-        return true;
-    }
-};
-
 void listenForTouches(Node* node) {
     auto* listener = EventListenerTouchOneByOne::create();
     listener->onTouchBegan = [](Touch*, Event*) { return true; };
     node->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, node);
+}
+
+// The picture "bg/bg_1.jpg" in the middle of the screen and the text "确定" below it.
+std::pair<Sprite*, Label*> addPictureAndText(Node* parent) {
+    Sprite* picture = Sprite::createWithTexture(Texture2D::createWithSize("/assets/bg/bg_1.jpg", 64, 64));
+    picture->setPosition(320, 480);
+    parent->addChild(picture);
+    Label* label = Label::createWithSystemFont("确定", "Arial", 20);
+    label->setPosition(320, 200);
+    parent->addChild(label);
+    return {picture, label};
 }
 
 struct RecordingBox : EditBoxDelegate {
@@ -283,12 +283,7 @@ TEST_F(FrontEndTest, OpenStartsARegisteredScreenAndExplainsWhatItCannotOpen) {
 }
 
 TEST_F(FrontEndTest, ExpectFormsCheckPicturesAndWhatHasGone) {
-    Sprite* picture = Sprite::createWithTexture(Texture2D::createWithSize("/assets/bg/bg_1.jpg", 64, 64));
-    picture->setPosition(320, 480);
-    scene->addChild(picture);
-    Label* label = Label::createWithSystemFont("确定", "Arial", 20);
-    label->setPosition(320, 200);
-    scene->addChild(label);
+    auto [picture, label] = addPictureAndText(scene);
 
     EXPECT_EQ(play("expect picture bg_1.jpg"), Outcome::CONTINUE);
     EXPECT_EQ(play("expect picture bg_2.jpg"), Outcome::FAILED);
@@ -372,14 +367,9 @@ protected:
         scene->setName("StoryStep");
         Layer* section = Layer::create();
         scene->addChild(section);
-        screen = PracticeScreen::create();
+        screen = TestScreen::create();
         section->addChild(screen, 100);
-        Sprite* picture = Sprite::createWithTexture(Texture2D::createWithSize("/assets/bg/bg_1.jpg", 64, 64));
-        picture->setPosition(320, 480);
-        screen->addChild(picture);
-        Label* label = Label::createWithSystemFont("确定", "Arial", 20);
-        label->setPosition(320, 200);
-        screen->addChild(label);
+        addPictureAndText(screen);
     }
 
     Layer* screen = nullptr;
@@ -399,9 +389,8 @@ INSTANTIATE_TEST_SUITE_P(Lines, ExpectForms,
                                          ExpectCase{"expect no 确定", Outcome::FAILED, Outcome::CONTINUE},
                                          ExpectCase{"expect picture bg_1.jpg", Outcome::CONTINUE, Outcome::FAILED},
                                          ExpectCase{"expect no picture bg_1.jpg", Outcome::FAILED, Outcome::CONTINUE},
-                                         ExpectCase{"expect scene PracticeScreen", Outcome::CONTINUE, Outcome::FAILED},
-                                         ExpectCase{"expect no scene PracticeScreen", Outcome::FAILED,
-                                                    Outcome::CONTINUE},
+                                         ExpectCase{"expect scene TestScreen", Outcome::CONTINUE, Outcome::FAILED},
+                                         ExpectCase{"expect no scene TestScreen", Outcome::FAILED, Outcome::CONTINUE},
                                          ExpectCase{"expect scene StoryStep", Outcome::CONTINUE, Outcome::CONTINUE},
                                          ExpectCase{"expect no scene StoryStep", Outcome::FAILED, Outcome::FAILED}));
 
@@ -409,14 +398,14 @@ TEST_F(ExpectForms, AFailedCheckSaysWhatIsStillThere) {
     showScreen();
     EXPECT_EQ(play("expect no picture bg_1.jpg"), Outcome::FAILED);
     EXPECT_TRUE(transcript.shows("expect failed: the picture \"bg_1.jpg\" is still on screen")) << transcript.text();
-    EXPECT_EQ(play("expect no scene PracticeScreen"), Outcome::FAILED);
-    EXPECT_TRUE(transcript.shows("expect failed: the scene still shows \"PracticeScreen\"")) << transcript.text();
+    EXPECT_EQ(play("expect no scene TestScreen"), Outcome::FAILED);
+    EXPECT_TRUE(transcript.shows("expect failed: the scene still shows \"TestScreen\"")) << transcript.text();
 }
 
 TEST_F(ExpectForms, TheSceneLineNamesEveryScreenThatShows) {
     showScreen();
     frontEnd.printScreen();
-    EXPECT_TRUE(transcript.shows("== scene: StoryStep, PracticeScreen\n")) << transcript.text();
+    EXPECT_TRUE(transcript.shows("== scene: StoryStep, TestScreen\n")) << transcript.text();
 }
 
 TEST_F(FrontEndTest, ATapOffTheScreenIsRefused) {
