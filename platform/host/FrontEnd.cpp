@@ -72,7 +72,10 @@ bool isShownAnywhere(Scene* scene, const std::string& text) {
 // line "NAME LABEL". Real art comes without one, and its items keep their file names.
 std::map<std::string, std::string> readPictureLabels() {
     std::map<std::string, std::string> labels;
-    std::string file = FileUtils::getInstance()->getAssetRoot() + "/" + FrontEnd::pictureLabelsFile;
+    const std::string& assets = FileUtils::getInstance()->getAssetRoot();
+    if (assets.empty())
+        return labels;
+    std::string file = assets + "/" + FrontEnd::pictureLabelsFile;
     std::optional<std::string> text = FileUtils::readFileAtPath(file);
     if (!text)
         return labels;
