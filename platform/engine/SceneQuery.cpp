@@ -1,8 +1,16 @@
 #include "platform/engine/SceneQuery.h"
 
+#include <cxxabi.h>
+
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <set>
+#include <typeinfo>
+#include <utility>
 
 #include "platform/base/Format.h"
 #include "platform/engine/Director.h"
@@ -90,16 +98,50 @@ bool pictureMatches(const std::string& shown, const std::string& wanted) {
            shown.compare(shown.size() - wanted.size(), wanted.size(), wanted) == 0;
 }
 
-bool hasTouchListener(const Node* node) {
+struct TouchListening {
+    bool listens = false;
+    bool swallows = false;
+};
+
+// The node's enabled one-by-one touch listeners: whether it has one, and whether one of them swallows.
+TouchListening touchListeningOf(const Node* node) {
+    TouchListening listening;
     EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
     if (!dispatcher)
-        return false;
-    for (EventListener* listener : dispatcher->getListenersForTarget(node))
-        if (listener->getType() == EventListener::Type::TOUCH_ONE_BY_ONE && listener->isEnabled() &&
-            !listener->isPaused())
-            return true;
-    return false;
+        return listening;
+    for (EventListener* listener : dispatcher->getListenersForTarget(node)) {
+        if (listener->getType() != EventListener::Type::TOUCH_ONE_BY_ONE || !listener->isEnabled() ||
+            listener->isPaused())
+            continue;
+        listening.listens = true;
+        listening.swallows =
+            listening.swallows || static_cast<const EventListenerTouchOneByOne*>(listener)->isSwallowTouches();
+    }
+    return listening;
 }
+
+// The screen as the outermost window; none while the director has no window yet.
+std::optional<Rect> screenClip() {
+    Rect screen = screenBounds();
+    if (screen.size.width <= 0 || screen.size.height <= 0)
+        return std::nullopt;
+    return screen;
+}
+
+// A node behind a swallowing one cannot be reached where that one lies: the dispatcher hands a touch to
+// the front-most listeners first, in the reverse of the drawing order, and a modal layer claims them all.
+struct Cover {
+    Rect box;
+    long order;
+};
+
+bool isCovered(const Vec2& point, long order, const std::vector<Cover>& covers) {
+    return std::any_of(covers.begin(), covers.end(),
+                       [&](const Cover& cover) { return cover.order > order && cover.box.containsPoint(point); });
+}
+
+// The point as the terminal lists it, to the whole point.
+std::pair<long, long> roundedPoint(const Vec2& point) { return {std::lround(point.x), std::lround(point.y)}; }
 
 std::string formatNumber(float value) { return formatted("%g", static_cast<double>(value)); }
 
@@ -181,6 +223,20 @@ Vec2 worldCentreOf(const Node* node) {
     return node->convertToWorldSpace(Vec2(size.width / 2, size.height / 2));
 }
 
+Rect screenBounds() { return Rect(Vec2::ZERO, Director::getInstance()->getWinSize()); }
+
+std::string classNameOf(const Node* node) {
+    if (!node)
+        return "";
+    const char* mangled = typeid(*node).name();
+    int status = 0;
+    std::unique_ptr<char, decltype(&std::free)> plain(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                                      &std::free);
+    std::string name = status == 0 && plain ? plain.get() : mangled;
+    size_t colon = name.rfind("::");
+    return colon == std::string::npos ? name : name.substr(colon + 2);
+}
+
 std::vector<Node*> findNodesByText(Node* root, const std::string& text) {
     std::vector<Node*> found;
     visitShown(root, [&](Node* node) {
@@ -218,17 +274,45 @@ std::vector<ShownText> textsOnScreen(Node* root) {
     return texts;
 }
 
+std::vector<Node*> screensOnScreen(Node* root) {
+    std::vector<Node*> screens;
+    visitShown(root, screenClip(), [&](Node* node, const std::optional<Rect>&) {
+        if (!node->getName().empty() && node->getName() == classNameOf(node))
+            screens.push_back(node);
+    });
+    return screens;
+}
+
 std::vector<TappableNode> tappablesOnScreen(Node* root) {
-    std::vector<TappableNode> tappables;
-    visitShown(root, std::nullopt, [&](Node* node, const std::optional<Rect>& clip) {
+    struct Found {
+        TappableNode item;
+        long order;
+    };
+    std::vector<Found> found;
+    std::vector<Cover> covers;
+    long order = 0;
+    visitShown(root, screenClip(), [&](Node* node, const std::optional<Rect>& clip) {
+        ++order;
+        auto add = [&](Node* item, const std::optional<Rect>& window) {
+            found.push_back({{item, captionOfNode(item), pressPointOf(item, window)}, order});
+        };
         if (auto* item = dynamic_cast<MenuItem*>(node)) {
             auto* menu = dynamic_cast<Menu*>(item->getParent());
             if (menu && menu->isEnabled() && item->isEnabled())
-                tappables.push_back({node, captionOfNode(node), pressPointOf(node, clip)});
+                add(node, clip);
             return;
         }
-        if (dynamic_cast<Menu*>(node) || !hasTouchListener(node))
+        // A menu claims only the touches on its items, which are listed for themselves.
+        if (dynamic_cast<Menu*>(node))
             return;
+        TouchListening listening = touchListeningOf(node);
+        if (!listening.listens)
+            return;
+        if (listening.swallows) {
+            std::optional<Rect> shown = clip ? partInside(worldBoxOf(node), *clip) : worldBoxOf(node);
+            if (shown)
+                covers.push_back({*shown, order});
+        }
         // A table is pressed cell by cell, each where it shows through the table's window.
         if (auto* table = dynamic_cast<TableView*>(node)) {
             std::optional<Rect> window = table->getViewRect();
@@ -241,11 +325,19 @@ std::vector<TappableNode> tappablesOnScreen(Node* root) {
                       [](const TableViewCell* a, const TableViewCell* b) { return a->getIdx() < b->getIdx(); });
             for (TableViewCell* cell : cells)
                 if (isShownOnScreen(cell) && partInside(worldBoxOf(cell), *window))
-                    tappables.push_back({cell, captionOfNode(cell), pressPointOf(cell, window)});
+                    add(cell, window);
             return;
         }
-        tappables.push_back({node, captionOfNode(node), pressPointOf(node, clip)});
+        add(node, clip);
     });
+
+    // Of the items at one point, the front-most is kept: the last in drawing order.
+    std::set<std::pair<long, long>> taken;
+    std::vector<TappableNode> tappables;
+    for (auto at = found.rbegin(); at != found.rend(); ++at)
+        if (!isCovered(at->item.point, at->order, covers) && taken.insert(roundedPoint(at->item.point)).second)
+            tappables.push_back(at->item);
+    std::reverse(tappables.begin(), tappables.end());
     return tappables;
 }
 

@@ -5,18 +5,22 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <thread>
 
 #include "core/GameEntries.h"
 #include "core/VeyUserDefault.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Format.h"
+#include "platform/base/Log.h"
 #include "platform/base/Settings.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/EditBox.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/EntryRegistry.h"
 #include "platform/engine/EventDispatcher.h"
+#include "platform/engine/FileUtils.h"
 #include "platform/engine/GLView.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/SceneRenderer.h"
@@ -38,15 +42,21 @@ constexpr auto JAVA_ANSWER_LIMIT = std::chrono::seconds(2);
 // Touch ids of the held fingers, apart from the ids that taps and drags take in turn.
 constexpr int FINGER_TOUCH_IDS = 1000;
 
-// The scene's own name and the names of the screens on it; they say more than the scene does.
-std::vector<std::string> screenNames(const Scene* scene) {
+// The scene's own name and the names of the screens it shows, front-most last; they say more than the
+// scene does.
+std::vector<std::string> screenNames(Scene* scene) {
     std::vector<std::string> names;
     if (!scene->getName().empty())
         names.push_back(scene->getName());
-    for (const Node* child : scene->getChildren())
-        if (!child->getName().empty())
-            names.push_back(child->getName());
+    for (const Node* screen : screensOnScreen(scene))
+        if (screen != scene)
+            names.push_back(screen->getName());
     return names;
+}
+
+bool showsScreen(Scene* scene, const std::string& name) {
+    std::vector<std::string> names = screenNames(scene);
+    return std::find(names.begin(), names.end(), name) != names.end();
 }
 
 bool isShownAnywhere(Scene* scene, const std::string& text) {
@@ -59,13 +69,40 @@ bool isShownAnywhere(Scene* scene, const std::string& text) {
     return false;
 }
 
+// The placeholder art's labels, by picture name, from the list its tool writes beside the pictures: a
+// line "NAME LABEL". Real art comes without one, and its items keep their file names.
+std::map<std::string, std::string> readPictureLabels() {
+    std::map<std::string, std::string> labels;
+    const std::string& assets = FileUtils::getInstance()->getAssetRoot();
+    if (assets.empty())
+        return labels;
+    std::string file = assets + "/" + FrontEnd::pictureLabelsFile;
+    std::optional<std::string> text = FileUtils::readFileAtPath(file);
+    if (!text)
+        return labels;
+    std::istringstream lines(*text);
+    std::string line;
+    for (int number = 1; std::getline(lines, line); ++number) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        size_t gap = line.find(' ');
+        size_t label = gap == std::string::npos ? gap : line.find_first_not_of(' ', gap);
+        if (gap == 0 || label == std::string::npos) {
+            log("qoru: %s:%d is not NAME LABEL; skipped", file.c_str(), number);
+            continue;
+        }
+        labels.emplace(line.substr(0, gap), line.substr(label));
+    }
+    return labels;
+}
+
 std::string formatPoint(const Vec2& point) {
     return formatted("(%g, %g)", static_cast<double>(std::round(point.x)), static_cast<double>(std::round(point.y)));
 }
 
 } // namespace
 
-FrontEnd::FrontEnd(std::FILE* out, bool fast) : out_(out), fast_(fast) {
+FrontEnd::FrontEnd(std::FILE* out, bool fast) : out_(out), fast_(fast), pictureLabels_(readPictureLabels()) {
     if (!fast_)
         return;
     setDeviceTime(deviceTime());
@@ -122,7 +159,6 @@ void FrontEnd::printScreen() {
         print("== no scene");
         return;
     }
-    // Screens are layers named after their class; they say more than the scene does.
     std::string title;
     for (const std::string& name : screenNames(scene))
         title += (title.empty() ? "" : ", ") + name;
@@ -136,10 +172,8 @@ void FrontEnd::printScreen() {
     std::vector<TappableNode> items = tappablesOnScreen(scene);
     if (!items.empty()) {
         print("items:");
-        for (size_t i = 0; i < items.size(); ++i) {
-            std::string caption = items[i].caption.empty() ? items[i].node->getDescription() : items[i].caption;
-            print("  [" + std::to_string(i + 1) + "] \"" + caption + "\" at " + formatPoint(items[i].point));
-        }
+        for (size_t i = 0; i < items.size(); ++i)
+            print("  [" + std::to_string(i + 1) + "] " + describeItem(items[i]));
     }
     // What the phone shows over the scene: the keyboard, and the Java side's own dialogs.
     if (EditBox* box = EditBox::getFocusedEditBox())
@@ -151,6 +185,21 @@ void FrontEnd::printScreen() {
         print("payment pending: product " + std::to_string(payments.front()) + " (pay ok / pay fail)");
     if (java.isGiftDialogOpen())
         print("gift-code dialog open (gift CODE)");
+}
+
+// What the item is, then its point: the label its placeholder picture carries, its caption, and its
+// node's name when that says something more.
+std::string FrontEnd::describeItem(const TappableNode& item) const {
+    std::string caption = item.caption.empty() ? item.node->getDescription() : item.caption;
+    std::string line;
+    auto label = pictureLabels_.find(caption);
+    if (label != pictureLabels_.end())
+        line = label->second + "  ";
+    line += "\"" + caption + "\"";
+    const std::string& name = item.node->getName();
+    if (!name.empty() && name != caption)
+        line += " " + name;
+    return line + " at " + formatPoint(item.point);
 }
 
 void FrontEnd::printTree() {
@@ -180,10 +229,12 @@ FrontEnd::Outcome FrontEnd::run(const HostCommand& command) {
     case HostCommand::Kind::WAIT: return wait(command.seconds);
     case HostCommand::Kind::TREE: printTree(); return Outcome::CONTINUE;
     case HostCommand::Kind::SCREEN: printScreen(); return Outcome::CONTINUE;
-    case HostCommand::Kind::EXPECT: return expect(command.text);
-    case HostCommand::Kind::EXPECT_NO: return expectNo(command.text);
-    case HostCommand::Kind::EXPECT_PICTURE: return expectPicture(command.text);
-    case HostCommand::Kind::EXPECT_SCENE: return expectScene(command.text);
+    case HostCommand::Kind::EXPECT:
+    case HostCommand::Kind::EXPECT_NO:
+    case HostCommand::Kind::EXPECT_PICTURE:
+    case HostCommand::Kind::EXPECT_NO_PICTURE:
+    case HostCommand::Kind::EXPECT_SCENE:
+    case HostCommand::Kind::EXPECT_NO_SCENE: return expect(command);
     case HostCommand::Kind::SHOT: return shot(command.text);
     case HostCommand::Kind::EVENT: return open("event", {std::to_string(command.number)});
     case HostCommand::Kind::OPEN:
@@ -223,6 +274,13 @@ FrontEnd::Outcome FrontEnd::tapPoint(const Vec2& point) {
     GLView* view = Director::getInstance()->getOpenGLView();
     if (!view) {
         print("tap: no view");
+        return Outcome::FAILED;
+    }
+    // A finger touches the screen only; the view would take a point beyond it as given.
+    Rect screen = screenBounds();
+    if (!screen.containsPoint(point)) {
+        print("tap: " + formatPoint(point) + " is outside the " +
+              formatted("%gx%g", double(screen.size.width), double(screen.size.height)) + " screen");
         return Outcome::FAILED;
     }
     print("-- tap at " + formatPoint(point));
@@ -400,42 +458,30 @@ FrontEnd::Outcome FrontEnd::wait(float seconds) {
     return Outcome::CONTINUE;
 }
 
-FrontEnd::Outcome FrontEnd::expect(const std::string& text) {
+// Passes when the text, picture or screen shows, or for the "no" forms when it does not; a failure says
+// why and prints what does show (the tree, for pictures, which the screen lists only as items).
+FrontEnd::Outcome FrontEnd::expect(const HostCommand& command) {
+    using Kind = HostCommand::Kind;
     Scene* scene = Director::getInstance()->getRunningScene();
-    if (scene && isShownAnywhere(scene, text))
+    const std::string quoted = "\"" + command.text + "\"";
+    bool absent = command.kind == Kind::EXPECT_NO || command.kind == Kind::EXPECT_NO_PICTURE ||
+                  command.kind == Kind::EXPECT_NO_SCENE;
+    bool picture = command.kind == Kind::EXPECT_PICTURE || command.kind == Kind::EXPECT_NO_PICTURE;
+    bool screen = command.kind == Kind::EXPECT_SCENE || command.kind == Kind::EXPECT_NO_SCENE;
+    bool shows = scene && (picture  ? !findNodesByPicture(scene, command.text).empty()
+                           : screen ? showsScreen(scene, command.text)
+                                    : isShownAnywhere(scene, command.text));
+    if (shows != absent)
         return Outcome::CONTINUE;
-    print("expect failed: \"" + text + "\" is not on screen");
-    printScreen();
-    return Outcome::FAILED;
-}
-
-FrontEnd::Outcome FrontEnd::expectNo(const std::string& text) {
-    Scene* scene = Director::getInstance()->getRunningScene();
-    if (!scene || !isShownAnywhere(scene, text))
-        return Outcome::CONTINUE;
-    print("expect failed: \"" + text + "\" is still on screen");
-    printScreen();
-    return Outcome::FAILED;
-}
-
-FrontEnd::Outcome FrontEnd::expectPicture(const std::string& picture) {
-    Scene* scene = Director::getInstance()->getRunningScene();
-    if (scene && !findNodesByPicture(scene, picture).empty())
-        return Outcome::CONTINUE;
-    print("expect failed: no picture \"" + picture + "\" on screen");
-    printTree();
-    return Outcome::FAILED;
-}
-
-FrontEnd::Outcome FrontEnd::expectScene(const std::string& name) {
-    Scene* scene = Director::getInstance()->getRunningScene();
-    if (scene) {
-        std::vector<std::string> names = screenNames(scene);
-        if (std::find(names.begin(), names.end(), name) != names.end())
-            return Outcome::CONTINUE;
-    }
-    print("expect failed: the scene is not \"" + name + "\"");
-    printScreen();
+    std::string failure =
+        picture  ? (absent ? "the picture " + quoted + " is still on screen" : "no picture " + quoted + " on screen")
+        : screen ? (absent ? "the scene still shows " + quoted : "the scene shows no " + quoted)
+                 : quoted + (absent ? " is still on screen" : " is not on screen");
+    print("expect failed: " + failure);
+    if (picture)
+        printTree();
+    else
+        printScreen();
     return Outcome::FAILED;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,6 +18,9 @@ namespace qoru::host {
 // side, as the phone's own dialogs would.
 class FrontEnd {
 public:
+    // Beside the placeholder pictures in the asset folder, the labels their manifests give them.
+    static constexpr const char* pictureLabelsFile = "art-labels.txt";
+
     enum class Outcome { CONTINUE, QUIT, FAILED };
 
     // Fast: `wait` runs its frames at once and moves the (then fixed) device clock along; otherwise
@@ -53,13 +57,12 @@ private:
     // Lets the Java side deliver what it has ready, then runs one frame and prints the screen.
     Outcome afterJava();
     Outcome wait(float seconds);
-    Outcome expect(const std::string& text);
-    Outcome expectNo(const std::string& text);
-    Outcome expectPicture(const std::string& picture);
-    Outcome expectScene(const std::string& name);
+    // Every form of expect; a scene shows the screens its line names.
+    Outcome expect(const HostCommand& command);
     Outcome open(const std::string& name, const std::vector<std::string>& arguments);
     Outcome listEntries();
     Outcome shot(const std::string& file);
+    std::string describeItem(const TappableNode& item) const;
 
     // Fast play: waits, up to maxNetworkWaitSeconds of real time, for the requests in flight whose replies
     // are due: those sent at least the stand-in server's reply delay ("server.reply_delay_ms") of game
@@ -78,6 +81,7 @@ private:
     double pendingClock_ = 0;
     double gameSeconds_ = 0;
     double replyDelay_ = 0;
+    std::map<std::string, std::string> pictureLabels_;
 };
 
 } // namespace qoru::host

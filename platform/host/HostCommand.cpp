@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 namespace qoru::host {
@@ -16,12 +17,23 @@ std::string trimmed(const std::string& text) {
     return text.substr(first, last - first + 1);
 }
 
-std::optional<double> numberFrom(const std::string& text) {
+// A number as written, finite or not ("inf", "nan", "1e999"); nothing when the text is no number.
+std::optional<double> writtenNumber(const std::string& text) {
     if (text.empty())
         return std::nullopt;
     char* end = nullptr;
     double value = std::strtod(text.c_str(), &end);
-    if (*end || !std::isfinite(value))
+    if (*end)
+        return std::nullopt;
+    return value;
+}
+
+// Points and seconds are kept as floats: a number beyond a float's range is as good as infinite.
+bool isFinite(double value) { return std::isfinite(value) && std::fabs(value) <= std::numeric_limits<float>::max(); }
+
+std::optional<double> numberFrom(const std::string& text) {
+    std::optional<double> value = writtenNumber(text);
+    if (!value || !isFinite(*value))
         return std::nullopt;
     return value;
 }
@@ -86,12 +98,17 @@ std::string hostCommandHelp() {
            "  expect TEXT       fails the script unless TEXT is on screen\n"
            "  expect no TEXT    fails the script while TEXT is on screen\n"
            "  expect picture P  fails the script unless a picture P (a file or frame name) is on screen\n"
-           "  expect scene NAME fails the script unless the scene or one of its screens is named NAME\n"
+           "  expect no picture P  fails the script while a picture P is on screen\n"
+           "  expect scene NAME fails the script unless the scene line names NAME (the scene or a screen it shows)\n"
+           "  expect no scene NAME  fails the script while the scene line names NAME\n"
            "  shot FILE         saves a picture of the screen as a PNG file\n"
            "  event N           plays dialogue event N over the screen (the entry open event N)\n"
            "  open NAME ARGS    opens a screen the game registered under NAME; open alone lists them\n"
            "  help              lists the commands\n"
-           "  quit              leaves\n";
+           "  quit              leaves\n"
+           "Commands that come on standard input from anything but a terminal are played as a script, as with\n"
+           "--script: time passes only by wait (and one frame for each touch or key), and a failed command ends\n"
+           "the run.\n";
 }
 
 std::optional<HostCommand> parseHostCommand(const std::string& line, std::string& error) {
@@ -150,19 +167,28 @@ std::optional<HostCommand> parseHostCommand(const std::string& line, std::string
             error = "expect needs a text";
             return std::nullopt;
         }
+        // "expect no", "expect picture" and "expect scene" alone still look for those words, and so do
+        // "expect no picture" and "expect no scene".
+        auto form = [](const std::string& words, const std::string& word) -> std::optional<std::string> {
+            size_t gap = words.find_first_of(" \t");
+            if (gap == std::string::npos || words.compare(0, gap, word) != 0)
+                return std::nullopt;
+            return trimmed(words.substr(gap));
+        };
         command.kind = HostCommand::Kind::EXPECT;
         command.text = rest;
-        // "expect no", "expect picture" and "expect scene" alone still look for those words.
-        size_t gap = rest.find_first_of(" \t");
-        if (gap != std::string::npos) {
-            std::string form = rest.substr(0, gap);
-            std::string what = trimmed(rest.substr(gap));
-            if (form == "no" || form == "picture" || form == "scene") {
-                command.kind = form == "no"        ? HostCommand::Kind::EXPECT_NO
-                               : form == "picture" ? HostCommand::Kind::EXPECT_PICTURE
-                                                   : HostCommand::Kind::EXPECT_SCENE;
-                command.text = what;
-            }
+        bool negated = false;
+        if (std::optional<std::string> what = form(rest, "no")) {
+            negated = true;
+            command.kind = HostCommand::Kind::EXPECT_NO;
+            command.text = *what;
+        }
+        if (std::optional<std::string> picture = form(command.text, "picture")) {
+            command.kind = negated ? HostCommand::Kind::EXPECT_NO_PICTURE : HostCommand::Kind::EXPECT_PICTURE;
+            command.text = *picture;
+        } else if (std::optional<std::string> scene = form(command.text, "scene")) {
+            command.kind = negated ? HostCommand::Kind::EXPECT_NO_SCENE : HostCommand::Kind::EXPECT_SCENE;
+            command.text = *scene;
         }
         return command;
     }
@@ -246,9 +272,13 @@ std::optional<HostCommand> parseHostCommand(const std::string& line, std::string
         }
         size_t gap = rest.find_first_of(" \t");
         if (gap != std::string::npos) {
-            std::optional<double> x = numberFrom(rest.substr(0, gap));
-            std::optional<double> y = numberFrom(trimmed(rest.substr(gap)));
+            std::optional<double> x = writtenNumber(rest.substr(0, gap));
+            std::optional<double> y = writtenNumber(trimmed(rest.substr(gap)));
             if (x && y) {
+                if (!isFinite(*x) || !isFinite(*y)) {
+                    error = "tap X Y needs finite numbers";
+                    return std::nullopt;
+                }
                 command.kind = HostCommand::Kind::TAP_POINT;
                 command.x = static_cast<float>(*x);
                 command.y = static_cast<float>(*y);

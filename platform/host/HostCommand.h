@@ -32,6 +32,8 @@ struct HostCommand {
         EXPECT_PICTURE,
         EXPECT_SCENE,
         EXPECT_NO,
+        EXPECT_NO_PICTURE,
+        EXPECT_NO_SCENE,
         SHOT,
         EVENT,
         // A named screen the game registered; no name lists them.

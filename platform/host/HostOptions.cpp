@@ -39,7 +39,7 @@ std::optional<int64_t> parseClock(const std::string& text) {
 
 std::string hostUsage() {
     return "usage: qoru [--frame WxH] [--assets DIR] [--data DIR] [--set key=value]... [--script FILE]\n"
-           "            [--save FILE] [--clock EPOCH] [--tz ZONE]\n"
+           "            [--save FILE] [--clock EPOCH] [--tz ZONE] [--log FILE]\n"
            "  --frame WxH      frame size of the simulated phone (default 640x960)\n"
            "  --assets DIR     asset folder (default: the packed assets of the build, else the sources' assets/)\n"
            "  --data DIR       writable folder (default: $XDG_DATA_HOME/qoru or ~/.local/share/qoru)\n"
@@ -48,7 +48,9 @@ std::string hostUsage() {
            "  --save FILE      starts on the profile of FILE (JSON as qoru-save prints it, or a save file);\n"
            "                   without --data, in a new temporary writable folder, so no profile is lost\n"
            "  --clock EPOCH    the device clock starts at EPOCH seconds (UTC) and runs with the frames\n"
-           "  --tz ZONE        local time of a zone by name, such as Europe/Berlin or Asia/Shanghai\n";
+           "  --tz ZONE        local time of a zone by name, such as Europe/Berlin or Asia/Shanghai\n"
+           "  --log FILE       writes the game's log to FILE (default: standard error), so that the terminal\n"
+           "                   shows only the screens and the commands\n";
 }
 
 std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& arguments) {
@@ -65,7 +67,7 @@ std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& argu
         }
         bool takesValue = argument == "--frame" || argument == "--assets" || argument == "--data" ||
                           argument == "--set" || argument == "--script" || argument == "--save" ||
-                          argument == "--clock" || argument == "--tz";
+                          argument == "--clock" || argument == "--tz" || argument == "--log";
         if (!takesValue)
             return fail("unknown argument " + argument);
         if (i + 1 >= arguments.size())
@@ -88,6 +90,10 @@ std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& argu
             options.clock = parseClock(value);
             if (!options.clock)
                 return fail("clock " + value + " is not a number of seconds since the epoch");
+        } else if (argument == "--log") {
+            if (value.empty())
+                return fail("--log needs a file name");
+            options.logFile = value;
         } else if (argument == "--tz") {
             if (value.empty())
                 return fail("--tz needs a zone name");

@@ -17,6 +17,8 @@ struct HostOptions {
     std::string assetFolder;
     std::string dataFolder;
     std::string scriptFile;
+    // The game's log goes to this file; to standard error when empty.
+    std::string logFile;
     // A prepared profile: the JSON that qoru-save prints, or a save file itself.
     std::string saveFile;
     // The device clock's start, in seconds since the epoch; the real clock when not given.

@@ -53,7 +53,7 @@ bool prepareFolders(const HostOptions& options) {
             std::fprintf(stderr, "qoru: no temporary writable folder can be made for the save\n");
             return false;
         }
-        std::printf("qoru: the prepared save plays in %s\n", data.c_str());
+        log("qoru: the prepared save plays in %s", data.c_str());
     }
     if (data.empty())
         data = defaultDataFolder();
@@ -93,6 +93,37 @@ bool prepareStart(const HostOptions& options) {
     return true;
 }
 
+// The log in a file of its own while the host runs, so that the terminal shows only the screens and the
+// commands; standard error again once it ends.
+class LogFile {
+public:
+    LogFile() = default;
+    ~LogFile() {
+        if (!file_)
+            return;
+        setLogSink(nullptr);
+        std::fclose(file_);
+    }
+    LogFile(const LogFile&) = delete;
+    LogFile& operator=(const LogFile&) = delete;
+
+    bool open(const std::string& path) {
+        file_ = std::fopen(path.c_str(), "w");
+        if (!file_)
+            return false;
+        std::FILE* file = file_;
+        // Every line reaches the file at once, so that a run that dies keeps its log.
+        setLogSink([file](const std::string& line) {
+            std::fprintf(file, "%s\n", line.c_str());
+            std::fflush(file);
+        });
+        return true;
+    }
+
+private:
+    std::FILE* file_ = nullptr;
+};
+
 // The stand-in game server runs for as long as the host does, unless the settings name a server.
 class GameServerRun {
 public:
@@ -101,12 +132,11 @@ public:
         std::string started = GameServer::startInBackground(settings);
         std::string api = settings.getString("server.api");
         if (!started.empty())
-            std::printf("qoru: stand-in game server on %s\n", started.c_str());
+            log("qoru: stand-in game server on %s", started.c_str());
         else if (api.empty() || api == "auto")
-            std::printf("qoru: the stand-in game server could not start; the game plays offline\n");
+            log("qoru: the stand-in game server could not start; the game plays offline");
         else
-            std::printf("qoru: game server %s\n", api.c_str());
-        std::fflush(stdout);
+            log("qoru: game server %s", api.c_str());
     }
     ~GameServerRun() { GameServer::stopBackground(); }
     GameServerRun(const GameServerRun&) = delete;
@@ -257,6 +287,11 @@ int main(int argc, char** argv) {
         std::fputs(hostUsage().c_str(), stdout);
         std::fputs(hostCommandHelp().c_str(), stdout);
         return 0;
+    }
+    LogFile logFile;
+    if (!options->logFile.empty() && !logFile.open(options->logFile)) {
+        std::fprintf(stderr, "qoru: the log file %s cannot be written\n", options->logFile.c_str());
+        return EXIT_BAD_USAGE;
     }
     if (!prepareFolders(*options) || !prepareStart(*options))
         return EXIT_BAD_USAGE;

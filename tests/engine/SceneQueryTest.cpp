@@ -6,6 +6,8 @@
 #include "platform/engine/Label.h"
 #include "platform/engine/LabelAtlas.h"
 #include "platform/engine/Layer.h"
+#include "platform/engine/Menu.h"
+#include "platform/engine/MenuItem.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneQuery.h"
 #include "platform/engine/ScrollView.h"
@@ -13,6 +15,7 @@
 #include "platform/engine/TableView.h"
 #include "platform/engine/TextureCache.h"
 #include "support/Stage.h"
+#include "support/TestScreen.h"
 #include "support/TestFolder.h"
 #include "support/TestPictures.h"
 
@@ -54,10 +57,27 @@ struct Rows : TableViewDataSource {
     }
 };
 
-void listenForTouches(Node* node) {
+void listenForTouches(Node* node, bool swallow = false) {
     auto* listener = EventListenerTouchOneByOne::create();
+    listener->setSwallowTouches(swallow);
     listener->onTouchBegan = [](Touch*, Event*) { return true; };
     node->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, node);
+}
+
+Sprite* cardAt(Node* parent, const Vec2& point, const std::string& name = "") {
+    Sprite* card = Sprite::create("ui/card.png");
+    card->setPosition(point);
+    card->setName(name);
+    listenForTouches(card);
+    parent->addChild(card);
+    return card;
+}
+
+std::vector<std::string> namesOf(const std::vector<TappableNode>& tappables) {
+    std::vector<std::string> names;
+    for (const TappableNode& item : tappables)
+        names.push_back(item.node->getName());
+    return names;
 }
 
 } // namespace
@@ -181,4 +201,72 @@ TEST_F(SceneQueryTest, ATableIsTappableCellByCellWhereEachShowsThroughItsWindow)
 
     table->setTouchEnabled(false);
     EXPECT_TRUE(tappablesOnScreen(scene).empty());
+}
+
+TEST_F(SceneQueryTest, TheScreensShownAreTheNodesNamedAfterTheirClassAnywhereOnScreen) {
+    Layer* section = TestScreen::create();
+    scene->addChild(section);
+    Layer* overSection = TestScreen::create();
+    section->addChild(overSection, 100);
+    Layer* popUp = Layer::create();
+    popUp->setName("popUp");
+    section->addChild(popUp);
+    EXPECT_EQ(classNameOf(overSection), "TestScreen");
+    EXPECT_EQ(screensOnScreen(scene), (std::vector<Node*>{section, overSection}))
+        << "one over another, in drawing order; a layer named otherwise is no screen";
+
+    overSection->setVisible(false);
+    EXPECT_EQ(screensOnScreen(scene), (std::vector<Node*>{section}));
+    overSection->setVisible(true);
+    overSection->setPosition(0, -960);
+    EXPECT_EQ(screensOnScreen(scene), (std::vector<Node*>{section})) << "waiting below the screen, it does not show";
+    overSection->setPosition(0, -900);
+    EXPECT_EQ(screensOnScreen(scene), (std::vector<Node*>{section, overSection})) << "in part on the screen";
+}
+
+TEST_F(SceneQueryTest, WhatASwallowingLayerCoversIsNotTappableButWhatItHoldsIs) {
+    cardAt(scene, Vec2(100, 200), "behind");
+    cardAt(scene, Vec2(500, 800), "beside");
+    Layer* modal = Layer::create();
+    modal->setName("modal");
+    modal->setContentSize(Size(300, 400));
+    listenForTouches(modal, true);
+    scene->addChild(modal);
+    cardAt(modal, Vec2(150, 150), "onPanel");
+    cardAt(scene, Vec2(120, 220), "inFront");
+
+    EXPECT_EQ(namesOf(tappablesOnScreen(scene)), (std::vector<std::string>{"beside", "modal", "onPanel", "inFront"}))
+        << "behind lies inside the layer's box; beside lies outside it";
+
+    modal->getEventDispatcher()->removeEventListenersForTarget(modal);
+    listenForTouches(modal, false);
+    EXPECT_EQ(namesOf(tappablesOnScreen(scene)),
+              (std::vector<std::string>{"behind", "beside", "modal", "onPanel", "inFront"}))
+        << "a listener that lets touches through hides nothing";
+}
+
+TEST_F(SceneQueryTest, AMenuHidesNothingBehindItsItems) {
+    cardAt(scene, Vec2(100, 200), "behind");
+    MenuItemImage* button = MenuItemImage::create("ui/card.png", "ui/card.png");
+    button->setName("button");
+    Menu* menu = Menu::create(button, nullptr);
+    menu->setPosition(Vec2(400, 500));
+    scene->addChild(menu);
+    EXPECT_EQ(namesOf(tappablesOnScreen(scene)), (std::vector<std::string>{"behind", "button"}))
+        << "a menu swallows only the touches on its items";
+}
+
+TEST_F(SceneQueryTest, ItemsOutsideTheScreenOrSharingAPointAreNotListedTwice) {
+    cardAt(scene, Vec2(100, -100), "below");
+    cardAt(scene, Vec2(700, 480), "right");
+    Sprite* edge = cardAt(scene, Vec2(0, 480), "edge");
+    cardAt(scene, Vec2(300, 300), "rear");
+    cardAt(scene, Vec2(300.2f, 299.8f), "front");
+
+    std::vector<TappableNode> tappables = tappablesOnScreen(scene);
+    EXPECT_EQ(namesOf(tappables), (std::vector<std::string>{"edge", "front"}))
+        << "the front one of two at a point hears a tap there first";
+    ASSERT_FALSE(tappables.empty());
+    EXPECT_EQ(tappables[0].node, edge);
+    EXPECT_TRUE(tappables[0].point.equals(Vec2(20, 480))) << "pressed where it shows: " << tappables[0].point.x;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/base/Clock.h"
+#include "platform/base/Log.h"
 #include "platform/base/Settings.h"
 #include "platform/base/TaskQueue.h"
 #include "platform/gameserver/GameServer.h"
@@ -14,8 +15,11 @@
 #include "platform/engine/EntryRegistry.h"
 #include "platform/engine/EventDispatcher.h"
 #include "platform/engine/EventListener.h"
+#include "platform/engine/FileUtils.h"
+#include "platform/engine/Layer.h"
 #include "platform/engine/Sprite.h"
 #include "platform/engine/Texture2D.h"
+#include "platform/engine/TextureCache.h"
 #include "platform/engine/Touch.h"
 #include "platform/engine/Label.h"
 #include "platform/engine/Scene.h"
@@ -26,6 +30,9 @@
 #include "platform/java/JniHelper.h"
 #include "platform/net/HttpClient.h"
 #include "support/Stage.h"
+#include "support/TestScreen.h"
+#include "support/TestFolder.h"
+#include "support/TestPictures.h"
 
 using namespace qoru;
 using namespace qoru::host;
@@ -126,6 +133,23 @@ struct TouchedRows : TableViewDataSource, TableViewDelegate {
 
     std::vector<ssize_t> touched;
 };
+
+void listenForTouches(Node* node) {
+    auto* listener = EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [](Touch*, Event*) { return true; };
+    node->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, node);
+}
+
+// The picture "bg/bg_1.jpg" in the middle of the screen and the text "确定" below it.
+std::pair<Sprite*, Label*> addPictureAndText(Node* parent) {
+    Sprite* picture = Sprite::createWithTexture(Texture2D::createWithSize("/assets/bg/bg_1.jpg", 64, 64));
+    picture->setPosition(320, 480);
+    parent->addChild(picture);
+    Label* label = Label::createWithSystemFont("确定", "Arial", 20);
+    label->setPosition(320, 200);
+    parent->addChild(label);
+    return {picture, label};
+}
 
 struct RecordingBox : EditBoxDelegate {
     void editBoxTextChanged(EditBox*, const std::string& text) override { calls.push_back("changed " + text); }
@@ -261,12 +285,7 @@ TEST_F(FrontEndTest, OpenStartsARegisteredScreenAndExplainsWhatItCannotOpen) {
 }
 
 TEST_F(FrontEndTest, ExpectFormsCheckPicturesAndWhatHasGone) {
-    Sprite* picture = Sprite::createWithTexture(Texture2D::createWithSize("/assets/bg/bg_1.jpg", 64, 64));
-    picture->setPosition(320, 480);
-    scene->addChild(picture);
-    Label* label = Label::createWithSystemFont("确定", "Arial", 20);
-    label->setPosition(320, 200);
-    scene->addChild(label);
+    auto [picture, label] = addPictureAndText(scene);
 
     EXPECT_EQ(play("expect picture bg_1.jpg"), Outcome::CONTINUE);
     EXPECT_EQ(play("expect picture bg_2.jpg"), Outcome::FAILED);
@@ -365,4 +384,107 @@ TEST_F(FrontEndTest, ADelayedReplyArrivesOnceItsDelayOfGameTimeHasPassed) {
         delayed.frame(1.0f / 60);
     EXPECT_GE(arrivedAt - sentAt, 0.3 - 1e-6);
     EXPECT_LT(arrivedAt - sentAt, 0.3 + 2.0 / 60);
+}
+
+namespace {
+
+// One form of expect: what it gives while its subject shows, and once the subject is gone.
+struct ExpectCase {
+    const char* line;
+    Outcome whileShown;
+    Outcome onceGone;
+};
+
+class ExpectForms : public FrontEndTest, public testing::WithParamInterface<ExpectCase> {
+protected:
+    // A screen over an unnamed layer of a named scene, holding a picture and a text.
+    void showScreen() {
+        scene->setName("StoryStep");
+        Layer* section = Layer::create();
+        scene->addChild(section);
+        screen = TestScreen::create();
+        section->addChild(screen, 100);
+        addPictureAndText(screen);
+    }
+
+    Layer* screen = nullptr;
+};
+
+} // namespace
+
+TEST_P(ExpectForms, PassesOrFailsByWhatShows) {
+    showScreen();
+    EXPECT_EQ(play(GetParam().line), GetParam().whileShown) << GetParam().line << " while it shows";
+    screen->removeFromParent();
+    EXPECT_EQ(play(GetParam().line), GetParam().onceGone) << GetParam().line << " once it is gone";
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, ExpectForms,
+                         testing::Values(ExpectCase{"expect 确定", Outcome::CONTINUE, Outcome::FAILED},
+                                         ExpectCase{"expect no 确定", Outcome::FAILED, Outcome::CONTINUE},
+                                         ExpectCase{"expect picture bg_1.jpg", Outcome::CONTINUE, Outcome::FAILED},
+                                         ExpectCase{"expect no picture bg_1.jpg", Outcome::FAILED, Outcome::CONTINUE},
+                                         ExpectCase{"expect scene TestScreen", Outcome::CONTINUE, Outcome::FAILED},
+                                         ExpectCase{"expect no scene TestScreen", Outcome::FAILED, Outcome::CONTINUE},
+                                         ExpectCase{"expect scene StoryStep", Outcome::CONTINUE, Outcome::CONTINUE},
+                                         ExpectCase{"expect no scene StoryStep", Outcome::FAILED, Outcome::FAILED}));
+
+TEST_F(ExpectForms, AFailedCheckSaysWhatIsStillThere) {
+    showScreen();
+    EXPECT_EQ(play("expect no picture bg_1.jpg"), Outcome::FAILED);
+    EXPECT_TRUE(transcript.shows("expect failed: the picture \"bg_1.jpg\" is still on screen")) << transcript.text();
+    EXPECT_EQ(play("expect no scene TestScreen"), Outcome::FAILED);
+    EXPECT_TRUE(transcript.shows("expect failed: the scene still shows \"TestScreen\"")) << transcript.text();
+}
+
+TEST_F(ExpectForms, TheSceneLineNamesEveryScreenThatShows) {
+    showScreen();
+    frontEnd.printScreen();
+    EXPECT_TRUE(transcript.shows("== scene: StoryStep, TestScreen\n")) << transcript.text();
+}
+
+TEST_F(FrontEndTest, ATapOffTheScreenIsRefused) {
+    int touches = 0;
+    auto* listener = EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [&](Touch*, Event*) {
+        ++touches;
+        return true;
+    };
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, scene);
+
+    EXPECT_EQ(play("tap 700 100"), Outcome::FAILED);
+    EXPECT_TRUE(transcript.shows("tap: (700, 100) is outside the 640x960 screen")) << transcript.text();
+    EXPECT_EQ(play("tap 320 -0.6"), Outcome::FAILED);
+    EXPECT_EQ(touches, 0);
+    EXPECT_EQ(play("tap 640 960"), Outcome::CONTINUE) << "the corner is on the screen";
+    EXPECT_EQ(touches, 1);
+}
+
+TEST_F(FrontEndTest, ItemsSayWhatTheyAreByTheirArtsLabelAndTheirName) {
+    TestFolder assets;
+    assets.write("main_btn_7.png", pngBytes(110, 110));
+    assets.write("ui/card.png", pngBytes(80, 120));
+    assets.write(FrontEnd::pictureLabelsFile, "# made by the art tool\nmain_btn_7.png 设置\nbroken\n");
+    FileUtils::getInstance()->setAssetRoot(assets.path());
+    auto add = [&](const std::string& picture, const std::string& name, const Vec2& point) {
+        Sprite* sprite = Sprite::create(picture);
+        sprite->setName(name);
+        sprite->setPosition(point);
+        listenForTouches(sprite);
+        scene->addChild(sprite);
+    };
+    add("main_btn_7.png", "option", Vec2(72, 820));
+    add("ui/card.png", "", Vec2(300, 300));
+    add("ui/card.png", "ui/card.png", Vec2(500, 300));
+
+    Transcript shown;
+    LogCapture log;
+    FrontEnd labelled(shown.file(), true);
+    EXPECT_TRUE(log.contains("art-labels.txt:3 is not NAME LABEL; skipped")) << "a damaged line is skipped";
+    labelled.printScreen();
+    EXPECT_TRUE(shown.shows("  [1] 设置  \"main_btn_7.png\" option at (72, 820)\n")) << shown.text();
+    EXPECT_TRUE(shown.shows("  [2] \"ui/card.png\" at (300, 300)\n")) << "no label: the file name stays";
+    EXPECT_TRUE(shown.shows("  [3] \"ui/card.png\" at (500, 300)\n")) << "a name that repeats the caption is left out";
+    TextureCache::getInstance()->removeAllTextures();
+    FileUtils::getInstance()->reset();
 }

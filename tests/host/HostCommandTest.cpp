@@ -47,7 +47,14 @@ INSTANTIATE_TEST_SUITE_P(
                     GoodLine{"key back", Kind::BACK}, GoodLine{"expect no 确定", Kind::EXPECT_NO, "确定"},
                     GoodLine{"expect picture bg/bg_1.jpg", Kind::EXPECT_PICTURE, "bg/bg_1.jpg"},
                     GoodLine{"expect scene MainLayer", Kind::EXPECT_SCENE, "MainLayer"},
-                    GoodLine{"expect no", Kind::EXPECT, "no"}, GoodLine{"expect scene", Kind::EXPECT, "scene"}));
+                    GoodLine{"expect no", Kind::EXPECT, "no"}, GoodLine{"expect scene", Kind::EXPECT, "scene"},
+                    GoodLine{"expect no picture bg/bg_1.jpg", Kind::EXPECT_NO_PICTURE, "bg/bg_1.jpg"},
+                    GoodLine{"expect no scene\tDiceGame ", Kind::EXPECT_NO_SCENE, "DiceGame"},
+                    GoodLine{"expect no picture", Kind::EXPECT_NO, "picture"},
+                    GoodLine{"expect no scene", Kind::EXPECT_NO, "scene"},
+                    GoodLine{"expect no no picture", Kind::EXPECT_NO, "no picture"},
+                    GoodLine{"expect pictures 3", Kind::EXPECT, "pictures 3"},
+                    GoodLine{"tap 12abc 4", Kind::TAP_NAME, "12abc 4"}));
 
 TEST(HostCommand, OpenAndTheFingerVerbsCarryTheirArguments) {
     std::string error;
@@ -82,23 +89,24 @@ TEST_P(RefusesLine, WithAReason) {
     EXPECT_EQ(error, GetParam().error);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, RefusesLine,
-                         testing::Values(BadLine{"dance", "unknown command dance (try help)"},
-                                         BadLine{"drag 1 2 3", "drag needs two points: X1 Y1 X2 Y2"},
-                                         BadLine{"drag 1 2 3 x", "drag needs two points: X1 Y1 X2 Y2"},
-                                         BadLine{"pay", "pay needs ok or fail"},
-                                         BadLine{"pay yes", "pay needs ok or fail"},
-                                         BadLine{"type", "type needs a text"}, BadLine{"gift", "gift needs a code"},
-                                         BadLine{"return now", "return takes no argument"},
-                                         BadLine{"wait -1", "wait needs a number of seconds"},
-                                         BadLine{"event", "event needs an event number"},
-                                         BadLine{"event 2.5", "event needs an event number"},
-                                         BadLine{"down 1", "down needs a point and maybe a finger: X Y [1 to 10]"},
-                                         BadLine{"move 1 2 0", "move needs a point and maybe a finger: X Y [1 to 10]"},
-                                         BadLine{"up 1 2 11", "up needs a point and maybe a finger: X Y [1 to 10]"},
-                                         BadLine{"up 1 2 1.5", "up needs a point and maybe a finger: X Y [1 to 10]"},
-                                         BadLine{"key", "key needs menu or back"},
-                                         BadLine{"key home", "key needs menu or back"}));
+INSTANTIATE_TEST_SUITE_P(
+    Lines, RefusesLine,
+    testing::Values(
+        BadLine{"dance", "unknown command dance (try help)"},
+        BadLine{"drag 1 2 3", "drag needs two points: X1 Y1 X2 Y2"},
+        BadLine{"drag 1 2 3 x", "drag needs two points: X1 Y1 X2 Y2"}, BadLine{"pay", "pay needs ok or fail"},
+        BadLine{"pay yes", "pay needs ok or fail"}, BadLine{"type", "type needs a text"},
+        BadLine{"gift", "gift needs a code"}, BadLine{"return now", "return takes no argument"},
+        BadLine{"wait -1", "wait needs a number of seconds"}, BadLine{"event", "event needs an event number"},
+        BadLine{"event 2.5", "event needs an event number"},
+        BadLine{"down 1", "down needs a point and maybe a finger: X Y [1 to 10]"},
+        BadLine{"move 1 2 0", "move needs a point and maybe a finger: X Y [1 to 10]"},
+        BadLine{"up 1 2 11", "up needs a point and maybe a finger: X Y [1 to 10]"},
+        BadLine{"up 1 2 1.5", "up needs a point and maybe a finger: X Y [1 to 10]"},
+        BadLine{"key", "key needs menu or back"}, BadLine{"key home", "key needs menu or back"},
+        BadLine{"tap inf 300", "tap X Y needs finite numbers"}, BadLine{"tap 320 nan", "tap X Y needs finite numbers"},
+        BadLine{"tap 1e999 3", "tap X Y needs finite numbers"}, BadLine{"tap 1e39 3", "tap X Y needs finite numbers"},
+        BadLine{"drag 1 2 3 inf", "drag needs two points: X1 Y1 X2 Y2"}));
 
 TEST(HostCommand, TheTranscriptNeverShowsAGiftCode) {
     std::string error;
@@ -140,6 +148,10 @@ TEST(HostCommand, HelpNamesEveryCommand) {
                              "expect no TEXT",
                              "expect picture P",
                              "expect scene NAME",
+                             "expect no picture P",
+                             "expect no scene NAME",
                              "open NAME ARGS"})
         EXPECT_NE(help.find("  " + std::string(verb) + " "), std::string::npos) << verb;
+    EXPECT_NE(help.find("standard input from anything but a terminal are played as a script"), std::string::npos)
+        << help;
 }

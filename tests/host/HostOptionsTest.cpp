@@ -18,6 +18,13 @@ TEST(HostOptions, StartOptionsCarryTheSaveTheDateAndTheZone) {
     EXPECT_FALSE(parseHostOptions({})->clock) << "the real clock when none is given";
 }
 
+TEST(HostOptions, TheLogGoesToAFileOnlyWhenOneIsNamed) {
+    std::optional<HostOptions> options = parseHostOptions({"--log", "qoru.log", "--script", "a.txt"});
+    ASSERT_TRUE(options);
+    EXPECT_EQ(options->logFile, "qoru.log");
+    EXPECT_EQ(parseHostOptions({})->logFile, "") << "standard error by default";
+}
+
 TEST(HostOptions, MalformedStartOptionsAreRefused) {
     for (std::vector<std::string> arguments : std::vector<std::vector<std::string>>{
              {"--clock", "-5"},
@@ -27,6 +34,8 @@ TEST(HostOptions, MalformedStartOptionsAreRefused) {
              {"--clock"},
              {"--tz", ""},
              {"--save"},
+             {"--log"},
+             {"--log", ""},
          }) {
         testing::internal::CaptureStderr();
         EXPECT_FALSE(parseHostOptions(arguments)) << arguments[0] << " " << (arguments.size() > 1 ? arguments[1] : "");
@@ -37,6 +46,6 @@ TEST(HostOptions, MalformedStartOptionsAreRefused) {
 TEST(HostOptions, UsageNamesEveryOption) {
     std::string usage = hostUsage();
     for (const char* option : {"--frame WxH", "--assets DIR", "--data DIR", "--set key=value", "--script FILE",
-                               "--save FILE", "--clock EPOCH", "--tz ZONE"})
+                               "--save FILE", "--clock EPOCH", "--tz ZONE", "--log FILE"})
         EXPECT_NE(usage.find("  " + std::string(option) + " "), std::string::npos) << option;
 }

@@ -82,7 +82,7 @@ TEST_F(QoruArtTest, BadLinesAndNamesOutsideTheAssetsWriteNothing) {
     for (const char* line :
          {"../outside.png 10x10 #ffffff", "/tmp/outside.png 10x10 #ffffff", "art/self.png 10x10 #ffffff",
           "a.png 0x10 #ffffff", "a.png 10x5000 #ffffff", "a.png 10x10 red", "a.png 10x10",
-          "sheet.png:frame.png 10x10 #ffffff", "sheet.plist: 10x10 #ffffff"}) {
+          "sheet.png:frame.png 10x10 #ffffff", "sheet.plist: 10x10 #ffffff", "art-labels.txt 10x10 #ffffff"}) {
         TestFolder folder;
         folder.write("art/bad.txt", std::string("good.png 10x10 #ffffff\n") + line + "\n");
         EXPECT_NE(runArt(folder.path()), 0) << line;
@@ -92,4 +92,27 @@ TEST_F(QoruArtTest, BadLinesAndNamesOutsideTheAssetsWriteNothing) {
     twice.write("art/a.txt", "same.png 10x10 #ffffff\n");
     twice.write("art/b.txt", "same.png 20x20 #000000\n");
     EXPECT_NE(runArt(twice.path()), 0) << "two manifests may not make one file";
+}
+
+TEST_F(QoruArtTest, TheLabelsTheManifestsGiveAreListedBesideThePicturesAndChecked) {
+    assets.write("art/title.txt", "bg/bg_main.jpg 64x96 #f0e0cc -\n"
+                                  "start_btn_1.png 120x60 - 新的游戏\n"
+                                  "icon.png 40x40 #ffffff\n"
+                                  "textures/tMain.plist:main_btn_7.png 110x110 #e0e0f2 设置 一下\n");
+    assets.write("art/other.txt", "textures/tOther.plist:main_btn_7.png 110x110 #e0e0f2 设置 一下\n");
+    ASSERT_EQ(runArt(assets.path()), 0);
+    std::optional<std::string> labels = FileUtils::readFileAtPath(assets.path() + "/art-labels.txt");
+    ASSERT_TRUE(labels);
+    EXPECT_NE(labels->find("\nmain_btn_7.png 设置 一下\nstart_btn_1.png 新的游戏\n"), std::string::npos)
+        << "a frame by its frame name, once, and in name order:\n"
+        << *labels;
+    EXPECT_EQ(labels->find("bg_main"), std::string::npos) << "\"-\" gives no label";
+    EXPECT_EQ(labels->find("icon"), std::string::npos) << "nor does a line without one";
+
+    EXPECT_EQ(runArt("--check " + assets.path()), 0);
+    assets.write("art/title.txt", "start_btn_1.png 120x60 - 继续游戏\n");
+    EXPECT_NE(runArt("--check " + assets.path()), 0) << "a changed label no longer matches the list";
+    ASSERT_EQ(runArt(assets.path()), 0);
+    EXPECT_NE(FileUtils::readFileAtPath(assets.path() + "/art-labels.txt")->find("start_btn_1.png 继续游戏"),
+              std::string::npos);
 }

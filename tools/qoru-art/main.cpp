@@ -1,7 +1,7 @@
 // Makes the placeholder pictures of the sample assets from manifests, one manifest per screen in
 // <assets>/art/*.txt, so that a screen's samples are lines of text rather than hand-made files.
 //
-//   qoru-art <assets folder>           writes every picture and sheet the manifests name
+//   qoru-art <assets folder>           writes every picture and sheet the manifests name, and the labels
 //   qoru-art --check <assets folder>   writes nothing; fails when a file is missing or differs
 //
 // A manifest line is one picture:
@@ -18,6 +18,10 @@
 //
 // Blank lines and lines starting with '#' are skipped. A name ending in ".jpg" is written as a JPEG
 // file, any other as a PNG file. Files are rewritten only when their bytes change.
+//
+// Beside the pictures, <assets>/art-labels.txt lists the labels the manifests give, one "NAME LABEL" a line
+// (a frame by its frame name, as a sprite names what it shows), so that the host's list of items can say
+// what a placeholder is; a picture without a label of its own is not listed.
 
 #include <algorithm>
 #include <cmath>
@@ -44,6 +48,8 @@ constexpr int LARGEST_SIDE = 4096;
 // A sheet's frames are set in rows no wider than this, one pixel apart so that sampling never bleeds.
 constexpr int SHEET_ROW_WIDTH = 1024;
 constexpr int SHEET_GAP = 1;
+// The host reads the labels from this file of the asset folder.
+constexpr const char* LABELS_FILE = "art-labels.txt";
 
 struct Picture {
     std::string name;
@@ -51,6 +57,8 @@ struct Picture {
     int height = 0;
     qoru::Color4B colour;
     std::string label;
+    // The manifest gave the label (not "-", nor left it to the name).
+    bool labelGiven = false;
     std::string origin;
 };
 
@@ -96,9 +104,9 @@ std::optional<qoru::Color4B> parseColour(const std::string& text, const std::str
     return qoru::Color4B(channel(1), channel(3), channel(5), text.size() == 9 ? channel(7) : 255);
 }
 
-// The name must stay inside the assets folder and outside the manifests' own folder.
+// The name must stay inside the assets folder and outside the manifests' own folder and the labels.
 bool isSafeName(const std::string& name) {
-    if (name.empty() || name[0] == '/' || name.find('\\') != std::string::npos)
+    if (name.empty() || name[0] == '/' || name.find('\\') != std::string::npos || name == LABELS_FILE)
         return false;
     fs::path path(name);
     for (const fs::path& part : path)
@@ -140,6 +148,7 @@ std::optional<Picture> parseLine(const std::string& line, const std::string& ori
     std::string rest;
     std::getline(words, rest);
     picture.label = trim(rest);
+    picture.labelGiven = !picture.label.empty() && picture.label != "-";
     if (picture.label.empty())
         picture.label = fs::path(name.substr(name.find(':') + 1)).stem().string();
     else if (picture.label == "-")
@@ -282,6 +291,31 @@ std::pair<qoru::Bitmap, std::string> packSheet(const std::string& sheet, const s
     return {std::move(bitmap), std::move(list)};
 }
 
+// The labels the manifests give, by the name a sprite shows: the file, or a sheet's frame. Frames of one
+// name in two sheets are one frame to the sprite-frame cache, so the first label stands.
+std::string labelList(const std::vector<Picture>& pictures, const std::map<std::string, std::vector<Picture>>& sheets) {
+    std::map<std::string, const Picture*> labelled;
+    auto add = [&](const std::string& shown, const Picture& picture) {
+        if (!picture.labelGiven)
+            return;
+        auto [first, isNew] = labelled.emplace(shown, &picture);
+        if (!isNew && first->second->label != picture.label)
+            std::fprintf(stderr, "qoru-art: %s: %s is labelled \"%s\" by %s already; that label stands\n",
+                         picture.origin.c_str(), shown.c_str(), first->second->label.c_str(),
+                         first->second->origin.c_str());
+    };
+    for (const Picture& picture : pictures)
+        add(picture.name, picture);
+    for (const auto& [sheet, frames] : sheets)
+        for (const Picture& frame : frames)
+            add(frame.name.substr(frame.name.find(':') + 1), frame);
+    std::string list = "# The labels that the manifests under art/ give their pictures, one \"NAME LABEL\" a line, a\n"
+                       "# frame by its frame name. Made by qoru-art from the manifests: edit those, not this file.\n";
+    for (const auto& [shown, picture] : labelled)
+        list += shown + " " + picture->label + "\n";
+    return list;
+}
+
 class Output {
 public:
     Output(fs::path root, bool check) : root_(std::move(root)), check_(check) {}
@@ -399,6 +433,7 @@ int main(int argc, char** argv) {
         ok = bytes && output.put(fs::path(sheet).replace_extension(".png").generic_string(), *bytes) && ok;
         ok = output.put(sheet, list) && ok;
     }
+    ok = output.put(LABELS_FILE, labelList(pictures, sheets)) && ok;
     if (!ok)
         return 1;
     if (!check)
