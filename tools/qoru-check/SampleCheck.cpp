@@ -279,6 +279,9 @@ void SampleCheck::readSheets() {
             frameSheets_[name].push_back(relative);
         cache->addSpriteFramesWithFile(relative);
     }
+    // The folder walk has no fixed order; the findings have.
+    for (auto& [name, sheets] : frameSheets_)
+        std::sort(sheets.begin(), sheets.end());
 }
 
 void SampleCheck::checkSheetConflicts() {
