@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "../core/GameStart.h"
+#include "platform/engine/Scene.h"
 #include "platform/engine/ParticleSystem.h"
 #include "platform/engine/Sprite.h"
 #include "platform/engine/SpriteFrameCache.h"
+#include "screens/CompanionList.h"
+#include "screens/Knapsack.h"
+#include "story/ChapterDetailsListLayer.h"
 #include "ui/GoldLayer.h"
 #include "ui/PopUpLayer.h"
 
@@ -21,13 +27,51 @@ protected:
 };
 
 TEST_F(SampleUiAssets, CommonSheetHoldsTheButtonAndBarFrames) {
-    SpriteFrameCache::getInstance()->addSpriteFramesWithFile("commonUI.plist");
+    SpriteFrameCache::getInstance()->addSpriteFramesWithFile("textures/tCommon.plist");
     for (const char* frame : {"btn_cancel_s.png", "btn_sure_s.png", "btn_x.png", "btn_shop.png", "btn_spring.png",
                               "w_lessItem0.png", "main_zhenqi.png", "main_rank_bar.png", "main_btn_5.png"})
         EXPECT_NE(SpriteFrameCache::getInstance()->getSpriteFrameByName(frame), nullptr) << frame;
     EXPECT_EQ(SpriteFrameCache::getInstance()->getSpriteFrameByName("main_money.png")->getOriginalSize(),
               Size(200, 64));
 }
+
+struct ScreenCase {
+    const char* name;
+    std::function<Scene*()> open;
+};
+
+class SampleCommonFrames : public SampleUiAssets, public testing::WithParamInterface<ScreenCase> {};
+
+// The title loads the common buttons for every screen after it; a screen that loads its own sheets must
+// leave them the pictures with their words.
+TEST_P(SampleCommonFrames, StayTheTitlesPicturesOnceTheScreenHasLoadedItsSheets) {
+    SpriteFrameCache* frames = SpriteFrameCache::getInstance();
+    frames->addSpriteFramesWithFile("textures/tCommon.plist");
+    const std::vector<std::string> names = {"btn_sure_s.png",  "btn_cancel_s.png", "btn_x.png",      "btn_shop.png",
+                                            "main_zhenqi.png", "main_money.png",   "main_btn_1.png", "main_btn_5.png"};
+    std::vector<std::pair<std::string, Rect>> before;
+    for (const std::string& name : names) {
+        SpriteFrame* frame = frames->getSpriteFrameByName(name);
+        ASSERT_NE(frame, nullptr) << name;
+        before.emplace_back(frame->getTextureFileName(), frame->getRect());
+    }
+    profile().newGameFile();
+    stage.run(GetParam().open());
+    stage.advance(0.5f);
+    for (size_t k = 0; k < names.size(); ++k) {
+        SpriteFrame* frame = frames->getSpriteFrameByName(names[k]);
+        ASSERT_NE(frame, nullptr) << names[k];
+        EXPECT_EQ(frame->getTextureFileName(), before[k].first) << names[k];
+        EXPECT_EQ(frame->getRect(), before[k].second) << names[k];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, SampleCommonFrames,
+                         testing::Values(ScreenCase{"Bag", [] { return Knapsack::createScene(); }},
+                                         ScreenCase{"CompanionList", [] { return CompanionList::createScene(); }},
+                                         ScreenCase{"SectionList",
+                                                    [] { return ChapterDetailsListLayer::createSceneWithID(1); }}),
+                         [](const testing::TestParamInfo<ScreenCase>& info) { return info.param.name; });
 
 TEST_F(SampleUiAssets, PicturesOfThePopUpsCurtainsAndBarsLoad) {
     for (const char* file :
