@@ -109,7 +109,7 @@ void SmallGames::startPaidPlay(Node* host, int gameId, int price) {
 
 void SmallGames::loadCommonFrames() {
     SpriteFrameCache* frames = SpriteFrameCache::getInstance();
-    frames->addSpriteFramesWithFile("commonUI.plist");
+    frames->addSpriteFramesWithFile("textures/tCommon.plist");
     frames->addSpriteFramesWithFile(VeyClass::LocalLanguages("textures/tSmallGameReward.plist"));
 }
 
