@@ -1,7 +1,6 @@
 #include "LinkBoard.h"
 
-#include <algorithm>
-#include <cstdlib>
+#include <cstddef>
 
 namespace {
 
@@ -11,7 +10,7 @@ int rowOf(int cell) { return cell / LinkBoard::columns; }
 } // namespace
 
 LinkBoard::LinkBoard(const std::vector<int>& kinds) : cells_(columns * rows, 0) {
-    for (size_t i = 0; i < kinds.size() && i < 24; ++i) {
+    for (std::size_t i = 0; i < kinds.size() && i < 24; ++i) {
         if (kinds[i] == 0)
             continue;
         int cell = (1 + static_cast<int>(i) / 4) * columns + 1 + static_cast<int>(i) % 4;
@@ -64,10 +63,10 @@ bool LinkBoard::clearFrom(uint32_t removed) {
         return true;
     if (deadEnds_.count(removed))
         return false;
-    for (size_t i = 0; i < tiles_.size(); ++i) {
+    for (std::size_t i = 0; i < tiles_.size(); ++i) {
         if (removed & (uint32_t{1} << i))
             continue;
-        for (size_t j = i + 1; j < tiles_.size(); ++j) {
+        for (std::size_t j = i + 1; j < tiles_.size(); ++j) {
             if ((removed & (uint32_t{1} << j)) || cells_[tiles_[i]] != cells_[tiles_[j]] ||
                 !joined(tiles_[i], tiles_[j]))
                 continue;

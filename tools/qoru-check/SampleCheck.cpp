@@ -75,30 +75,28 @@ void SampleCheck::report(const std::string& where, const std::string& what) {
 
 bool SampleCheck::exists(const std::string& path) const { return fs::is_regular_file(fs::path(root_) / path); }
 
-ValueMap SampleCheck::table(const std::string& path) {
+Value SampleCheck::propertyList(const std::string& path, Value::Type root) {
     if (!exists(path)) {
         report(path, "missing");
         return {};
     }
     std::optional<Value> read = parsePropertyList(*FileUtils::readFileAtPath(root_ + "/" + path));
-    if (!read || read->getType() != Value::Type::MAP) {
-        report(path, "not a property list of a dictionary");
+    if (!read || read->getType() != root) {
+        report(path,
+               root == Value::Type::MAP ? "not a property list of a dictionary" : "not a property list of an array");
         return {};
     }
-    return read->asValueMap();
+    return *read;
+}
+
+ValueMap SampleCheck::table(const std::string& path) {
+    Value read = propertyList(path, Value::Type::MAP);
+    return read.getType() == Value::Type::MAP ? read.asValueMap() : ValueMap{};
 }
 
 ValueVector SampleCheck::list(const std::string& path) {
-    if (!exists(path)) {
-        report(path, "missing");
-        return {};
-    }
-    std::optional<Value> read = parsePropertyList(*FileUtils::readFileAtPath(root_ + "/" + path));
-    if (!read || read->getType() != Value::Type::VECTOR) {
-        report(path, "not a property list of an array");
-        return {};
-    }
-    return read->asValueVector();
+    Value read = propertyList(path, Value::Type::VECTOR);
+    return read.getType() == Value::Type::VECTOR ? read.asValueVector() : ValueVector{};
 }
 
 std::optional<std::vector<std::string>> SampleCheck::csvLines(const std::string& path) {
@@ -327,7 +325,7 @@ void SampleCheck::checkSheetConflicts() {
     cache->removeSpriteFrames();
 }
 
-void SampleCheck::checkSteps(const ValueVector& steps, const std::string& where, int chapter) {
+void SampleCheck::checkSteps(const ValueVector& steps, const std::string& where) {
     for (const Value& step : steps) {
         if (step.getType() == Value::Type::MAP) {
             bool choice = false, remembered = false;
@@ -358,9 +356,9 @@ void SampleCheck::checkSteps(const ValueVector& steps, const std::string& where,
                 } else {
                     needEvent(textToInt(key), where);
                     if (value.getType() == Value::Type::VECTOR)
-                        checkSteps(value.asValueVector(), where, chapter);
+                        checkSteps(value.asValueVector(), where);
                     else if (value.getType() == Value::Type::MAP)
-                        checkSteps(ValueVector{value}, where, chapter);
+                        checkSteps(ValueVector{value}, where);
                 }
             }
             if (choice && !remembered)
@@ -427,7 +425,7 @@ void SampleCheck::checkSections() {
                 report(where, formatted("has %zu sections but no section %zu", stages.size(), stage));
                 continue;
             }
-            checkSteps(steps.asValueVector(), where + formatted(", section %zu", stage), chapter);
+            checkSteps(steps.asValueVector(), where + formatted(", section %zu", stage));
         }
         const Value& last = valueAt(stages, std::to_string(stages.size()));
         if (chapter < 10 && last.getType() == Value::Type::VECTOR && reachesEnd(last.asValueVector()) &&

@@ -29,6 +29,8 @@ private:
 
     void report(const std::string& where, const std::string& what);
     bool exists(const std::string& path) const;
+    // The property list at the path if its root is of the type; a finding and nothing otherwise.
+    qoru::Value propertyList(const std::string& path, qoru::Value::Type root);
     qoru::ValueMap table(const std::string& path);
     qoru::ValueVector list(const std::string& path);
     std::optional<std::vector<std::string>> csvLines(const std::string& path);
@@ -47,7 +49,7 @@ private:
     void readOmitted();
     void readSheets();
     void checkSections();
-    void checkSteps(const qoru::ValueVector& steps, const std::string& where, int chapter);
+    void checkSteps(const qoru::ValueVector& steps, const std::string& where);
     void checkCompanions();
     void checkAlbum();
     void checkMinigames();
