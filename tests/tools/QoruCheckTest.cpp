@@ -130,6 +130,11 @@ INSTANTIATE_TEST_SUITE_P(
                [](const SampleCopy& c) { return c.replace("zh-tw/csv/reward.csv", "\n93,2,", "\n93,0,"); },
                "zh-cn/data/clothes.plist: names goods 93 as a clothes fragment, but its type is 0 (an item, a "
                "gift or a currency)"},
+        Damage{"TreatmentEventThatUnlocksAGame",
+               [](const SampleCopy& c) {
+                   return c.replace("zh-cn/data/otherEvent.plist", "<integer>507</integer>", "<integer>506</integer>");
+               },
+               "zh-cn/data/otherEvent.plist, companion 5: treats with event 506, which also unlocks a practice game"},
         Damage{"PictureMissing", [](const SampleCopy& c) { return fs::remove(c.path() + "/cg/cg_361.jpg"); },
                "zh-tw/csv/361.csv: names cg/cg_361.jpg, which is missing"},
         Damage{"FrameDrawnByTwoSheets",

@@ -479,6 +479,13 @@ void SampleCheck::checkCompanions() {
         }
         if (!valueAt(fields, "cpClothID").isNull())
             needGoods(intOf(valueAt(fields, "cpClothID")), Use::Cloth, where);
+        // Playing a treatment would also open a practice game.
+        for (const char* name : {"hurt", "treat"}) {
+            int event = intOf(valueAt(fields, name));
+            for (const auto& pair : PracticeLayer::unlockEvents)
+                if (event != 0 && (event == pair[0] || event == pair[1]))
+                    report(where, formatted("treats with event %d, which also unlocks a practice game", event));
+        }
         if (valueAt(fields, "hurt").isNull() != valueAt(fields, "treat").isNull())
             report(where, "has one of the treatment's two events without the other");
         if (!valueAt(fields, "treat").isNull()) {
