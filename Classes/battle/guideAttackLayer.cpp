@@ -79,11 +79,12 @@ bool guideAttackLayer::init() {
     skill->setPosition(card->getPosition());
     addChild(skill, 10);
     battleArt::onBattleClock(skill);
-    skill->runAction(battleArt::steps({DelayTime::create(1.0f), FadeIn::create(0.1f),
-                                       CallFunc::create([this] { m_gameManager->getGameAudio()->playEffect(11); }),
-                                       animation ? Animate::create(animation) : nullptr,
-                                       CallFunc::create([this] { card->underAttackRH(999); }), DelayTime::create(0.8f),
-                                       CallFunc::create([this] { m_gameManager->addEvent(this, 3, eventZ, false); })}));
+    skill->runAction(
+        battleArt::steps({DelayTime::create(1.0f), FadeIn::create(0.1f),
+                          CallFunc::create([this] { m_gameManager->getGameAudio()->playEffect(11); }),
+                          animation ? Animate::create(animation) : nullptr,
+                          CallFunc::create([this] { card->underAttackRH(999); }), DelayTime::create(0.8f),
+                          CallFunc::create([this] { m_gameManager->addEvent(this, openingEvent, eventZ, false); })}));
 
     if (m_gameManager->getisGuide() && m_player->forever.limitPower.asInt() > 50) {
         Sprite* image = SpriteFrameCache::getInstance()->findSpriteFrame("btn_skip.png")
@@ -107,7 +108,7 @@ bool guideAttackLayer::init() {
 }
 
 void guideAttackLayer::onEventFin(EventLayer* event) {
-    if (!event || event->geteventId() != 3) {
+    if (!event || event->geteventId() != openingEvent) {
         Director::getInstance()->replaceScene(MainLayer::createScene());
         return;
     }
@@ -130,8 +131,8 @@ void guideAttackLayer::onEventFin(EventLayer* event) {
     flash->setName("whiteFlash");
     flash->setOpacity(0);
     addChild(flash, 100);
-    flash->runAction(Sequence::create(DelayTime::create(0.3f), FadeIn::create(0.2f), DelayTime::create(0.5f),
-                                      CallFunc::create([this] { m_gameManager->addEvent(this, 4, eventZ, false); }),
-                                      nullptr));
+    flash->runAction(Sequence::create(
+        DelayTime::create(0.3f), FadeIn::create(0.2f), DelayTime::create(0.5f),
+        CallFunc::create([this] { m_gameManager->addEvent(this, closingEvent, eventZ, false); }), nullptr));
     m_gameManager->getGameAudio()->stopBackMusic();
 }

@@ -27,6 +27,9 @@ public:
     static constexpr int monsterTag = 1001;
     static constexpr int skillId = 25;
     static constexpr int eventZ = 101;
+    // The dialogue before the scripted battle and the one after it.
+    static constexpr int openingEvent = 3;
+    static constexpr int closingEvent = 4;
 
 private:
     guideAttackLayer() = default;

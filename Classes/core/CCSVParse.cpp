@@ -19,32 +19,36 @@ void CCSVParse::openFile(const char* fileName) {
     QORU_FAIL_IF_VOID(key.empty(), "CCSVParse: the setting csv.key is empty, %s is not read", fileName);
     auto text = rc4_base64_decrypt(key, *bytes);
     QORU_FAIL_IF_VOID(!text, "CCSVParse: %s is not an enciphered table, read as empty", fileName);
-    std::vector<std::string> pieces;
-    StringSplit(*text, pieces, '\r');
-    for (std::string& piece : pieces) {
-        VeyClass::replace(piece, "\n", "");
-        VeyClass::replace(piece, "\r", "");
-        m_lineValues.push_back(Value(piece));
-        m_lines.push_back(std::move(piece));
+    m_lines = linesOf(*text);
+    for (const std::string& line : m_lines)
+        m_lineValues.push_back(Value(line));
+}
+
+std::vector<std::string> CCSVParse::linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    StringSplit(text, lines, '\r');
+    for (std::string& line : lines) {
+        VeyClass::replace(line, "\n", "");
+        VeyClass::replace(line, "\r", "");
     }
+    return lines;
 }
 
 ValueMap CCSVParse::creatWithMapMap(std::string fileName) {
+    CCSVParse parser(";");
+    parser.setColumnCount(0);
+    parser.openFile(fileName.c_str());
+    return mapMapOfLines(parser.m_lines, fileName);
+}
+
+ValueMap CCSVParse::mapMapOfLines(const std::vector<std::string>& lines, const std::string& fileName) {
     ValueMap table;
-    std::vector<std::string> names;
-    std::vector<std::string> rows;
-    {
-        CCSVParse parser(";");
-        parser.setColumnCount(0);
-        parser.openFile(fileName.c_str());
-        if (parser.m_lines.size() < 2)
-            return table;
-        names = VeyClass::splitToVector(parser.m_lines[1], ",");
-        rows.assign(parser.m_lines.begin() + 2, parser.m_lines.end());
-    }
+    if (lines.size() < 2)
+        return table;
+    std::vector<std::string> names = VeyClass::splitToVector(lines[1], ",");
     bool reported = false;
-    for (const std::string& row : rows) {
-        std::vector<std::string> fields = VeyClass::splitToVector(row, ",");
+    for (size_t i = 2; i < lines.size(); ++i) {
+        std::vector<std::string> fields = VeyClass::splitToVector(lines[i], ",");
         if (fields.size() > names.size() && !reported) {
             log("CCSVParse: %s has rows with more fields than its %zu columns; the extra fields are ignored",
                 fileName.c_str(), names.size());

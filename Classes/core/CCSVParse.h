@@ -22,6 +22,11 @@ public:
     // Row key (the first field) to a map from column name (line 1) to field text; line 0 is free text.
     // Fields beyond the column names are ignored, with one log line per table.
     static qoru::ValueMap creatWithMapMap(std::string fileName);
+    // The table of creatWithMapMap made from lines already read; the name is for the log.
+    static qoru::ValueMap mapMapOfLines(const std::vector<std::string>& lines, const std::string& fileName);
+    // The lines of a table's deciphered text: split at carriage returns, line feeds dropped, empty lines
+    // skipped.
+    static std::vector<std::string> linesOf(const std::string& text);
     // Every line from line 1 on, split at ",".
     static qoru::ValueVector creatWithArray(std::string fileName);
 

@@ -92,7 +92,7 @@ bool BackGround::init() {
         return false;
     setName("BackGround");
     if (!SpriteFrameCache::getInstance()->findSpriteFrame("btn_sure_s.png"))
-        SpriteFrameCache::getInstance()->addSpriteFramesWithFile("commonUI.plist");
+        SpriteFrameCache::getInstance()->addSpriteFramesWithFile("textures/tCommon.plist");
     Size visible = Director::getInstance()->getVisibleSize();
     Label* title = Label::createWithSystemFont("我是作弊器呀", "Arial", 40);
     float titleY = visible.height - title->getContentSize().height;

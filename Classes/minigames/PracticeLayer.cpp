@@ -26,9 +26,6 @@ namespace {
 
 constexpr const char* menuSheet = "textures/tPractice_default.plist";
 
-// The two story events of which either unlocks a game, by game id 2 to 6.
-constexpr int unlockEvents[5][2] = {{210, 210}, {506, 506}, {10413, 10420}, {10913, 10920}, {10713, 10720}};
-
 } // namespace
 
 Scene* PracticeLayer::createScene() {

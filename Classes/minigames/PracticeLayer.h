@@ -45,6 +45,8 @@ public:
     bool isUnlocked(int gameId) const;
 
     static constexpr int music = 28;
+    // The two story events of which either unlocks a game, by game id 2 to 6.
+    static constexpr int unlockEvents[5][2] = {{210, 210}, {506, 506}, {10413, 10420}, {10913, 10920}, {10713, 10720}};
     static constexpr float cellHeight = 144;
 
 private:

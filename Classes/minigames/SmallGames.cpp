@@ -124,7 +124,7 @@ void SmallGames::startFreePlay(Node* host, int gameId) { startPlay(host, gameId,
 
 void SmallGames::loadCommonFrames() {
     SpriteFrameCache* frames = SpriteFrameCache::getInstance();
-    frames->addSpriteFramesWithFile("commonUI.plist");
+    frames->addSpriteFramesWithFile("textures/tCommon.plist");
     frames->addSpriteFramesWithFile(VeyClass::LocalLanguages("textures/tSmallGameReward.plist"));
 }
 

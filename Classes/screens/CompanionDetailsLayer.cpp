@@ -116,7 +116,7 @@ bool CompanionDetailsLayer::initCompanionDetailsLayer(int companionId) {
     SpriteFrameCache* frames = SpriteFrameCache::getInstance();
     frames->addSpriteFramesWithFile(CompanionList::namePlateSheet);
     if (!frames->findSpriteFrame("btn_sure_s.png"))
-        frames->addSpriteFramesWithFile("commonUI.plist");
+        frames->addSpriteFramesWithFile("textures/tCommon.plist");
 
     auto* listener = EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(true);

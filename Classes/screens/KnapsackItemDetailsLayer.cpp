@@ -34,7 +34,7 @@ using namespace qoru;
 namespace {
 
 // The common buttons' sheet holds the close button; the bag's own sheet the use and exchange buttons.
-const char* const commonSheet = "commonUI.plist";
+const char* const commonSheet = "textures/tCommon.plist";
 const char* const bagSheet = "textures/knapsack.plist";
 const char* const giftParticle = "particle/showSpecialGift.plist";
 

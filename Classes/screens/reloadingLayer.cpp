@@ -26,10 +26,6 @@ using namespace qoru;
 
 namespace {
 
-// Every cloth of the princess, in the order the wardrobe lists them.
-const int clothes[] = {27, 28, 29, 30, 31, 32, 33, 42, 43, 44, 56, 58, 45, 46, 47, 48, 49, 50, 51, 52,
-                       53, 54, 55, 65, 66, 68, 72, 73, 74, 76, 78, 79, 80, 81, 83, 85, 87, 89, 91};
-
 Size visibleSize() { return Director::getInstance()->getVisibleSize(); }
 
 Label* text(const std::string& shown, float size, float width, TextVAlignment vertical, const Color3B& colour) {
@@ -54,7 +50,7 @@ reloadingLayer* reloadingLayer::createreloadingLayer() {
 bool reloadingLayer::init() {
     if (!ELayer::init())
         return false;
-    clothList.assign(std::begin(clothes), std::end(clothes));
+    clothList.assign(std::begin(wardrobeClothes), std::end(wardrobeClothes));
 
     auto* listener = EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(true);

@@ -43,6 +43,10 @@ public:
     qoru::TableView* getTable() const { return table; }
 
     static constexpr float cellHeight = 150;
+    // Every cloth of the princess, in the order the wardrobe lists them.
+    static constexpr int wardrobeClothes[] = {27, 28, 29, 30, 31, 32, 33, 42, 43, 44, 56, 58, 45,
+                                              46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 65, 66, 68,
+                                              72, 73, 74, 76, 78, 79, 80, 81, 83, 85, 87, 89, 91};
 
 private:
     reloadingLayer() = default;

@@ -80,7 +80,7 @@ bool FriendsLayer::init() {
     GameManager* manager = getGameManager();
     manager->setsceneTag(sceneTagOfFriends);
     if (!SpriteFrameCache::getInstance()->findSpriteFrame("btn_x.png"))
-        SpriteFrameCache::getInstance()->addSpriteFramesWithFile("commonUI.plist");
+        SpriteFrameCache::getInstance()->addSpriteFramesWithFile("textures/tCommon.plist");
 
     clothIds.clear();
     for (const auto& [id, fragment] : manager->clothesMap)

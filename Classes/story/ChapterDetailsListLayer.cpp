@@ -107,7 +107,7 @@ bool ChapterDetailsListLayer::initWithChapter(int chapter) {
     isScrolled = false;
     SpriteFrameCache::getInstance()->addSpriteFramesWithFile(languageSheet());
     if (!SpriteFrameCache::getInstance()->getSpriteFrameByName("btn_x.png"))
-        SpriteFrameCache::getInstance()->addSpriteFramesWithFile("commonUI.plist");
+        SpriteFrameCache::getInstance()->addSpriteFramesWithFile("textures/tCommon.plist");
     chapterID = chapter;
     sectionMap = sectionGameMain::readPlistOfChapter(chapter, getPlayer()->player.endWordNum.asInt());
     swallowAll(this);

@@ -92,13 +92,13 @@ TEST_F(UnlockAll, RunTwiceGivesTheGoodsAgainAndRecordsEachPackAndGameOnce) {
     EXPECT_EQ(player.forever.IAPValueVector, (ValueVector{Value("15"), Value(11), Value(16), Value(19), Value(20)}));
     for (int game = 2; game <= 6; ++game)
         EXPECT_EQ(occurrences(player.forever.smallGamesUnlock, game), 1) << game;
-    for (const char* id : {"33", "42", "56", "58", "65", "66", "68", "72", "73", "74", "76", "78"}) {
+    for (const char* id : {"33", "42", "56", "58", "72", "73", "74", "76", "78"}) {
         EXPECT_EQ(once[id], 1) << id;
         EXPECT_EQ(counts(player.forever.bagMap)[id], 2) << id;
     }
-    for (int cloth = 27; cloth <= 32; ++cloth)
+    for (int cloth : {27, 28, 29, 30, 31, 32, 65, 66, 68})
         EXPECT_EQ(occurrences(player.forever.clothesArray, cloth), 1) << cloth;
-    for (int picture : {1, 2, 3, 4, 5})
+    for (int picture : {361, 362, 363, 364, 365, 366, 367, 368})
         EXPECT_EQ(occurrences(player.forever.photoEventArray, picture), 1) << picture;
     EXPECT_EQ(field(player, 1, "star"), (std::vector<int>{3, 1, 0, 0}));
 }

@@ -95,7 +95,7 @@ TEST_F(GameStart, TablesHoldTheSampleRows) {
     EXPECT_EQ(m->hotSpringsLevelMap.size(), 14u);
     EXPECT_EQ(valueAt(m->smallGamesMap, "6").asValueMap().size(), 4u);
     EXPECT_EQ(valueAt(m->clothesMap, "27").asInt(), 34);
-    EXPECT_EQ(m->giftProps.size(), 8u);
+    EXPECT_EQ(m->giftProps.size(), 14u);
     ASSERT_FALSE(m->sensitiveWords.empty());
     EXPECT_EQ(m->sensitiveWords.front().asString(), "反动");
     EXPECT_EQ(m->sensitiveWords.back().asString(), "");

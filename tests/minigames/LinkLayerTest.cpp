@@ -277,11 +277,16 @@ INSTANTIATE_TEST_SUITE_P(
                     DealCase{"OnlyOddOnesStillDeal", {cannotClear}, 0, 3, "the board cannot be cleared"}),
     [](const testing::TestParamInfo<DealCase>& info) { return info.param.name; });
 
-TEST_F(LinkLayerTest, TheSampleLayoutsHoldOneBoardThatClearsAndOneThatCannot) {
-    ValueVector layouts = FileUtils::getInstance()->getValueVectorFromFile("link/LinkLook.plist");
-    ASSERT_EQ(layouts.size(), 2u);
-    EXPECT_TRUE(LinkLayer::oddKinds(layouts[0].asValueMap()).empty());
-    EXPECT_EQ(LinkLayer::oddKinds(layouts[1].asValueMap()), (std::vector<int>{2, 3}));
+TEST_F(LinkLayerTest, OddKindsNamesTheKindsLeftWithoutAPartner) {
+    auto layoutOf = [](const std::string& letters) {
+        ValueVector cells;
+        for (char letter : letters)
+            cells.push_back(Value(std::string(1, letter)));
+        return ValueMap{{"chessArray", Value(cells)}};
+    };
+    EXPECT_TRUE(LinkLayer::oddKinds(layoutOf("bbccddeeffgghhiijjkkbbcc")).empty());
+    EXPECT_EQ(LinkLayer::oddKinds(layoutOf("bbccddeeffgghhiijjkkbbcd")), (std::vector<int>{2, 3}));
+    EXPECT_TRUE(LinkLayer::oddKinds(layoutOf("bbccddeeffgghhiijjkkbbc.")).size() == 1u) << "an empty cell is no kind";
 }
 
 } // namespace

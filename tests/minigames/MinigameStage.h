@@ -78,7 +78,9 @@ protected:
     // Taps the dialogue box until the events on stage have ended; false when one is still running.
     bool playEvents() {
         for (int taps = 0; taps < 60 && event(); ++taps) {
-            stage.tapPicture("portrait/dialog_bg_1.png");
+            // The box of the heroine's lines, or of anyone else's.
+            if (!stage.tapPicture("portrait/dialog_bg_1.png"))
+                stage.tapPicture("portrait/dialog_bg_2.png");
             stage.advance(0.6f);
         }
         return event() == nullptr;

@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(Progress, MenuOrders,
 TEST_F(PracticeLayerTest, ALockedGameShowsItsLockMessage) {
     menu();
     ASSERT_TRUE(tapGame(2));
-    EXPECT_TRUE(stage.showsText("通关第一章后开启"));
+    EXPECT_TRUE(stage.showsText("完成第一章第一节后开启"));
     EXPECT_EQ(runningName(), "PracticeLayer");
 }
 

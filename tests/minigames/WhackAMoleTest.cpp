@@ -317,8 +317,11 @@ TEST_F(WhackAMoleTest, TheTutorialHealsCompanionFourWithoutChangingItAndGoesOnTo
     EXPECT_TRUE(played(WhackAMole::healedEffect));
     EXPECT_EQ(hpOf("4"), hp);
 
-    // Events 21 and 6 have no scripts here: the scene goes on to the chapter map.
+    // Event 21 follows the healing, then event 6, and the scene goes on to the chapter map.
     stage.advance(2.6f);
+    ASSERT_NE(event(), nullptr);
+    EXPECT_EQ(event()->geteventId(), WhackAMole::tutorialHealed);
+    ASSERT_TRUE(playEvents());
     EXPECT_EQ(runningName(), "ChaptersList");
 }
 
@@ -326,6 +329,7 @@ TEST_F(WhackAMoleTest, TheTutorialSkipButtonEndsTheTutorialAtTheHub) {
     manager()->setisGuide(true);
     profile().forever.limitPower = Value(60);
     open();
+    ASSERT_TRUE(playEvents());
     ASSERT_TRUE(stage.tap(stage.findByName("btn_skip.png")));
     EXPECT_FALSE(manager()->getisGuide());
     EXPECT_EQ(runningName(), "MainLayer");

@@ -83,13 +83,15 @@ struct ExchangeCase {
 class ExchangeButton : public ItemDetails, public testing::WithParamInterface<ExchangeCase> {};
 
 TEST_P(ExchangeButton, IsOfferedOnlyWithAHundredFragmentsOfAClothNotOwned) {
-    // Fragment 35 makes clothes 28 and 31; fragment 60 makes none.
+    // Fragment 35 makes clothes 28 and 31; fragment 96, the test's own, makes none.
+    goodsRow("96", ValueMap{{"type", Value(2)}, {"title", Value("碎片")}});
+    addPicture("goods/icon_96.jpg", Size(100, 100));
     give("35", GetParam().fragments);
-    give("60", GetParam().fragments);
+    give("96", GetParam().fragments);
     for (int cloth : GetParam().owned)
         profile().addGoods(cloth, 1);
     openBag();
-    KnapsackItemDetailsLayer* layer = openDetails(GetParam().cloth == 0 ? 60 : 35);
+    KnapsackItemDetailsLayer* layer = openDetails(GetParam().cloth == 0 ? 96 : 35);
     ASSERT_NE(layer, nullptr);
     BoMenuItemSpriteScale* button = layer->getExchangeButton();
     ASSERT_NE(button, nullptr);

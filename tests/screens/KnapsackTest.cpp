@@ -54,13 +54,13 @@ TEST_F(Bag, ListsGoodsOfTypesZeroToTwoByIdAndSkipsGoodsWithoutARow) {
     goodsRow("90", ValueMap{{"type", Value(4)}, {"title", Value("四")}});
     goodsRow("91", ValueMap{{"type", Value(-1)}});
     goodsRow("92", ValueMap{{"title", Value("无类")}});
-    for (const char* id : {"60", "12", "90", "91", "92", "93", "34", "23", "1001"})
+    for (const char* id : {"60", "12", "90", "91", "92", "97", "34", "23", "1001"})
         give(id, 2);
     LogCapture log;
     openBag();
-    // 12 type 0, 23 type 1, 34 and 60 type 2, 92 without a type; 90 (4), 91 (-1) and 1001 (5) are not listed.
+    // 12 and 60 type 0, 23 type 1, 34 type 2, 92 without a type; 90 (4), 91 (-1) and 1001 (5) are not listed.
     EXPECT_EQ(iconTags(), (std::vector<int>{12, 23, 34, 60, 92}));
-    EXPECT_TRUE(log.contains("93")) << "the id without a goods row is named in the log";
+    EXPECT_TRUE(log.contains("97")) << "the id without a goods row is named in the log";
     EXPECT_EQ(profile().forever.bagMap.size(), 9u) << "the bag itself is left as it is";
 }
 

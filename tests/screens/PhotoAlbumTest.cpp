@@ -197,7 +197,7 @@ TEST_F(Album, TouchingThePictureClosesItOnlyOnceItsButtonsShow) {
     stage.advance(0.4f);
     EXPECT_EQ(page->getOverlay(), nullptr);
     // The grid answers again.
-    ASSERT_TRUE(stage.tap(stage.findByName("picture1")));
+    ASSERT_TRUE(stage.tap(stage.findByName("picture364")));
     stage.frames(1);
     EXPECT_TRUE(stage.showsText("您还未解锁此张CG哦"));
 }
@@ -287,10 +287,10 @@ TEST_F(Album, LeavingDuringAReplayEndsTheReplay) {
 }
 
 TEST_F(Album, APictureWithoutAnEventIsNoReplay) {
-    // Picture 364 has no event script.
-    manager()->eventPhotosMap["4"] = Value(ValueVector{Value(364), Value(363)});
-    profile().forever.photoEventArray.push_back(Value(364));
-    openPicture(4, 364);
+    // Picture 369 has no event script.
+    manager()->eventPhotosMap["4"] = Value(ValueVector{Value(369), Value(363)});
+    profile().forever.photoEventArray.push_back(Value(369));
+    openPicture(4, 369);
     ASSERT_TRUE(stage.tap(stage.findByName("replay")));
     stage.frames(1);
     EXPECT_FALSE(reviewing());

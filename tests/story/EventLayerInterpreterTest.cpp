@@ -248,10 +248,11 @@ TEST_F(Interpreter, ASkipDuringTheEndsDelayChangesNothing) {
 }
 
 TEST_F(Interpreter, AddEventWithPersonKeyPlaysTheEventTheTableNames) {
-    // Companion 2's "energy" event is 201, which has no script: it ends at once and the host hears it.
+    // An event without a script ends at once and the host hears it.
+    manager()->otherEventMap["2"].asValueMap()["energy"] = Value(9201);
     EXPECT_NE(manager()->addEventWithPersonKey(2, "energy", host, 10, false), nullptr);
     stage.frames(2);
-    EXPECT_EQ(host->ended, std::vector<int>{201});
+    EXPECT_EQ(host->ended, std::vector<int>{9201});
     LogCapture logs;
     EXPECT_EQ(manager()->addEventWithPersonKey(2, "nothing", host, 10, false), nullptr);
     EXPECT_EQ(manager()->addEventWithPersonKey(999, "energy", host, 10, false), nullptr);

@@ -82,7 +82,11 @@ TEST_F(QoruArtTest, BadLinesAndNamesOutsideTheAssetsWriteNothing) {
     for (const char* line :
          {"../outside.png 10x10 #ffffff", "/tmp/outside.png 10x10 #ffffff", "art/self.png 10x10 #ffffff",
           "a.png 0x10 #ffffff", "a.png 10x5000 #ffffff", "a.png 10x10 red", "a.png 10x10",
-          "sheet.png:frame.png 10x10 #ffffff", "sheet.plist: 10x10 #ffffff", "art-labels.txt 10x10 #ffffff"}) {
+          "sheet.png:frame.png 10x10 #ffffff", "sheet.plist: 10x10 #ffffff", "art-labels.txt 10x10 #ffffff",
+          "a.png 10x10 #ffffff/-", "a.png 10x10 #ffffff/red", "digits.png 30x10/20x10 #00000000 01",
+          "digits.png 20x10/10x10 #00000000 012", "digits.png 20x10/10x10 #00000000 0",
+          "digits.png 30x10/10x10 #00000000 0 1", "digits.png 20x10/10x10 #00000000 -",
+          "digits.png 20x10/0x10 #00000000 01"}) {
         TestFolder folder;
         folder.write("art/bad.txt", std::string("good.png 10x10 #ffffff\n") + line + "\n");
         EXPECT_NE(runArt(folder.path()), 0) << line;
@@ -115,4 +119,75 @@ TEST_F(QoruArtTest, TheLabelsTheManifestsGiveAreListedBesideThePicturesAndChecke
     ASSERT_EQ(runArt(assets.path()), 0);
     EXPECT_NE(FileUtils::readFileAtPath(assets.path() + "/art-labels.txt")->find("start_btn_1.png 继续游戏"),
               std::string::npos);
+}
+
+namespace {
+
+// Pixels of one cell of a picture that the ink covers fully, and whether anything else in it is opaque.
+struct CellInk {
+    int inked = 0;
+    bool cornersClear = true;
+    std::vector<bool> mask;
+};
+
+CellInk inkOf(const Bitmap& picture, int left, int width, const Color4B& ink) {
+    CellInk cell;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = left; x < left + width; ++x) {
+            bool full = picture.pixelAt(x, y) == ink;
+            cell.inked += full ? 1 : 0;
+            cell.mask.push_back(full);
+        }
+    for (int x : {left, left + width - 1})
+        for (int y : {0, picture.height - 1})
+            cell.cornersClear = cell.cornersClear && picture.pixelAt(x, y).a == 0;
+    return cell;
+}
+
+} // namespace
+
+TEST_F(QoruArtTest, ACharacterMapDrawsEachCharacterOfItsLabelInItsOwnCell) {
+    assets.write("art/digits.txt", "num.png 132x32/22x32 #00000000/#e83030 0148:×\n");
+    ASSERT_EQ(runArt(assets.path()), 0);
+    std::optional<Bitmap> picture = decodePicture(*FileUtils::readFileAtPath(assets.path() + "/num.png"));
+    ASSERT_TRUE(picture);
+    ASSERT_EQ(picture->width, 132);
+    ASSERT_EQ(picture->height, 32);
+    std::vector<CellInk> cells;
+    for (int k = 0; k < 6; ++k) {
+        cells.push_back(inkOf(*picture, k * 22, 22, Color4B(232, 48, 48, 255)));
+        EXPECT_GT(cells.back().inked, 4) << "cell " << k << " draws its character in the ink";
+        EXPECT_TRUE(cells.back().cornersClear) << "cell " << k << " keeps the fill around it";
+    }
+    for (int a = 0; a < 6; ++a)
+        for (int b = a + 1; b < 6; ++b)
+            EXPECT_NE(cells[a].mask, cells[b].mask) << "cells " << a << " and " << b << " draw different characters";
+
+    assets.write("art/digits.txt", "num.png 44x64/22x32 #00000000/#e83030 0148\n");
+    ASSERT_EQ(runArt(assets.path()), 0);
+    picture = decodePicture(*FileUtils::readFileAtPath(assets.path() + "/num.png"));
+    ASSERT_TRUE(picture);
+    Bitmap secondRow(44, 32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 44; ++x)
+            secondRow.setPixel(x, y, picture->pixelAt(x, y + 32));
+    EXPECT_EQ(inkOf(secondRow, 0, 22, Color4B(232, 48, 48, 255)).mask, cells[2].mask)
+        << "the third character starts the second row of cells";
+}
+
+TEST_F(QoruArtTest, AFullyTransparentPictureHidesNothing) {
+    assets.write("art/blank.txt", "blank.png 64x48 #00000000 -\n");
+    ASSERT_EQ(runArt(assets.path()), 0);
+    std::optional<Bitmap> picture = decodePicture(*FileUtils::readFileAtPath(assets.path() + "/blank.png"));
+    ASSERT_TRUE(picture);
+    for (size_t i = 3; i < picture->pixels.size(); i += 4)
+        ASSERT_EQ(picture->pixels[i], 0) << "pixel " << i / 4 << " is not transparent";
+}
+
+TEST_F(QoruArtTest, ALabelCanHaveAnInkOfItsOwn) {
+    assets.write("art/ink.txt", "word.png 120x60 #ffffff/#2040c0 字\n");
+    ASSERT_EQ(runArt(assets.path()), 0);
+    std::optional<Bitmap> picture = decodePicture(*FileUtils::readFileAtPath(assets.path() + "/word.png"));
+    ASSERT_TRUE(picture);
+    EXPECT_GT(inkOf(*picture, 0, 120, Color4B(32, 64, 192, 255)).inked, 10);
 }

@@ -6,13 +6,19 @@
 //
 // A manifest line is one picture:
 //
-//   NAME WxH COLOUR [LABEL...]
+//   NAME WxH[/CWxCH] COLOUR[/INK] [LABEL...]
 //
-//   NAME    the file under the assets folder ("bg/bg_1.jpg", "commonUI.png"), or a frame of a sprite
+//   NAME    the file under the assets folder ("bg/bg_1.jpg", "blank.png"), or a frame of a sprite
 //           sheet as SHEET.plist:FRAME ("battle/battleUI.plist:btn_fight.png"); a sheet's frames are
 //           laid out in rows of its picture SHEET.png, and SHEET.plist lists them.
 //   WxH     the size in pixels, 1 to 4096 each.
-//   COLOUR  #RRGGBB or #RRGGBBAA, or "-" for a colour made from the name, so that neighbours differ.
+//   CWxCH   cells of a character map: the picture is cut into cells of this size, left to right and
+//           then top to bottom, and each cell draws one character of the label, in the label's order,
+//           as large as the cells allow and with an outline, so that the engine's digit labels read.
+//   COLOUR  #RRGGBB or #RRGGBBAA (#00000000 is fully transparent), or "-" for a colour made from the
+//           name, so that neighbours differ.
+//   INK     #RRGGBB or #RRGGBBAA, the colour of the label; black or white, whichever reads better on
+//           the fill, when none is given.
 //   LABEL   the rest of the line, drawn in the middle of the picture (the name's last part when none is
 //           given and the picture is large enough to read it; "-" for no text at all).
 //
@@ -34,6 +40,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/Utf8.h"
 #include "platform/base/Value.h"
 #include "platform/engine/Bitmap.h"
 #include "platform/engine/FileUtils.h"
@@ -56,6 +63,10 @@ struct Picture {
     int width = 0;
     int height = 0;
     qoru::Color4B colour;
+    std::optional<qoru::Color4B> ink;
+    // A character map's cell size; zero for a plain picture.
+    int cellWidth = 0;
+    int cellHeight = 0;
     std::string label;
     // The manifest gave the label (not "-", nor left it to the name).
     bool labelGiven = false;
@@ -94,7 +105,7 @@ qoru::Color4B colourOfName(const std::string& name) {
 }
 
 std::optional<qoru::Color4B> parseColour(const std::string& text, const std::string& name) {
-    if (text == "-")
+    if (text == "-" && !name.empty())
         return colourOfName(name);
     if (text.size() != 7 && text.size() != 9)
         return std::nullopt;
@@ -132,28 +143,159 @@ std::optional<Picture> parseLine(const std::string& line, const std::string& ori
         error = "\"" + name + "\" is not a file under the assets folder, nor SHEET.plist:FRAME";
         return std::nullopt;
     }
-    std::optional<std::pair<int, int>> sides = parseSize(size);
-    if (!sides) {
-        error = "\"" + size + "\" is not WxH of 1 to 4096 pixels";
+    size_t slash = size.find('/');
+    std::optional<std::pair<int, int>> sides = parseSize(size.substr(0, slash));
+    std::optional<std::pair<int, int>> cells =
+        slash == std::string::npos ? std::make_optional(std::make_pair(0, 0)) : parseSize(size.substr(slash + 1));
+    if (!sides || !cells) {
+        error = "\"" + size + "\" is not WxH or WxH/CWxCH of 1 to 4096 pixels";
         return std::nullopt;
     }
-    std::optional<qoru::Color4B> fill = parseColour(colour, name);
+    slash = colour.find('/');
+    std::optional<qoru::Color4B> fill = parseColour(colour.substr(0, slash), name);
+    if (slash != std::string::npos) {
+        picture.ink = parseColour(colour.substr(slash + 1), "");
+        if (!picture.ink)
+            fill.reset();
+    }
     if (!fill) {
-        error = "\"" + colour + "\" is not #RRGGBB, #RRGGBBAA or -";
+        error = "\"" + colour + "\" is not #RRGGBB, #RRGGBBAA or -, with an ink #RRGGBB or #RRGGBBAA after a /";
         return std::nullopt;
     }
     picture.width = sides->first;
     picture.height = sides->second;
+    picture.cellWidth = cells->first;
+    picture.cellHeight = cells->second;
     picture.colour = *fill;
     std::string rest;
     std::getline(words, rest);
     picture.label = trim(rest);
     picture.labelGiven = !picture.label.empty() && picture.label != "-";
+    if (picture.cellWidth > 0) {
+        // The engine finds a character's cell by counting, so every cell must be there and drawn.
+        if (picture.width % picture.cellWidth != 0 || picture.height % picture.cellHeight != 0) {
+            error = "cells of " + size.substr(size.find('/') + 1) + " do not tile the picture";
+            return std::nullopt;
+        }
+        size_t count = static_cast<size_t>((picture.width / picture.cellWidth) * (picture.height / picture.cellHeight));
+        if (qoru::utf8Length(picture.label) != count || picture.label.find_first_of(" \t") != std::string::npos) {
+            error = "a character map of " + std::to_string(count) + " cells needs a label of " + std::to_string(count) +
+                    " characters and no blank";
+            return std::nullopt;
+        }
+        return picture;
+    }
     if (picture.label.empty())
         picture.label = fs::path(name.substr(name.find(':') + 1)).stem().string();
     else if (picture.label == "-")
         picture.label.clear();
     return picture;
+}
+
+uint8_t luminance(const qoru::Color4B& colour) {
+    return static_cast<uint8_t>((299 * colour.r + 587 * colour.g + 114 * colour.b) / 1000);
+}
+
+// Paints a colour over a pixel with the given coverage, as the compositor's OVER does.
+qoru::Color4B over(const qoru::Color4B& under, const qoru::Color4B& colour, int cover) {
+    int top = colour.a * cover / 255;
+    int alpha = top + under.a * (255 - top) / 255;
+    if (alpha == 0)
+        return qoru::Color4B(0, 0, 0, 0);
+    auto channel = [&](uint8_t from, uint8_t to) {
+        return static_cast<uint8_t>((to * top + from * under.a * (255 - top) / 255) / alpha);
+    };
+    return qoru::Color4B(channel(under.r, colour.r), channel(under.g, colour.g), channel(under.b, colour.b),
+                         static_cast<uint8_t>(alpha));
+}
+
+// The coverage of one character drawn at a size, cut to the box its ink covers.
+struct Glyph {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> coverage;
+};
+
+std::optional<Glyph> inkedGlyph(const std::string& character, float fontSize) {
+    int side = static_cast<int>(std::ceil(fontSize)) * 3;
+    std::optional<qoru::TextMask> mask = qoru::renderTextMask({{character, fontSize, fontSize}}, fontSize, side, side);
+    if (!mask)
+        return std::nullopt;
+    int left = side, right = -1, top = side, bottom = -1;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            if (mask->coverage[static_cast<size_t>(y * side + x)] > 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    Glyph glyph;
+    if (right < 0)
+        return glyph;
+    glyph.width = right - left + 1;
+    glyph.height = bottom - top + 1;
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x)
+            glyph.coverage.push_back(mask->coverage[static_cast<size_t>(y * side + x)]);
+    return glyph;
+}
+
+// One character a cell, all at the largest size at which every one of them fits its cell with its outline.
+bool drawCells(qoru::Bitmap& bitmap, const Picture& picture) {
+    std::vector<std::string> characters;
+    for (size_t at = 0; at < picture.label.size();) {
+        size_t length = qoru::utf8SequenceLength(picture.label, at);
+        characters.push_back(picture.label.substr(at, length));
+        at += length;
+    }
+    int ring = picture.cellHeight >= 24 ? 2 : 1;
+    std::vector<Glyph> glyphs;
+    for (float fontSize = static_cast<float>(picture.cellHeight) * 1.5f; fontSize >= 6; fontSize -= 1) {
+        glyphs.clear();
+        bool fits = true;
+        for (const std::string& character : characters) {
+            std::optional<Glyph> glyph = inkedGlyph(character, fontSize);
+            if (!glyph)
+                return false;
+            fits = fits && glyph->width <= picture.cellWidth - 2 * ring - 2 &&
+                   glyph->height <= picture.cellHeight - 2 * ring - 2;
+            glyphs.push_back(std::move(*glyph));
+        }
+        if (fits)
+            break;
+        glyphs.clear();
+    }
+    if (glyphs.empty())
+        return false;
+    qoru::Color4B ink = picture.ink.value_or(qoru::Color4B(255, 255, 255, 255));
+    qoru::Color4B outline = luminance(ink) >= 80 ? qoru::Color4B(0, 0, 0, 255) : qoru::Color4B(255, 255, 255, 255);
+    int columns = picture.width / picture.cellWidth;
+    for (size_t k = 0; k < glyphs.size(); ++k) {
+        const Glyph& glyph = glyphs[k];
+        int cellX = static_cast<int>(k) % columns * picture.cellWidth;
+        int cellY = static_cast<int>(k) / columns * picture.cellHeight;
+        int left = cellX + (picture.cellWidth - glyph.width) / 2;
+        int top = cellY + (picture.cellHeight - glyph.height) / 2;
+        auto coverAt = [&](int x, int y) -> int {
+            x -= left;
+            y -= top;
+            if (x < 0 || y < 0 || x >= glyph.width || y >= glyph.height)
+                return 0;
+            return glyph.coverage[static_cast<size_t>(y * glyph.width + x)];
+        };
+        for (int y = cellY; y < cellY + picture.cellHeight; ++y)
+            for (int x = cellX; x < cellX + picture.cellWidth; ++x) {
+                int ringCover = 0;
+                for (int dy = -ring; dy <= ring; ++dy)
+                    for (int dx = -ring; dx <= ring; ++dx)
+                        if (dx * dx + dy * dy <= ring * ring + 1)
+                            ringCover = std::max(ringCover, coverAt(x + dx, y + dy));
+                qoru::Color4B pixel = over(bitmap.pixelAt(x, y), outline, ringCover);
+                bitmap.setPixel(x, y, over(pixel, ink, coverAt(x, y)));
+            }
+    }
+    return true;
 }
 
 // The label in black or white, whichever reads better on the fill, shrunk until it fits.
@@ -174,15 +316,17 @@ void drawLabel(qoru::Bitmap& bitmap, const Picture& picture) {
                              fontSize, picture.width, picture.height);
     if (!mask)
         return;
-    const qoru::Color4B& fill = picture.colour;
-    int luminance = (299 * fill.r + 587 * fill.g + 114 * fill.b) / 1000;
-    uint8_t ink = luminance > 140 ? 0 : 255;
+    uint8_t ink = luminance(picture.colour) > 140 ? 0 : 255;
     for (int y = 0; y < mask->height; ++y)
         for (int x = 0; x < mask->width; ++x) {
             int cover = mask->coverage[static_cast<size_t>(y * mask->width + x)];
             if (cover == 0)
                 continue;
             qoru::Color4B under = bitmap.pixelAt(x, y);
+            if (picture.ink) {
+                bitmap.setPixel(x, y, over(under, *picture.ink, cover));
+                continue;
+            }
             auto mix = [&](uint8_t from) { return static_cast<uint8_t>((from * (255 - cover) + ink * cover) / 255); };
             bitmap.setPixel(x, y,
                             qoru::Color4B(mix(under.r), mix(under.g), mix(under.b),
@@ -190,9 +334,18 @@ void drawLabel(qoru::Bitmap& bitmap, const Picture& picture) {
         }
 }
 
-// A one-pixel darker edge, so that neighbouring placeholders and a picture's bounds can be told apart.
-qoru::Bitmap paint(const Picture& picture) {
+// A one-pixel darker edge, so that neighbouring placeholders and a picture's bounds can be told apart; a
+// character map has none, since its cells are drawn side by side.
+std::optional<qoru::Bitmap> paint(const Picture& picture) {
     qoru::Bitmap bitmap(picture.width, picture.height, picture.colour);
+    if (picture.cellWidth > 0) {
+        if (!drawCells(bitmap, picture)) {
+            std::fprintf(stderr, "qoru-art: %s: the font cannot draw the cells of %s\n", picture.origin.c_str(),
+                         picture.name.c_str());
+            return std::nullopt;
+        }
+        return bitmap;
+    }
     qoru::Color4B edge(static_cast<uint8_t>(picture.colour.r * 3 / 4), static_cast<uint8_t>(picture.colour.g * 3 / 4),
                        static_cast<uint8_t>(picture.colour.b * 3 / 4), picture.colour.a);
     if (picture.width > 2 && picture.height > 2) {
@@ -243,7 +396,8 @@ std::string escapeXml(const std::string& text) {
 }
 
 // The sheet's picture and its property list, in the layout the sprite-frame cache reads.
-std::pair<qoru::Bitmap, std::string> packSheet(const std::string& sheet, const std::vector<Picture>& frames) {
+std::optional<std::pair<qoru::Bitmap, std::string>> packSheet(const std::string& sheet,
+                                                              const std::vector<Picture>& frames) {
     struct Placed {
         const Picture* picture;
         int x, y;
@@ -269,10 +423,12 @@ std::pair<qoru::Bitmap, std::string> packSheet(const std::string& sheet, const s
                        "<plist version=\"1.0\">\n<dict>\n\t<key>frames</key>\n\t<dict>\n";
     for (const Placed& at : placed) {
         const Picture& frame = *at.picture;
-        qoru::Bitmap painted = paint(frame);
+        std::optional<qoru::Bitmap> painted = paint(frame);
+        if (!painted)
+            return std::nullopt;
         for (int row = 0; row < frame.height; ++row)
             for (int column = 0; column < frame.width; ++column)
-                bitmap.setPixel(at.x + column, at.y + row, painted.pixelAt(column, row));
+                bitmap.setPixel(at.x + column, at.y + row, painted->pixelAt(column, row));
         std::string frameName = frame.name.substr(frame.name.find(':') + 1);
         list += "\t\t<key>" + escapeXml(frameName) + "</key>\n\t\t<dict>\n";
         list += "\t\t\t<key>frame</key><string>" + rectText(at.x, at.y, frame.width, frame.height) + "</string>\n";
@@ -288,7 +444,7 @@ std::pair<qoru::Bitmap, std::string> packSheet(const std::string& sheet, const s
     list += "\t\t<key>size</key><string>{" + std::to_string(width) + "," + std::to_string(height) + "}</string>\n";
     list += "\t\t<key>textureFileName</key><string>" + escapeXml(picture) + "</string>\n";
     list += "\t</dict>\n</dict>\n</plist>\n";
-    return {std::move(bitmap), std::move(list)};
+    return std::make_pair(std::move(bitmap), std::move(list));
 }
 
 // The labels the manifests give, by the name a sprite shows: the file, or a sheet's frame. Frames of one
@@ -424,14 +580,15 @@ int main(int argc, char** argv) {
     Output output(root, check);
     bool ok = true;
     for (const Picture& picture : pictures) {
-        std::optional<std::string> bytes = encode(paint(picture), picture.name);
+        std::optional<qoru::Bitmap> painted = paint(picture);
+        std::optional<std::string> bytes = painted ? encode(*painted, picture.name) : std::nullopt;
         ok = bytes && output.put(picture.name, *bytes) && ok;
     }
     for (const auto& [sheet, frames] : sheets) {
-        auto [bitmap, list] = packSheet(sheet, frames);
-        std::optional<std::string> bytes = qoru::encodePng(bitmap, true);
+        auto packed = packSheet(sheet, frames);
+        std::optional<std::string> bytes = packed ? qoru::encodePng(packed->first, true) : std::nullopt;
         ok = bytes && output.put(fs::path(sheet).replace_extension(".png").generic_string(), *bytes) && ok;
-        ok = output.put(sheet, list) && ok;
+        ok = packed && output.put(sheet, packed->second) && ok;
     }
     ok = output.put(LABELS_FILE, labelList(pictures, sheets)) && ok;
     if (!ok)

@@ -22,6 +22,8 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const manifestName = "pack-manifest.txt";
+// The sample check's list of events left out on purpose: a source of the check, not an asset.
+const char* const omittedEventsName = "omitted-events.txt";
 
 // Writes only when the bytes differ, so that an unchanged asset keeps its time stamp.
 bool writeFile(const fs::path& path, const std::string& bytes) {
@@ -86,7 +88,8 @@ int main(int argc, char** argv) {
             continue;
         std::string relative = fs::relative(entry.path(), source).generic_string();
         // The placeholder art's manifests are sources of pictures, not assets the game reads.
-        if (relative == manifestName || entry.path().filename().string()[0] == '.' || relative.rfind("art/", 0) == 0)
+        if (relative == manifestName || relative == omittedEventsName || entry.path().filename().string()[0] == '.' ||
+            relative.rfind("art/", 0) == 0)
             continue;
         std::optional<std::string> read = qoru::FileUtils::readFileAtPath(entry.path().string());
         if (!read) {
