@@ -353,7 +353,9 @@ TEST_P(TreatmentClick, PlaysTheClick) {
     setGold(1000);
     manager()->otherEventMap.erase("2");
     open();
-    if (!c.tutorial)
+    if (c.tutorial)
+        ASSERT_TRUE(playEvents()) << "the tutorial's opening event plays before its buttons take taps";
+    else
         stage.tap(cellOf("2"));
     SimpleAudioEngine::getInstance()->reset();
     ASSERT_TRUE(stage.tap(stage.findByName(c.button)));
