@@ -1,6 +1,8 @@
 #include "core/Player.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -39,29 +41,42 @@ std::string eventMapKey(int chapter, int section) { return std::to_string(chapte
 
 std::string teammateKey(const std::string& id) { return "teammate" + id; }
 
-// The game record's integers, in the order a save writes them (a new file keeps that order).
-const std::pair<const char*, Value boPlayer::*> gameRecordIntegers[] = {
-    {"age", &boPlayer::age},
-    {"level", &boPlayer::level},
-    {"power", &boPlayer::power},
-    {"powerElite", &boPlayer::powerElite},
-    {"powerTimeLine", &boPlayer::powerTimeLine},
-    {"attack", &boPlayer::attack},
-    {"clothId", &boPlayer::clothId},
-    {"defense", &boPlayer::defense},
-    {"hp", &boPlayer::hp},
-    {"endWordNum", &boPlayer::endWordNum},
-    {"exp", &boPlayer::exp},
-    {"crit", &boPlayer::crit},
-    {"rewardSpecialPriceTime", &boPlayer::rewardSpecialPriceTime},
-    {"ChallengeTime", &boPlayer::ChallengeTime},
-    {"lastEndID", &boPlayer::lastEndID},
-    {"giveGiftNum", &boPlayer::giveGiftNum},
-    {"cureNum", &boPlayer::cureNum},
-    {"lastShowTVAds", &boPlayer::lastShowTVAds},
-    {"timesOfInStartScene", &boPlayer::timesOfInStartScene},
-    {"yingMoLike", &boPlayer::yingMoLike},
+// The game record's integers, in the order a save writes them (a new file keeps that order). Time
+// stamps are kept in 64 bits, so that they run on after January 2038.
+struct RecordInteger {
+    const char* key;
+    Value boPlayer::*field;
+    bool stamp;
 };
+const RecordInteger gameRecordIntegers[] = {
+    {"age", &boPlayer::age, false},
+    {"level", &boPlayer::level, false},
+    {"power", &boPlayer::power, false},
+    {"powerElite", &boPlayer::powerElite, false},
+    {"powerTimeLine", &boPlayer::powerTimeLine, true},
+    {"attack", &boPlayer::attack, false},
+    {"clothId", &boPlayer::clothId, false},
+    {"defense", &boPlayer::defense, false},
+    {"hp", &boPlayer::hp, false},
+    {"endWordNum", &boPlayer::endWordNum, false},
+    {"exp", &boPlayer::exp, false},
+    {"crit", &boPlayer::crit, false},
+    {"rewardSpecialPriceTime", &boPlayer::rewardSpecialPriceTime, true},
+    {"ChallengeTime", &boPlayer::ChallengeTime, true},
+    {"lastEndID", &boPlayer::lastEndID, false},
+    {"giveGiftNum", &boPlayer::giveGiftNum, false},
+    {"cureNum", &boPlayer::cureNum, false},
+    {"lastShowTVAds", &boPlayer::lastShowTVAds, true},
+    {"timesOfInStartScene", &boPlayer::timesOfInStartScene, false},
+    {"yingMoLike", &boPlayer::yingMoLike, false},
+};
+
+// A stamp of a damaged save is kept within a quarter of the 64-bit range, so that sums and differences
+// of stamps, periods and the clock never overflow.
+constexpr int64_t stampLimit = INT64_MAX / 4;
+
+void saveStamp(const char* key, const Value& stamp) { store()->saveInt64(key, stamp.asInt64()); }
+Value loadStamp(const char* key) { return Value(std::clamp(store()->loadInt64(key), -stampLimit, stampLimit)); }
 
 } // namespace
 
@@ -183,8 +198,12 @@ void Player::saveGameRecord() {
     s->saveString("fileNum", fileNum.asString());
     s->saveString("version", version.asString());
     s->saveString("name", p.name.asString());
-    for (const auto& [key, field] : gameRecordIntegers)
-        s->saveInt(key, (p.*field).asInt());
+    for (const RecordInteger& integer : gameRecordIntegers) {
+        if (integer.stamp)
+            saveStamp(integer.key, p.*integer.field);
+        else
+            s->saveInt(integer.key, (p.*integer.field).asInt());
+    }
     writeArray(p.teammatesList, "teammatesList");
     writeMapWithMap(p.rewardSpecialMap, "rewardSpecialMap");
     writeArray(p.EventArray, "EventArray");
@@ -208,7 +227,7 @@ bool Player::saveWorldProfile() {
     VeyUserDefault* s = store();
     const boForever& f = forever;
     s->saveInt("rewardDailyNumber", f.rewardDailyNumber.asInt());
-    s->saveInt("rewardDailylTime", f.rewardDailylTime.asInt());
+    saveStamp("rewardDailylTime", f.rewardDailylTime);
     writeArray(f.haveSevenGiftVector, "haveSevenGiftVector");
     writeDict(f.bagMap, "bagMap");
     s->saveInt("gold", f.gold.asInt());
@@ -227,19 +246,19 @@ bool Player::saveWorldProfile() {
     writeDict(f.IAPValueMap, "IAPValueMap");
     writeArray(f.totalPriceVector, "totalPriceVector");
     s->saveInt("rewardDailyRepeatNumber", f.rewardDailyRepeatNumber.asInt());
-    s->saveInt("rewardDailyRepetTime", f.rewardDailyRepetTime.asInt());
+    saveStamp("rewardDailyRepetTime", f.rewardDailyRepetTime);
     s->saveInt("firstBuyDiamond", f.firstBuyDiamond.asInt());
     writeArray(f.BuyDiamondIDVec, "BuyDiamondIDVec");
-    s->saveInt("hotSpringTimeLine", f.hotSpringTimeLine.asInt());
+    saveStamp("hotSpringTimeLine", f.hotSpringTimeLine);
     s->saveInt("hotSpringPersonID", f.hotSpringPersonID.asInt());
     s->saveInt("hotSpringTimeHour", f.hotSpringTimeHour.asInt());
     writeDict(f.highestScoreOfSmallGameMap, "highestScoreOfSmallGameMap");
     s->saveInt("newRewardDailyNumber", f.newRewardDailyNumber.asInt());
-    s->saveInt("newRewardDailyTime", f.newRewardDailyTime.asInt());
+    saveStamp("newRewardDailyTime", f.newRewardDailyTime);
     s->saveInt("newRewardDailyTotalNumber", f.newRewardDailyTotalNumber.asInt());
     writeArray(f.sharedCGIDVec, "sharedCGIDVec");
-    s->saveInt("lastOpenJinNangTime", f.lastOpenJinNangTime.asInt());
-    s->saveInt("lastOpenLiHeTime", f.lastOpenLiHeTime.asInt());
+    saveStamp("lastOpenJinNangTime", f.lastOpenJinNangTime);
+    saveStamp("lastOpenLiHeTime", f.lastOpenLiHeTime);
     return s->flush();
 }
 
@@ -250,8 +269,8 @@ void Player::loadProfile() {
     fileNum = Value(s->loadString("fileNum"));
     version = Value(s->loadString("version"));
     p.name = Value(s->loadString("name"));
-    for (const auto& [key, field] : gameRecordIntegers)
-        p.*field = Value(s->loadInt(key));
+    for (const RecordInteger& integer : gameRecordIntegers)
+        p.*integer.field = integer.stamp ? loadStamp(integer.key) : Value(s->loadInt(integer.key));
     loadMapWithMap(p.rewardSpecialMap, "rewardSpecialMap");
     loadMapWithMap(p.teammatesMap, "teammatesMap");
     for (int chapter = 1; chapter <= 10; ++chapter)
@@ -271,7 +290,7 @@ void Player::loadPhotoFile() {
     VeyUserDefault* s = store();
     boForever& f = forever;
     f.rewardDailyNumber = Value(s->loadInt("rewardDailyNumber"));
-    f.rewardDailylTime = Value(s->loadInt("rewardDailylTime"));
+    f.rewardDailylTime = loadStamp("rewardDailylTime");
     loadArray(f.haveSevenGiftVector, "haveSevenGiftVector");
     loadDict(f.bagMap, "bagMap");
     f.diamond = Value(s->loadInt("diamond"));
@@ -290,21 +309,21 @@ void Player::loadPhotoFile() {
     loadDict(f.IAPValueMap, "IAPValueMap");
     loadArray(f.totalPriceVector, "totalPriceVector");
     f.rewardDailyRepeatNumber = Value(s->loadInt("rewardDailyRepeatNumber"));
-    f.rewardDailyRepetTime = Value(s->loadInt("rewardDailyRepetTime"));
+    f.rewardDailyRepetTime = loadStamp("rewardDailyRepetTime");
     if (!VeyClass::containsValueVector(f.clothesArray, Value(clothOfANewGame)))
         f.clothesArray.push_back(Value(clothOfANewGame));
     f.firstBuyDiamond = Value(s->loadInt("firstBuyDiamond"));
     loadArray(f.BuyDiamondIDVec, "BuyDiamondIDVec");
-    f.hotSpringTimeLine = Value(s->loadInt("hotSpringTimeLine"));
+    f.hotSpringTimeLine = loadStamp("hotSpringTimeLine");
     f.hotSpringPersonID = Value(s->loadInt("hotSpringPersonID"));
     f.hotSpringTimeHour = Value(s->loadInt("hotSpringTimeHour"));
     loadDict(f.highestScoreOfSmallGameMap, "highestScoreOfSmallGameMap");
     f.newRewardDailyNumber = Value(s->loadInt("newRewardDailyNumber"));
-    f.newRewardDailyTime = Value(s->loadInt("newRewardDailyTime"));
+    f.newRewardDailyTime = loadStamp("newRewardDailyTime");
     f.newRewardDailyTotalNumber = Value(s->loadInt("newRewardDailyTotalNumber"));
     loadArray(f.sharedCGIDVec, "sharedCGIDVec");
-    f.lastOpenJinNangTime = Value(s->loadInt("lastOpenJinNangTime"));
-    f.lastOpenLiHeTime = Value(s->loadInt("lastOpenLiHeTime"));
+    f.lastOpenJinNangTime = loadStamp("lastOpenJinNangTime");
+    f.lastOpenLiHeTime = loadStamp("lastOpenLiHeTime");
 }
 
 void Player::saveArray(ValueVector list, const std::string& key) { writeArray(list, key); }

@@ -96,9 +96,7 @@ int64_t localDay(int64_t seconds) {
 }
 
 // A once-a-day rule: the stored local midnight lies before today's.
-bool isLaterDay(int64_t today, const Value& stored) { return today > static_cast<int64_t>(stored.asInt()); }
-
-int storedTime(int64_t seconds) { return static_cast<int>(seconds); }
+bool isLaterDay(int64_t today, const Value& stored) { return today > stored.asInt64(); }
 
 // The goal of a task: a kind of value and the threshold it must reach.
 enum class Goal {
@@ -445,7 +443,7 @@ bool GiftMainLayer::checkDoneThing(int tab, bool any) {
     if (any || tab == GIFT_SEVEN) {
         const ValueVector& claimed = account.haveSevenGiftVector;
         if (claimed.size() < 7) {
-            int days = calendarDays(account.rewardDailylTime.asInt(), today);
+            int days = calendarDays(account.rewardDailylTime.asInt64(), today);
             for (int day = 1; day <= 7; ++day) {
                 if (VeyClass::containsValueVector(claimed, Value(day)))
                     continue;
@@ -539,7 +537,7 @@ void GiftMainLayer::loginClaim(MenuItem* button, const ValueMap& row, int64_t to
     log("login你领取的是第 %d 天 ", day);
     int before = account.rewardDailyRepeatNumber.asInt();
     account.rewardDailyRepeatNumber = Value(before + 1);
-    account.rewardDailyRepetTime = Value(storedTime(today));
+    account.rewardDailyRepetTime = Value(today);
     if (auto* sprite = dynamic_cast<MenuItemSprite*>(button))
         sprite->setDisabledImage(ScreenArt::picture("mark_get.png"));
     button->setEnabled(false);
@@ -557,7 +555,7 @@ void GiftMainLayer::intoData_seven(Node* frame, ssize_t idx) {
     int64_t today = VeyClass::getTodayTime();
     const boForever& account = m_player->forever;
     const ValueVector& claimed = account.haveSevenGiftVector;
-    int days = calendarDays(account.rewardDailylTime.asInt(), today);
+    int days = calendarDays(account.rewardDailylTime.asInt64(), today);
     addIcons(frame, row, 180, 96, 68, 0.7f);
     addDayNumber(frame, day);
     Menu* menu = Menu::create();
@@ -593,16 +591,16 @@ void GiftMainLayer::sevenClaim(MenuItem* button, const ValueMap& row, int64_t to
     m_gameManager->getGameAudio()->playEffect(clickEffect);
     log("seven 你领取的是第 %d 天 ", day);
     grantRow(row);
-    if (account.rewardDailylTime.asInt() != 0) {
-        account.rewardDailyNumber = Value(calendarDays(account.rewardDailylTime.asInt(), today));
+    if (account.rewardDailylTime.asInt64() != 0) {
+        account.rewardDailyNumber = Value(calendarDays(account.rewardDailylTime.asInt64(), today));
     } else {
-        account.rewardDailylTime = Value(storedTime(today));
+        account.rewardDailylTime = Value(today);
         account.rewardDailyNumber = Value(1);
     }
     account.haveSevenGiftVector.push_back(Value(day));
     bool seriesDone = account.haveSevenGiftVector.size() == 7;
     if (seriesDone)
-        account.newRewardDailyTime = Value(storedTime(today));
+        account.newRewardDailyTime = Value(today);
     m_player->saveProfile();
     getEventDispatcher()->dispatchCustomEvent("ResourcesToModify");
     removeRedPointIfDone(GIFT_SEVEN);
@@ -648,7 +646,7 @@ void GiftMainLayer::newSevenClaim(MenuItem* button, const ValueMap& row, int64_t
     log("login你领取的是第 %d 天 ", day);
     int before = account.newRewardDailyNumber.asInt();
     account.newRewardDailyNumber = Value(before + 1);
-    account.newRewardDailyTime = Value(storedTime(today));
+    account.newRewardDailyTime = Value(today);
     account.newRewardDailyTotalNumber = Value(account.newRewardDailyTotalNumber.asInt() + 1);
     if (auto* sprite = dynamic_cast<MenuItemSprite*>(button))
         sprite->setDisabledImage(ScreenArt::picture("mark_get.png"));

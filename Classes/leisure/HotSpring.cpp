@@ -129,7 +129,7 @@ void HotSpring::onExit() {
     SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(VeyClass::LocalLanguages(sheet));
 }
 
-bool HotSpring::isBathRunning() { return VeyClass::getNowTime() < getPlayer()->forever.hotSpringTimeLine.asInt(); }
+bool HotSpring::isBathRunning() { return VeyClass::getNowTime() < getPlayer()->forever.hotSpringTimeLine.asInt64(); }
 
 ValueMap HotSpring::levelRow() {
     const Value& row = valueAt(getGameManager()->hotSpringsLevelMap, getPlayer()->forever.hotSpringLevel.asString());
@@ -368,7 +368,7 @@ void HotSpring::onTouchEnded(Touch*, Event*) {
     }
     if (!isBathRunning())
         return;
-    int now = static_cast<int>(VeyClass::getNowTime());
+    int64_t now = VeyClass::getNowTime();
     if (now == lastTapTime)
         randEvent();
     lastTapTime = now;
@@ -406,7 +406,7 @@ void HotSpring::startSpring(Ref*) {
         return;
     }
     account.diamond = Value(account.diamond.asInt() - price);
-    account.hotSpringTimeLine = Value(static_cast<int>(VeyClass::getNowTime() + 3600 * bathHours));
+    account.hotSpringTimeLine = Value(VeyClass::getNowTime() + 3600 * bathHours);
     account.hotSpringTimeHour = Value(bathHours);
     account.hotSpringPersonID = Value(personId);
     getGameManager()->initHotSpringTime();
@@ -606,7 +606,7 @@ void HotSpring::endSpringNowSureClicked(Ref*) {
     // The clock stops here, so that no later tick builds the chooser a second time.
     manager->stopUpdateHotSpringTime();
     boForever& account = getPlayer()->forever;
-    account.hotSpringTimeLine = Value(static_cast<int>(VeyClass::getNowTime() - 1));
+    account.hotSpringTimeLine = Value(VeyClass::getNowTime() - 1);
     account.hotSpringTimeHour = Value(0);
     // The bath is over: the manager restores the normal stamina period, clears its clock and saves.
     manager->initHotSpringTime();

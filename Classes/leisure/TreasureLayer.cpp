@@ -151,7 +151,7 @@ bool TreasureLayer::canGetForFree(const Chest& chest) {
     int64_t now = getGameManager()->getNowTimeFromServer();
     if (now <= 0)
         return false;
-    return now - lastOpen(chest).asInt() > chest.period;
+    return now - lastOpen(chest).asInt64() > chest.period;
 }
 
 bool TreasureLayer::canGetJinNangForFree() { return canGetForFree(jinNang()); }
@@ -227,8 +227,8 @@ void TreasureLayer::updateUIAfterGetTime() {
             countdown = static_cast<int>(std::min<int64_t>(remaining, INT32_MAX));
         }
     };
-    arrive(jinNang(), lastOpen(jinNang()).asInt(), jinNangCountdown, jinNangCount, jinNangCountLabel);
-    arrive(liHe(), lastOpen(liHe()).asInt(), liHeCountdown, liHeCount, liHeCountLabel);
+    arrive(jinNang(), lastOpen(jinNang()).asInt64(), jinNangCountdown, jinNangCount, jinNangCountLabel);
+    arrive(liHe(), lastOpen(liHe()).asInt64(), liHeCountdown, liHeCount, liHeCountLabel);
     if (canGetJinNangForFree())
         setImage(jinNangButton, freeImage);
     if (canGetLiHeForFree())
@@ -288,7 +288,7 @@ void TreasureLayer::endVideoFor(const Chest& chest, Value& count, Label* countLa
         setImage(button, chest.paidImage);
     } else {
         // The countdown has fallen each second since the clock came, so this is the server's time now.
-        lastOpen(chest) = static_cast<int>(getGameManager()->getNowTimeFromServer() - countdown);
+        lastOpen(chest) = Value(getGameManager()->getNowTimeFromServer() - countdown);
         countdown = chest.period;
         setImage(button, chest.paidImage);
     }

@@ -216,6 +216,27 @@ TEST_F(Treasure, AVideoThatEndsAfterThePopUpClosedOpensNothing) {
     EXPECT_EQ(profile().forever.lastOpenJinNangTime.asInt(), 0);
 }
 
+TEST_F(Treasure, In2040AFreeOpeningIsKeptWholeAndCountsItsEightHoursDown) {
+    // 2040-03-14 12:00 at UTC+8, beyond the 32-bit range of seconds.
+    serverTime = 2215310400;
+    TreasureLayer* chests = open();
+    ASSERT_TRUE(chests->canGetJinNangForFree());
+    ASSERT_TRUE(stage.tap(stage.findByName("openJinNang")));
+    videoEnds();
+    chests->removeFromParent();
+    stage.frames(1);
+
+    // An hour later, on the account as the save file holds it.
+    serverTime += 3600;
+    VeyUserDefault::purgeShared();
+    profile().loadPhotoFile();
+    EXPECT_EQ(profile().forever.lastOpenJinNangTime.asInt64(), serverTime - 3600);
+    chests = open();
+    EXPECT_FALSE(chests->canGetJinNangForFree());
+    EXPECT_EQ(chests->getJinNangCount(), 0);
+    EXPECT_TRUE(stage.showsText("07:00:00后免费"));
+}
+
 TEST(TreasureCountdown, ShowsHoursMinutesAndSeconds) {
     EXPECT_EQ(TreasureLayer::countdownText(3661), "01:01:01后免费");
     EXPECT_EQ(TreasureLayer::countdownText(1), "00:00:01后免费");
