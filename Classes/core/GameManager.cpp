@@ -47,7 +47,7 @@ ValueVector plistVector(const std::string& name) { return FileUtils::getInstance
 
 // Counts of the profile are kept as 32-bit values; the clock works in 64 bits so that no difference of
 // two times can overflow, and stores a count back in 32 bits and a time stamp whole.
-Value narrow(int64_t value) { return Value(static_cast<int>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX))); }
+Value narrow(int64_t value) { return Value(clampToInt(value)); }
 
 } // namespace
 

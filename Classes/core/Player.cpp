@@ -11,6 +11,7 @@
 #include "platform/base/Log.h"
 #include "platform/engine/FileUtils.h"
 
+using qoru::addSaturated;
 using qoru::Value;
 using qoru::ValueMap;
 using qoru::ValueVector;
@@ -24,16 +25,6 @@ constexpr const char* displayMembers[] = {"name",         "normalAttackAni",   "
                                           "critFlymusic", "specialGift"};
 
 VeyUserDefault* store() { return VeyUserDefault::shared(); }
-
-// Counts come from outside (gift codes, payments): a sum saturates instead of overflowing.
-int addClamped(int value, long long delta) {
-    long long sum = static_cast<long long>(value) + delta;
-    if (sum > INT_MAX)
-        return INT_MAX;
-    if (sum < INT_MIN)
-        return INT_MIN;
-    return static_cast<int>(sum);
-}
 
 std::string worldKey(int chapter) { return "WorldMap" + std::to_string(chapter); }
 
@@ -418,9 +409,9 @@ void Player::loadMapWithVector(ValueMap& map, const std::string& key) {
 
 void Player::addGoods(int goodsId, int count) {
     switch (goodsId) {
-    case 39: forever.gold = Value(addClamped(forever.gold.asInt(), count)); return;
-    case 38: forever.diamond = Value(addClamped(forever.diamond.asInt(), count)); return;
-    case 40: player.power = Value(addClamped(player.power.asInt(), count)); return;
+    case 39: forever.gold = Value(addSaturated(forever.gold.asInt(), count)); return;
+    case 38: forever.diamond = Value(addSaturated(forever.diamond.asInt(), count)); return;
+    case 40: player.power = Value(addSaturated(player.power.asInt(), count)); return;
     default: break;
     }
     std::string id = std::to_string(goodsId);
@@ -431,7 +422,7 @@ void Player::addGoods(int goodsId, int count) {
     }
     auto found = forever.bagMap.find(id);
     if (found != forever.bagMap.end())
-        found->second = Value(addClamped(found->second.asInt(), count));
+        found->second = Value(addSaturated(found->second.asInt(), count));
     else
         forever.bagMap[id] = Value(count);
 }
@@ -440,7 +431,7 @@ void Player::removeGoods(int goodsId, int count) {
     auto found = forever.bagMap.find(std::to_string(goodsId));
     if (found == forever.bagMap.end())
         return;
-    int left = addClamped(found->second.asInt(), -static_cast<long long>(count));
+    int left = addSaturated(found->second.asInt(), -static_cast<long long>(count));
     if (left > 0)
         found->second = Value(left);
     else
@@ -449,7 +440,7 @@ void Player::removeGoods(int goodsId, int count) {
 
 void Player::updateBuyIapNum(int productId) {
     Value& bought = forever.IAPValueMap[std::to_string(productId)];
-    bought = Value(addClamped(bought.asInt(), 1));
+    bought = Value(addSaturated(bought.asInt(), 1));
 }
 
 // ---- companions
@@ -516,14 +507,14 @@ ValueMap Player::levelUpTeammate(const std::string& id) {
     QORU_FAIL_IF(owned == player.teammatesMap.end(), ValueMap{}, "Player: cannot level up companion %s: not owned",
                  id.c_str());
     ValueMap record = owned->second.asValueMap();
-    int level = addClamped(qoru::valueAt(record, "level").asInt(), 1);
-    int maxHp = addClamped(qoru::valueAt(record, "maxHp").asInt(), 12LL * level);
+    int level = addSaturated(qoru::valueAt(record, "level").asInt(), 1);
+    int maxHp = addSaturated(qoru::valueAt(record, "maxHp").asInt(), 12LL * level);
     record["level"] = Value(level);
     record["hp"] = Value(maxHp);
     record["maxHp"] = Value(maxHp);
-    record["attack"] = Value(addClamped(qoru::valueAt(record, "attack").asInt(), 5LL * level));
-    record["defense"] = Value(addClamped(qoru::valueAt(record, "defense").asInt(), 3LL * level));
-    record["crit"] = Value(addClamped(qoru::valueAt(record, "crit").asInt(), 1));
+    record["attack"] = Value(addSaturated(qoru::valueAt(record, "attack").asInt(), 5LL * level));
+    record["defense"] = Value(addSaturated(qoru::valueAt(record, "defense").asInt(), 3LL * level));
+    record["crit"] = Value(addSaturated(qoru::valueAt(record, "crit").asInt(), 1));
     owned->second = Value(record);
     writeMapWithMap(player.teammatesMap, "teammatesMap");
     return record;
@@ -534,7 +525,7 @@ void Player::teammateAttributeWithId(const std::string& id, const std::string& a
     QORU_FAIL_IF_VOID(owned == player.teammatesMap.end(), "Player: cannot change %s of companion %s: not owned",
                       attribute.c_str(), id.c_str());
     ValueMap record = owned->second.asValueMap();
-    int value = addClamped(qoru::valueAt(record, attribute).asInt(), delta);
+    int value = addSaturated(qoru::valueAt(record, attribute).asInt(), delta);
     record[attribute] = Value(value);
     if (value < 1) {
         record[attribute] = Value(0);
@@ -565,6 +556,16 @@ ValueMap* Player::worldMap(int chapter) {
 ValueMap Player::getBigWorldMap(int chapter) {
     ValueMap* map = worldMap(chapter);
     return map ? *map : ValueMap{};
+}
+
+int Player::starsOfChapter(int chapter) {
+    int stars = 0;
+    // Only the records that exist count: a gap in the map must not end the sum.
+    if (const ValueMap* map = worldMap(chapter))
+        for (const auto& [section, record] : *map)
+            if (record.getType() == Value::Type::MAP)
+                stars = addSaturated(stars, qoru::valueAt(record.asValueMap(), "star").asInt());
+    return stars;
 }
 
 ValueVector Player::getWorldMapsIDs() {

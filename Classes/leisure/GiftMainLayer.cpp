@@ -201,7 +201,7 @@ int GiftMainLayer::todyIs() {
     return static_cast<int>(weekday < 0 ? weekday + 7 : weekday);
 }
 
-int GiftMainLayer::calendarDays(int64_t from, int64_t to) { return static_cast<int>(localDay(to) - localDay(from)); }
+int GiftMainLayer::calendarDays(int64_t from, int64_t to) { return clampToInt(localDay(to) - localDay(from)); }
 
 GiftMainLayer::~GiftMainLayer() {
     SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(VeyClass::LocalLanguages(sheet));
@@ -223,8 +223,7 @@ bool GiftMainLayer::initWithIndex() {
 void GiftMainLayer::initData() {
     totalStars = 0;
     for (const Value& chapter : m_player->getWorldMapsIDs())
-        for (const auto& [section, record] : m_player->getBigWorldMap(chapter.asInt()))
-            totalStars += valueAt(record.asValueMap(), "star").asInt();
+        totalStars = addSaturated(totalStars, m_player->starsOfChapter(chapter.asInt()));
     for (const Value& id : m_player->getTeammatesIds())
         likeMap[id.asString()] = valueAt(m_player->getteammateWithId(id.asString()), "like");
 
@@ -447,7 +446,7 @@ bool GiftMainLayer::checkDoneThing(int tab, bool any) {
             for (int day = 1; day <= 7; ++day) {
                 if (VeyClass::containsValueVector(claimed, Value(day)))
                     continue;
-                if (day == days + 1 || day == 1 || (day <= days && !claimed.empty()))
+                if (day == int64_t{days} + 1 || day == 1 || (day <= days && !claimed.empty()))
                     return true;
             }
         } else if (account.newRewardDailyTotalNumber.asInt() < 7 && isLaterDay(today, account.newRewardDailyTime)) {
@@ -523,7 +522,7 @@ void GiftMainLayer::intoData_login(Node* frame, ssize_t idx) {
         ScreenArt::picture("btn_get_2.png"), ScreenArt::picture("btn_get_2.png"), ScreenArt::picture("btn_get_1.png"),
         [this, kept, today](Ref* sender) { loginClaim(static_cast<MenuItem*>(sender), kept, today); });
     button->setEnabled(false);
-    if (day - claimed == 1 && isLaterDay(today, m_player->forever.rewardDailyRepetTime))
+    if (int64_t{day} - claimed == 1 && isLaterDay(today, m_player->forever.rewardDailyRepetTime))
         button->setEnabled(true);
     else if (day <= claimed)
         button->setDisabledImage(ScreenArt::picture("mark_get.png"));
@@ -565,7 +564,7 @@ void GiftMainLayer::intoData_seven(Node* frame, ssize_t idx) {
     ValueMap kept = row;
     if (VeyClass::containsValueVector(claimed, Value(day))) {
         addMark(frame, "mark_get.png", Vec2(504, 68));
-    } else if (day == days + 1 || day == 1) {
+    } else if (day == int64_t{days} + 1 || day == 1) {
         MenuItemSprite* button =
             MenuItemSprite::create(ScreenArt::picture("btn_get_2.png"), ScreenArt::picture("btn_get_2.png"),
                                    ScreenArt::picture("mark_get.png"), [this, kept, today](Ref* sender) {
@@ -632,7 +631,7 @@ void GiftMainLayer::intoData_newSeven(Node* frame, ssize_t idx) {
         ScreenArt::picture("btn_get_2.png"), ScreenArt::picture("btn_get_2.png"), ScreenArt::picture("btn_get_1.png"),
         [this, kept, today](Ref* sender) { newSevenClaim(static_cast<MenuItem*>(sender), kept, today); });
     button->setEnabled(false);
-    if (day - claimed == 1 && isLaterDay(today, account.newRewardDailyTime))
+    if (int64_t{day} - claimed == 1 && isLaterDay(today, account.newRewardDailyTime))
         button->setEnabled(true);
     else if (day <= claimed)
         button->setDisabledImage(ScreenArt::picture("mark_get.png"));

@@ -254,7 +254,9 @@ void HotSpring::initChoseUI() {
     if (level >= maxLevel)
         hint = label("温泉已达最高级", 18);
     else if (hours < need)
-        hint = label(formatted("已泡温泉%d小时\n", hours) + formatted("再泡%d小时后可升级", need - hours), 20);
+        hint = label(formatted("已泡温泉%d小时\n", hours) +
+                         formatted("再泡%d小时后可升级", clampToInt(int64_t{need} - hours)),
+                     20);
     else
         hint = label("温泉可升级", 18);
     hint->setAnchorPoint(Vec2(0, 1));
@@ -332,7 +334,7 @@ TableViewCell* HotSpring::tableCellAtIndex(TableView* table, ssize_t idx) {
 
 void HotSpring::tableCellTouched(TableView*, TableViewCell* cell) {
     ssize_t idx = cell->getIdx();
-    if (idx > getPlayer()->forever.hotSpringLevel.asInt() - 1)
+    if (idx >= getPlayer()->forever.hotSpringLevel.asInt())
         return;
     selectFrame->removeFromParent();
     selectFrame->setPosition(72, 112);
@@ -630,7 +632,7 @@ void HotSpring::levelUpFrame() {
     if (top)
         text = label("温泉已达最高级", 18, Color3B(0, 0, 0));
     else if (hours < need)
-        text = label(formatted("再泡%d小时温泉即可升级", need - hours), 30, Color3B(0, 0, 0));
+        text = label(formatted("再泡%d小时温泉即可升级", clampToInt(int64_t{need} - hours)), 30, Color3B(0, 0, 0));
     else
         text = label(formatted("是否花费%d花晶石升级温泉", valueAt(row, "diamond").asInt()), 30, Color3B(0, 0, 0));
     text->setPosition(280, 220);

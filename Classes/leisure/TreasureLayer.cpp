@@ -221,7 +221,7 @@ void TreasureLayer::updateUIAfterGetTime() {
         int64_t remaining = last + chest.period - now;
         if (remaining <= 0) {
             countdown = 0;
-            count = count.asInt() + 1;
+            count = addSaturated(count.asInt(), 1);
             countLabel->setString(count.asString());
         } else {
             countdown = static_cast<int>(std::min<int64_t>(remaining, INT32_MAX));
@@ -292,7 +292,7 @@ void TreasureLayer::endVideoFor(const Chest& chest, Value& count, Label* countLa
         countdown = chest.period;
         setImage(button, chest.paidImage);
     }
-    count = count.asInt() - 1;
+    count = addSaturated(count.asInt(), -1);
     countLabel->setString(count.asString());
 }
 

@@ -31,7 +31,7 @@ std::string realToText(float v) {
 }
 
 // Beyond the range of 64 bits the conversion is undefined; there the limit is the answer.
-int64_t realToInteger(double v) {
+int64_t realToInt64(double v) {
     if (std::isnan(v))
         return 0;
     if (v >= static_cast<double>(INT64_MAX))
@@ -40,8 +40,6 @@ int64_t realToInteger(double v) {
         return INT64_MIN;
     return static_cast<int64_t>(v);
 }
-
-int clampToInt(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); }
 
 } // namespace
 
@@ -72,6 +70,10 @@ int64_t textToInt64(const std::string& text) {
 }
 
 int textToInt(const std::string& text) { return clampToInt(textToInt64(text)); }
+
+int clampToInt(int64_t value) { return static_cast<int>(std::clamp<int64_t>(value, INT_MIN, INT_MAX)); }
+
+int realToInt(double value) { return clampToInt(realToInt64(value)); }
 
 Value::Value() = default;
 Value::Value(int v) : type_(Type::INTEGER) { field_.intValue = v; }
@@ -155,8 +157,8 @@ int Value::asInt() const { return clampToInt(asInt64()); }
 int64_t Value::asInt64() const {
     switch (type_) {
     case Type::INTEGER: return field_.intValue;
-    case Type::FLOAT: return realToInteger(field_.floatValue);
-    case Type::DOUBLE: return realToInteger(field_.doubleValue);
+    case Type::FLOAT: return realToInt64(field_.floatValue);
+    case Type::DOUBLE: return realToInt64(field_.doubleValue);
     case Type::BOOLEAN: return field_.boolValue ? 1 : 0;
     case Type::STRING: return textToInt64(*field_.stringValue);
     default: return 0;
@@ -266,8 +268,7 @@ const Value& valueAt(const ValueVector& vector, size_t index) {
 }
 
 int addSaturated(int value, int64_t delta) {
-    int64_t sum = static_cast<int64_t>(value) + std::clamp<int64_t>(delta, INT32_MIN * 2LL, INT32_MAX * 2LL);
-    return static_cast<int>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
+    return clampToInt(static_cast<int64_t>(value) + std::clamp<int64_t>(delta, INT32_MIN * 2LL, INT32_MAX * 2LL));
 }
 
 } // namespace qoru

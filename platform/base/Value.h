@@ -93,5 +93,9 @@ int64_t textToInt64(const std::string& text);
 
 // A sum of stored counts: it stops at the limits of a 32-bit integer instead of wrapping round.
 int addSaturated(int value, int64_t delta);
+// A result worked out in 64 bits, brought back to 32 at the nearest limit.
+int clampToInt(int64_t value);
+// A real truncated to an integer at the nearest limit (NaN gives 0), where a plain cast is undefined.
+int realToInt(double value);
 
 } // namespace qoru

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -160,6 +161,14 @@ TEST_F(GiftDaylightSaving, TheLongDayIsOneDay) {
     setDeviceTime(october24Noon + 36 * 3600);
     openLogin();
     EXPECT_EQ(claimableLoginRow(), 0);
+}
+
+TEST_F(GiftDays, AFirstClaimStoredBeforeAnyCalendarLeavesEveryLaterDayToMakeUp) {
+    account().haveSevenGiftVector = ints({1});
+    account().rewardDailylTime = Value(-(INT64_MAX / 4));
+    openSignIn();
+    EXPECT_EQ(signIn(),
+              (States{{1, claimed}, {2, makeUp}, {3, makeUp}, {4, makeUp}, {5, makeUp}, {6, makeUp}, {7, makeUp}}));
 }
 
 struct SignInCase {
