@@ -41,7 +41,7 @@ bool FriendCardObj::init(const Value& companion) {
 
     int hp = valueAt(record, "hp").asInt();
     int maxHp = valueAt(record, "maxHp").asInt();
-    hpPercent = maxHp == 0 ? 0 : hp * 100 / maxHp;
+    hpPercent = maxHp == 0 ? 0 : clampToInt(int64_t(hp) * 100 / maxHp);
     fill = teammatesCard::fillFor(static_cast<float>(hpPercent));
     ProgressTimer* bar = battleArt::bar(fill);
     bar->setPosition(Vec2(75, 24));

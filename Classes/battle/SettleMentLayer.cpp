@@ -132,9 +132,9 @@ void SettleMentLayer::showUI() {
     if (!VeyClass::containsValueVector(record.attackVector, Value(getstageID()))) {
         record.attackVector.push_back(Value(getstageID()));
         rewards.push_back(Value(41));
-        record.exp = Value(record.exp.asInt() + experience);
+        record.exp = Value(addSaturated(record.exp.asInt(), experience));
     } else {
-        record.exp = Value(record.exp.asInt() + experience / 2);
+        record.exp = Value(addSaturated(record.exp.asInt(), experience / 2));
     }
 
     const std::string goldKey = formatted("star%d", getstarNum());

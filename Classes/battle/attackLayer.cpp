@@ -259,7 +259,7 @@ void attackLayer::playBattleMusic() {
 
 int attackLayer::damageOf(float attack, float defense, bool crit, const std::function<int()>& random) {
     float raw = crit ? (attack + attack) - defense : attack - defense;
-    int damage = static_cast<int>(raw);
+    int damage = realToInt(raw);
     if (damage < 0)
         damage = random() % 20 + 30;
     return damage;
@@ -431,7 +431,7 @@ void attackLayer::playAnimation(teammatesCard* card, bool crit) {
         return;
     }
     int damage = damageOf(card->getteammatesAttack(), target->getMonsterDefense(), crit, drawNumber);
-    if (target->getMonsterHp() - damage <= 0)
+    if (target->getMonsterHp() <= damage)
         dropMonster(target.get());
 
     const Vec2 from = card->getPosition();
@@ -536,7 +536,7 @@ void attackLayer::MonsterAnimation(monsterCard* card, bool crit) {
     }
     int damage = damageOf(card->getMonsterAttack(), target->getteammatesDefense(), crit, drawNumber);
     // A fallen card leaves the list but stays on the field, which holds it, until its hit has landed.
-    if (target->getteammatesHp() - damage <= 0)
+    if (target->getteammatesHp() <= damage)
         dropTeammate(target);
 
     battleArt::onBattleClock(card);
@@ -730,7 +730,7 @@ ValueVector attackLayer::checkFitSkill(int attackerId) {
 void attackLayer::playFitSkill(teammatesCard* card, int animation, ValueVector members, int nameCount) {
     if (battleOver)
         return;
-    const int damage = static_cast<int>(card->getteammatesAttack() * 5.0f);
+    const int damage = realToInt(card->getteammatesAttack() * 5.0);
     currentAttacker = card;
     const Size visible = Director::getInstance()->getVisibleSize();
     const Vec2 visibleOrigin = Director::getInstance()->getVisibleOrigin();
@@ -802,8 +802,8 @@ void attackLayer::CallFomA(int damage, int animation) {
     std::vector<monsterCard*> struck;
     struck.swap(monsterCards);
     for (monsterCard* card : struck) {
-        int dealt = static_cast<int>(std::fabs(static_cast<float>(damage) - card->getMonsterDefense()));
-        if (card->getMonsterHp() - dealt < 1) {
+        int dealt = realToInt(std::fabs(static_cast<double>(damage) - card->getMonsterDefense()));
+        if (card->getMonsterHp() <= dealt) {
             clearMonsterSlot(card);
         } else {
             card->retain();

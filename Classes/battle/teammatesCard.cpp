@@ -166,7 +166,7 @@ void teammatesCard::underAttack() {
 
 bool teammatesCard::underAttackRH(int damage) {
     underAttack();
-    int hp = teammatesHp - damage;
+    int hp = addSaturated(teammatesHp, -static_cast<int64_t>(damage));
     float percent = barPercent(hp, teammatesMaxHp);
     if (hp < 0)
         hp = 0;

@@ -279,10 +279,6 @@ void post(const char* event, void* userData = nullptr) {
     qoru::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(event, userData);
 }
 
-int addClamped(int value, int64_t delta) {
-    return static_cast<int>(std::clamp<int64_t>(value + delta, INT32_MIN, INT32_MAX));
-}
-
 void appendOnce(qoru::ValueVector& list, int id) {
     if (!VeyClass::containsValueVector(list, qoru::Value(id)))
         list.push_back(qoru::Value(id));
@@ -318,7 +314,7 @@ void grantPayment(int& productId) {
     if (product->pack == Pack::recorded)
         appendOnce(account.IAPValueVector, productId);
     int price = product->fixedPrice ? product->fixedPrice : hostPrice;
-    account.priceNumber = qoru::Value(addClamped(account.priceNumber.asInt(), price));
+    account.priceNumber = qoru::Value(qoru::addSaturated(account.priceNumber.asInt(), price));
     profile.updateBuyIapNum(productId);
     grantContents(profile, *product);
     if (productId >= 1 && productId <= 7 && bridge->c2d_canGetDailReward() &&

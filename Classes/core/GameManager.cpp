@@ -46,10 +46,9 @@ const SEL_SCHEDULE springClock = QORU_SCHEDULE_SELECTOR(GameManager::updateHotSp
 ValueMap plistMap(const std::string& name) { return FileUtils::getInstance()->getValueMapFromFile(name); }
 ValueVector plistVector(const std::string& name) { return FileUtils::getInstance()->getValueVectorFromFile(name); }
 
-// Profile integers are kept as 32-bit values; the clock works in 64 bits so that no difference of two
-// times can overflow, and stores the result back as before.
-int64_t wide(const Value& value) { return value.asInt(); }
-Value narrow(int64_t value) { return Value(static_cast<int>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX))); }
+// Counts of the profile are kept as 32-bit values; the clock works in 64 bits so that no difference of
+// two times can overflow, and stores a count back in 32 bits and a time stamp whole.
+Value narrow(int64_t value) { return Value(clampToInt(value)); }
 
 } // namespace
 
@@ -188,10 +187,10 @@ void GameManager::saveAndAnnounce() {
 void GameManager::initNowPower() {
     boPlayer& record = m_player->player;
     int64_t now = VeyClass::getNowTime();
-    int64_t timeLine = wide(record.powerTimeLine);
-    int64_t springEnd = wide(m_player->forever.hotSpringTimeLine);
-    int64_t power = wide(record.power);
-    int64_t limit = wide(m_player->forever.limitPower);
+    int64_t timeLine = record.powerTimeLine.asInt64();
+    int64_t springEnd = m_player->forever.hotSpringTimeLine.asInt64();
+    int64_t power = record.power.asInt();
+    int64_t limit = m_player->forever.limitPower.asInt();
 
     // The device clock went back: stamina is forfeit until it has caught up again.
     if (now < timeLine) {
@@ -217,12 +216,12 @@ void GameManager::initNowPower() {
     }
 
     PowerSecond = 0;
-    record.powerTimeLine = narrow(now);
+    record.powerTimeLine = Value(now);
     if (power < limit) {
         power += gain;
         if (power < limit) {
             PowerSecond = static_cast<int>((now - timeLine) % PerPowerTime);
-            record.powerTimeLine = narrow(now - PowerSecond);
+            record.powerTimeLine = Value(now - PowerSecond);
         } else {
             power = limit;
         }
@@ -242,14 +241,14 @@ void GameManager::updatePowerRestore(float) {
         PowerSecond = 0;
         // While full the time line follows the clock, so that a point spent later is counted from then
         // and not from the last point gained.
-        record.powerTimeLine = narrow(VeyClass::getNowTime());
+        record.powerTimeLine = Value(VeyClass::getNowTime());
         return;
     }
     ++PowerSecond;
     if (PowerSecond >= PerPowerTime) {
         PowerSecond = 0;
         record.power = Value(record.power.asInt() + 1);
-        record.powerTimeLine = narrow(VeyClass::getNowTime());
+        record.powerTimeLine = Value(VeyClass::getNowTime());
         saveAndAnnounce();
     }
 }
@@ -257,7 +256,7 @@ void GameManager::updatePowerRestore(float) {
 void GameManager::initHotSpringTime() {
     boForever& account = m_player->forever;
     int64_t now = VeyClass::getNowTime();
-    int64_t springEnd = wide(account.hotSpringTimeLine);
+    int64_t springEnd = account.hotSpringTimeLine.asInt64();
     if (now < springEnd) {
         HotSpringTime = static_cast<int>(std::min<int64_t>(springEnd - now, INT32_MAX));
         stopUpdateHotSpringTime();
@@ -413,7 +412,7 @@ void appendOnce(ValueVector& list, int id) {
 void GameManager::getSpecialRewardMap() {
     boPlayer& record = m_player->player;
     int64_t today = VeyClass::getTodayTime();
-    if (record.rewardSpecialPriceTime.asInt() >= today)
+    if (record.rewardSpecialPriceTime.asInt64() >= today)
         return;
     ValueMap offers;
     ValueVector five = groupOf(rewardSpecialPriceMap, "5");
@@ -424,7 +423,7 @@ void GameManager::getSpecialRewardMap() {
     drawOffer(five, 50, offers);
     drawOffer(six, 60, offers);
     record.rewardSpecialMap = std::move(offers);
-    record.rewardSpecialPriceTime = Value(static_cast<int>(std::clamp<int64_t>(today, INT32_MIN, INT32_MAX)));
+    record.rewardSpecialPriceTime = Value(today);
 }
 
 void GameManager::GuangDianBomb() {

@@ -62,8 +62,8 @@ public:
     virtual void setPowerSecond(int value) { PowerSecond = value; }
     virtual bool getInitedNowPower() const { return InitedNowPower; }
     virtual void setInitedNowPower(bool value) { InitedNowPower = value; }
-    virtual int getNowTimeFromServer() const { return NowTimeFromServer; }
-    virtual void setNowTimeFromServer(int value) { NowTimeFromServer = value; }
+    virtual int64_t getNowTimeFromServer() const { return NowTimeFromServer; }
+    virtual void setNowTimeFromServer(int64_t value) { NowTimeFromServer = value; }
 
     Player* getPlayer() const { return m_player; }
     GameAudio* getGameAudio() const { return m_gameAudio; }
@@ -208,7 +208,7 @@ private:
     int PerPowerTime = 300;
     int PowerSecond = 0;
     bool InitedNowPower = false;
-    int NowTimeFromServer = 0;
+    int64_t NowTimeFromServer = 0;
 
     Plovex_android* m_plovex = nullptr;
     Player* m_player = nullptr;

@@ -1,6 +1,8 @@
 #include "core/Player.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "platform/base/Log.h"
 #include "platform/engine/FileUtils.h"
 
+using qoru::addSaturated;
 using qoru::Value;
 using qoru::ValueMap;
 using qoru::ValueVector;
@@ -23,45 +26,48 @@ constexpr const char* displayMembers[] = {"name",         "normalAttackAni",   "
 
 VeyUserDefault* store() { return VeyUserDefault::shared(); }
 
-// Counts come from outside (gift codes, payments): a sum saturates instead of overflowing.
-int addClamped(int value, long long delta) {
-    long long sum = static_cast<long long>(value) + delta;
-    if (sum > INT_MAX)
-        return INT_MAX;
-    if (sum < INT_MIN)
-        return INT_MIN;
-    return static_cast<int>(sum);
-}
-
 std::string worldKey(int chapter) { return "WorldMap" + std::to_string(chapter); }
 
 std::string eventMapKey(int chapter, int section) { return std::to_string(chapter) + "-" + std::to_string(section); }
 
 std::string teammateKey(const std::string& id) { return "teammate" + id; }
 
-// The game record's integers, in the order a save writes them (a new file keeps that order).
-const std::pair<const char*, Value boPlayer::*> gameRecordIntegers[] = {
-    {"age", &boPlayer::age},
-    {"level", &boPlayer::level},
-    {"power", &boPlayer::power},
-    {"powerElite", &boPlayer::powerElite},
-    {"powerTimeLine", &boPlayer::powerTimeLine},
-    {"attack", &boPlayer::attack},
-    {"clothId", &boPlayer::clothId},
-    {"defense", &boPlayer::defense},
-    {"hp", &boPlayer::hp},
-    {"endWordNum", &boPlayer::endWordNum},
-    {"exp", &boPlayer::exp},
-    {"crit", &boPlayer::crit},
-    {"rewardSpecialPriceTime", &boPlayer::rewardSpecialPriceTime},
-    {"ChallengeTime", &boPlayer::ChallengeTime},
-    {"lastEndID", &boPlayer::lastEndID},
-    {"giveGiftNum", &boPlayer::giveGiftNum},
-    {"cureNum", &boPlayer::cureNum},
-    {"lastShowTVAds", &boPlayer::lastShowTVAds},
-    {"timesOfInStartScene", &boPlayer::timesOfInStartScene},
-    {"yingMoLike", &boPlayer::yingMoLike},
+// The game record's integers, in the order a save writes them (a new file keeps that order). Time
+// stamps are kept in 64 bits, so that they run on after January 2038.
+struct RecordInteger {
+    const char* key;
+    Value boPlayer::*field;
+    bool stamp;
 };
+const RecordInteger gameRecordIntegers[] = {
+    {"age", &boPlayer::age, false},
+    {"level", &boPlayer::level, false},
+    {"power", &boPlayer::power, false},
+    {"powerElite", &boPlayer::powerElite, false},
+    {"powerTimeLine", &boPlayer::powerTimeLine, true},
+    {"attack", &boPlayer::attack, false},
+    {"clothId", &boPlayer::clothId, false},
+    {"defense", &boPlayer::defense, false},
+    {"hp", &boPlayer::hp, false},
+    {"endWordNum", &boPlayer::endWordNum, false},
+    {"exp", &boPlayer::exp, false},
+    {"crit", &boPlayer::crit, false},
+    {"rewardSpecialPriceTime", &boPlayer::rewardSpecialPriceTime, true},
+    {"ChallengeTime", &boPlayer::ChallengeTime, true},
+    {"lastEndID", &boPlayer::lastEndID, false},
+    {"giveGiftNum", &boPlayer::giveGiftNum, false},
+    {"cureNum", &boPlayer::cureNum, false},
+    {"lastShowTVAds", &boPlayer::lastShowTVAds, true},
+    {"timesOfInStartScene", &boPlayer::timesOfInStartScene, false},
+    {"yingMoLike", &boPlayer::yingMoLike, false},
+};
+
+// A stamp of a damaged save is kept within a quarter of the 64-bit range, so that sums and differences
+// of stamps, periods and the clock never overflow.
+constexpr int64_t stampLimit = INT64_MAX / 4;
+
+void saveStamp(const char* key, const Value& stamp) { store()->saveInt64(key, stamp.asInt64()); }
+Value loadStamp(const char* key) { return Value(std::clamp(store()->loadInt64(key), -stampLimit, stampLimit)); }
 
 } // namespace
 
@@ -183,8 +189,12 @@ void Player::saveGameRecord() {
     s->saveString("fileNum", fileNum.asString());
     s->saveString("version", version.asString());
     s->saveString("name", p.name.asString());
-    for (const auto& [key, field] : gameRecordIntegers)
-        s->saveInt(key, (p.*field).asInt());
+    for (const RecordInteger& integer : gameRecordIntegers) {
+        if (integer.stamp)
+            saveStamp(integer.key, p.*integer.field);
+        else
+            s->saveInt(integer.key, (p.*integer.field).asInt());
+    }
     writeArray(p.teammatesList, "teammatesList");
     writeMapWithMap(p.rewardSpecialMap, "rewardSpecialMap");
     writeArray(p.EventArray, "EventArray");
@@ -208,7 +218,7 @@ bool Player::saveWorldProfile() {
     VeyUserDefault* s = store();
     const boForever& f = forever;
     s->saveInt("rewardDailyNumber", f.rewardDailyNumber.asInt());
-    s->saveInt("rewardDailylTime", f.rewardDailylTime.asInt());
+    saveStamp("rewardDailylTime", f.rewardDailylTime);
     writeArray(f.haveSevenGiftVector, "haveSevenGiftVector");
     writeDict(f.bagMap, "bagMap");
     s->saveInt("gold", f.gold.asInt());
@@ -227,19 +237,19 @@ bool Player::saveWorldProfile() {
     writeDict(f.IAPValueMap, "IAPValueMap");
     writeArray(f.totalPriceVector, "totalPriceVector");
     s->saveInt("rewardDailyRepeatNumber", f.rewardDailyRepeatNumber.asInt());
-    s->saveInt("rewardDailyRepetTime", f.rewardDailyRepetTime.asInt());
+    saveStamp("rewardDailyRepetTime", f.rewardDailyRepetTime);
     s->saveInt("firstBuyDiamond", f.firstBuyDiamond.asInt());
     writeArray(f.BuyDiamondIDVec, "BuyDiamondIDVec");
-    s->saveInt("hotSpringTimeLine", f.hotSpringTimeLine.asInt());
+    saveStamp("hotSpringTimeLine", f.hotSpringTimeLine);
     s->saveInt("hotSpringPersonID", f.hotSpringPersonID.asInt());
     s->saveInt("hotSpringTimeHour", f.hotSpringTimeHour.asInt());
     writeDict(f.highestScoreOfSmallGameMap, "highestScoreOfSmallGameMap");
     s->saveInt("newRewardDailyNumber", f.newRewardDailyNumber.asInt());
-    s->saveInt("newRewardDailyTime", f.newRewardDailyTime.asInt());
+    saveStamp("newRewardDailyTime", f.newRewardDailyTime);
     s->saveInt("newRewardDailyTotalNumber", f.newRewardDailyTotalNumber.asInt());
     writeArray(f.sharedCGIDVec, "sharedCGIDVec");
-    s->saveInt("lastOpenJinNangTime", f.lastOpenJinNangTime.asInt());
-    s->saveInt("lastOpenLiHeTime", f.lastOpenLiHeTime.asInt());
+    saveStamp("lastOpenJinNangTime", f.lastOpenJinNangTime);
+    saveStamp("lastOpenLiHeTime", f.lastOpenLiHeTime);
     return s->flush();
 }
 
@@ -250,8 +260,8 @@ void Player::loadProfile() {
     fileNum = Value(s->loadString("fileNum"));
     version = Value(s->loadString("version"));
     p.name = Value(s->loadString("name"));
-    for (const auto& [key, field] : gameRecordIntegers)
-        p.*field = Value(s->loadInt(key));
+    for (const RecordInteger& integer : gameRecordIntegers)
+        p.*integer.field = integer.stamp ? loadStamp(integer.key) : Value(s->loadInt(integer.key));
     loadMapWithMap(p.rewardSpecialMap, "rewardSpecialMap");
     loadMapWithMap(p.teammatesMap, "teammatesMap");
     for (int chapter = 1; chapter <= 10; ++chapter)
@@ -271,7 +281,7 @@ void Player::loadPhotoFile() {
     VeyUserDefault* s = store();
     boForever& f = forever;
     f.rewardDailyNumber = Value(s->loadInt("rewardDailyNumber"));
-    f.rewardDailylTime = Value(s->loadInt("rewardDailylTime"));
+    f.rewardDailylTime = loadStamp("rewardDailylTime");
     loadArray(f.haveSevenGiftVector, "haveSevenGiftVector");
     loadDict(f.bagMap, "bagMap");
     f.diamond = Value(s->loadInt("diamond"));
@@ -290,21 +300,21 @@ void Player::loadPhotoFile() {
     loadDict(f.IAPValueMap, "IAPValueMap");
     loadArray(f.totalPriceVector, "totalPriceVector");
     f.rewardDailyRepeatNumber = Value(s->loadInt("rewardDailyRepeatNumber"));
-    f.rewardDailyRepetTime = Value(s->loadInt("rewardDailyRepetTime"));
+    f.rewardDailyRepetTime = loadStamp("rewardDailyRepetTime");
     if (!VeyClass::containsValueVector(f.clothesArray, Value(clothOfANewGame)))
         f.clothesArray.push_back(Value(clothOfANewGame));
     f.firstBuyDiamond = Value(s->loadInt("firstBuyDiamond"));
     loadArray(f.BuyDiamondIDVec, "BuyDiamondIDVec");
-    f.hotSpringTimeLine = Value(s->loadInt("hotSpringTimeLine"));
+    f.hotSpringTimeLine = loadStamp("hotSpringTimeLine");
     f.hotSpringPersonID = Value(s->loadInt("hotSpringPersonID"));
     f.hotSpringTimeHour = Value(s->loadInt("hotSpringTimeHour"));
     loadDict(f.highestScoreOfSmallGameMap, "highestScoreOfSmallGameMap");
     f.newRewardDailyNumber = Value(s->loadInt("newRewardDailyNumber"));
-    f.newRewardDailyTime = Value(s->loadInt("newRewardDailyTime"));
+    f.newRewardDailyTime = loadStamp("newRewardDailyTime");
     f.newRewardDailyTotalNumber = Value(s->loadInt("newRewardDailyTotalNumber"));
     loadArray(f.sharedCGIDVec, "sharedCGIDVec");
-    f.lastOpenJinNangTime = Value(s->loadInt("lastOpenJinNangTime"));
-    f.lastOpenLiHeTime = Value(s->loadInt("lastOpenLiHeTime"));
+    f.lastOpenJinNangTime = loadStamp("lastOpenJinNangTime");
+    f.lastOpenLiHeTime = loadStamp("lastOpenLiHeTime");
 }
 
 void Player::saveArray(ValueVector list, const std::string& key) { writeArray(list, key); }
@@ -399,9 +409,9 @@ void Player::loadMapWithVector(ValueMap& map, const std::string& key) {
 
 void Player::addGoods(int goodsId, int count) {
     switch (goodsId) {
-    case 39: forever.gold = Value(addClamped(forever.gold.asInt(), count)); return;
-    case 38: forever.diamond = Value(addClamped(forever.diamond.asInt(), count)); return;
-    case 40: player.power = Value(addClamped(player.power.asInt(), count)); return;
+    case 39: forever.gold = Value(addSaturated(forever.gold.asInt(), count)); return;
+    case 38: forever.diamond = Value(addSaturated(forever.diamond.asInt(), count)); return;
+    case 40: player.power = Value(addSaturated(player.power.asInt(), count)); return;
     default: break;
     }
     std::string id = std::to_string(goodsId);
@@ -412,7 +422,7 @@ void Player::addGoods(int goodsId, int count) {
     }
     auto found = forever.bagMap.find(id);
     if (found != forever.bagMap.end())
-        found->second = Value(addClamped(found->second.asInt(), count));
+        found->second = Value(addSaturated(found->second.asInt(), count));
     else
         forever.bagMap[id] = Value(count);
 }
@@ -421,7 +431,7 @@ void Player::removeGoods(int goodsId, int count) {
     auto found = forever.bagMap.find(std::to_string(goodsId));
     if (found == forever.bagMap.end())
         return;
-    int left = addClamped(found->second.asInt(), -static_cast<long long>(count));
+    int left = addSaturated(found->second.asInt(), -static_cast<long long>(count));
     if (left > 0)
         found->second = Value(left);
     else
@@ -430,7 +440,7 @@ void Player::removeGoods(int goodsId, int count) {
 
 void Player::updateBuyIapNum(int productId) {
     Value& bought = forever.IAPValueMap[std::to_string(productId)];
-    bought = Value(addClamped(bought.asInt(), 1));
+    bought = Value(addSaturated(bought.asInt(), 1));
 }
 
 // ---- companions
@@ -497,14 +507,14 @@ ValueMap Player::levelUpTeammate(const std::string& id) {
     QORU_FAIL_IF(owned == player.teammatesMap.end(), ValueMap{}, "Player: cannot level up companion %s: not owned",
                  id.c_str());
     ValueMap record = owned->second.asValueMap();
-    int level = addClamped(qoru::valueAt(record, "level").asInt(), 1);
-    int maxHp = addClamped(qoru::valueAt(record, "maxHp").asInt(), 12LL * level);
+    int level = addSaturated(qoru::valueAt(record, "level").asInt(), 1);
+    int maxHp = addSaturated(qoru::valueAt(record, "maxHp").asInt(), 12LL * level);
     record["level"] = Value(level);
     record["hp"] = Value(maxHp);
     record["maxHp"] = Value(maxHp);
-    record["attack"] = Value(addClamped(qoru::valueAt(record, "attack").asInt(), 5LL * level));
-    record["defense"] = Value(addClamped(qoru::valueAt(record, "defense").asInt(), 3LL * level));
-    record["crit"] = Value(addClamped(qoru::valueAt(record, "crit").asInt(), 1));
+    record["attack"] = Value(addSaturated(qoru::valueAt(record, "attack").asInt(), 5LL * level));
+    record["defense"] = Value(addSaturated(qoru::valueAt(record, "defense").asInt(), 3LL * level));
+    record["crit"] = Value(addSaturated(qoru::valueAt(record, "crit").asInt(), 1));
     owned->second = Value(record);
     writeMapWithMap(player.teammatesMap, "teammatesMap");
     return record;
@@ -515,7 +525,7 @@ void Player::teammateAttributeWithId(const std::string& id, const std::string& a
     QORU_FAIL_IF_VOID(owned == player.teammatesMap.end(), "Player: cannot change %s of companion %s: not owned",
                       attribute.c_str(), id.c_str());
     ValueMap record = owned->second.asValueMap();
-    int value = addClamped(qoru::valueAt(record, attribute).asInt(), delta);
+    int value = addSaturated(qoru::valueAt(record, attribute).asInt(), delta);
     record[attribute] = Value(value);
     if (value < 1) {
         record[attribute] = Value(0);
@@ -546,6 +556,16 @@ ValueMap* Player::worldMap(int chapter) {
 ValueMap Player::getBigWorldMap(int chapter) {
     ValueMap* map = worldMap(chapter);
     return map ? *map : ValueMap{};
+}
+
+int Player::starsOfChapter(int chapter) {
+    int stars = 0;
+    // Only the records that exist count: a gap in the map must not end the sum.
+    if (const ValueMap* map = worldMap(chapter))
+        for (const auto& [section, record] : *map)
+            if (record.getType() == Value::Type::MAP)
+                stars = addSaturated(stars, qoru::valueAt(record.asValueMap(), "star").asInt());
+    return stars;
 }
 
 ValueVector Player::getWorldMapsIDs() {

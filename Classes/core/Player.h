@@ -159,6 +159,8 @@ public:
 
     // Chapters 1 to 10; other numbers give empty results and change nothing.
     qoru::ValueMap getBigWorldMap(int chapter);
+    // The stars of the chapter's stages, saturating at the largest integer.
+    int starsOfChapter(int chapter);
     qoru::ValueVector getWorldMapsIDs();
     void setWordWithIDforDict(int chapter, int section, qoru::ValueMap record);
     void openNewWord(qoru::ValueMap& worldMap, int chapter, int count);

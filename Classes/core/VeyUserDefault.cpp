@@ -52,6 +52,15 @@ std::string elementText(const StoreJson& node) {
     }
 }
 
+// A scalar member read as an integer: a truth value as 1 or 0, anything else but an integer as 0.
+int64_t scalarInteger(const StoreJson& node) {
+    switch (node.getType()) {
+    case StoreJson::Type::Integer: return node.getInteger();
+    case StoreJson::Type::Boolean: return node.getBool() ? 1 : 0;
+    default: return 0;
+    }
+}
+
 int elementInt(const StoreJson& node) {
     switch (node.getType()) {
     case StoreJson::Type::Integer: return cutTo32Bits(node.getInteger());
@@ -272,13 +281,16 @@ int VeyUserDefault::loadInt(const std::string& key) { return loadInt(key, 0, cat
 int VeyUserDefault::loadInt(const std::string& key, int defaultValue) { return loadInt(key, defaultValue, category_); }
 int VeyUserDefault::loadInt(const std::string& key, int defaultValue, const std::string& category) {
     const StoreJson* node = member(key, category);
-    if (!node)
-        return defaultValue;
-    switch (node->getType()) {
-    case StoreJson::Type::Integer: return cutTo32Bits(node->getInteger());
-    case StoreJson::Type::Boolean: return node->getBool() ? 1 : 0;
-    default: return 0;
-    }
+    return node ? cutTo32Bits(scalarInteger(*node)) : defaultValue;
+}
+
+int64_t VeyUserDefault::loadInt64(const std::string& key) { return loadInt64(key, 0, category_); }
+int64_t VeyUserDefault::loadInt64(const std::string& key, int64_t defaultValue) {
+    return loadInt64(key, defaultValue, category_);
+}
+int64_t VeyUserDefault::loadInt64(const std::string& key, int64_t defaultValue, const std::string& category) {
+    const StoreJson* node = member(key, category);
+    return node ? scalarInteger(*node) : defaultValue;
 }
 
 std::string VeyUserDefault::loadString(const std::string& key) { return loadString(key, std::string(), category_); }
@@ -344,6 +356,11 @@ void VeyUserDefault::saveBool(const std::string& key, bool value, const std::str
 
 void VeyUserDefault::saveInt(const std::string& key, int value) { saveInt(key, value, category_); }
 void VeyUserDefault::saveInt(const std::string& key, int value, const std::string& category) {
+    put(key, StoreJson::integer(value), category);
+}
+
+void VeyUserDefault::saveInt64(const std::string& key, int64_t value) { saveInt64(key, value, category_); }
+void VeyUserDefault::saveInt64(const std::string& key, int64_t value, const std::string& category) {
     put(key, StoreJson::integer(value), category);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -60,6 +61,10 @@ public:
     int loadInt(const std::string& key);
     int loadInt(const std::string& key, int defaultValue);
     int loadInt(const std::string& key, int defaultValue, const std::string& category);
+    // A time stamp, in full: the stored integer as it stands, where loadInt cuts it to 32 bits.
+    int64_t loadInt64(const std::string& key);
+    int64_t loadInt64(const std::string& key, int64_t defaultValue);
+    int64_t loadInt64(const std::string& key, int64_t defaultValue, const std::string& category);
     std::string loadString(const std::string& key);
     std::string loadString(const std::string& key, const std::string& defaultValue);
     std::string loadString(const std::string& key, const std::string& defaultValue, const std::string& category);
@@ -77,6 +82,9 @@ public:
     void saveBool(const std::string& key, bool value, const std::string& category);
     void saveInt(const std::string& key, int value);
     void saveInt(const std::string& key, int value, const std::string& category);
+    // Stored as a JSON integer, as saveInt stores its values, so either load reads what fits it.
+    void saveInt64(const std::string& key, int64_t value);
+    void saveInt64(const std::string& key, int64_t value, const std::string& category);
     void saveString(const std::string& key, const std::string& value);
     void saveString(const std::string& key, const std::string& value, const std::string& category);
     void saveVectorString(const std::string& key, std::vector<std::string> value);

@@ -330,7 +330,7 @@ void BackGround::applyValue(int tag, int value) {
             getGameManager()->addALertWithStr(this, "没有这个事件");
         break;
     case 10: openChapterTen(value); break;
-    case 19: player->forever.hotSpringHours = value + player->forever.hotSpringTimeHour.asInt(); break;
+    case 19: player->forever.hotSpringHours = addSaturated(value, player->forever.hotSpringTimeHour.asInt()); break;
     case 20: player->addGoods(value, 100); break;
     default: break;
     }

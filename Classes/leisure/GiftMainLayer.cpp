@@ -96,9 +96,7 @@ int64_t localDay(int64_t seconds) {
 }
 
 // A once-a-day rule: the stored local midnight lies before today's.
-bool isLaterDay(int64_t today, const Value& stored) { return today > static_cast<int64_t>(stored.asInt()); }
-
-int storedTime(int64_t seconds) { return static_cast<int>(seconds); }
+bool isLaterDay(int64_t today, const Value& stored) { return today > stored.asInt64(); }
 
 // The goal of a task: a kind of value and the threshold it must reach.
 enum class Goal {
@@ -203,7 +201,7 @@ int GiftMainLayer::todyIs() {
     return static_cast<int>(weekday < 0 ? weekday + 7 : weekday);
 }
 
-int GiftMainLayer::calendarDays(int64_t from, int64_t to) { return static_cast<int>(localDay(to) - localDay(from)); }
+int GiftMainLayer::calendarDays(int64_t from, int64_t to) { return clampToInt(localDay(to) - localDay(from)); }
 
 GiftMainLayer::~GiftMainLayer() {
     SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(VeyClass::LocalLanguages(sheet));
@@ -225,8 +223,7 @@ bool GiftMainLayer::initWithIndex() {
 void GiftMainLayer::initData() {
     totalStars = 0;
     for (const Value& chapter : m_player->getWorldMapsIDs())
-        for (const auto& [section, record] : m_player->getBigWorldMap(chapter.asInt()))
-            totalStars += valueAt(record.asValueMap(), "star").asInt();
+        totalStars = addSaturated(totalStars, m_player->starsOfChapter(chapter.asInt()));
     for (const Value& id : m_player->getTeammatesIds())
         likeMap[id.asString()] = valueAt(m_player->getteammateWithId(id.asString()), "like");
 
@@ -445,11 +442,11 @@ bool GiftMainLayer::checkDoneThing(int tab, bool any) {
     if (any || tab == GIFT_SEVEN) {
         const ValueVector& claimed = account.haveSevenGiftVector;
         if (claimed.size() < 7) {
-            int days = calendarDays(account.rewardDailylTime.asInt(), today);
+            int days = calendarDays(account.rewardDailylTime.asInt64(), today);
             for (int day = 1; day <= 7; ++day) {
                 if (VeyClass::containsValueVector(claimed, Value(day)))
                     continue;
-                if (day == days + 1 || day == 1 || (day <= days && !claimed.empty()))
+                if (day == int64_t{days} + 1 || day == 1 || (day <= days && !claimed.empty()))
                     return true;
             }
         } else if (account.newRewardDailyTotalNumber.asInt() < 7 && isLaterDay(today, account.newRewardDailyTime)) {
@@ -525,7 +522,7 @@ void GiftMainLayer::intoData_login(Node* frame, ssize_t idx) {
         ScreenArt::picture("btn_get_2.png"), ScreenArt::picture("btn_get_2.png"), ScreenArt::picture("btn_get_1.png"),
         [this, kept, today](Ref* sender) { loginClaim(static_cast<MenuItem*>(sender), kept, today); });
     button->setEnabled(false);
-    if (day - claimed == 1 && isLaterDay(today, m_player->forever.rewardDailyRepetTime))
+    if (int64_t{day} - claimed == 1 && isLaterDay(today, m_player->forever.rewardDailyRepetTime))
         button->setEnabled(true);
     else if (day <= claimed)
         button->setDisabledImage(ScreenArt::picture("mark_get.png"));
@@ -539,7 +536,7 @@ void GiftMainLayer::loginClaim(MenuItem* button, const ValueMap& row, int64_t to
     log("login你领取的是第 %d 天 ", day);
     int before = account.rewardDailyRepeatNumber.asInt();
     account.rewardDailyRepeatNumber = Value(before + 1);
-    account.rewardDailyRepetTime = Value(storedTime(today));
+    account.rewardDailyRepetTime = Value(today);
     if (auto* sprite = dynamic_cast<MenuItemSprite*>(button))
         sprite->setDisabledImage(ScreenArt::picture("mark_get.png"));
     button->setEnabled(false);
@@ -557,7 +554,7 @@ void GiftMainLayer::intoData_seven(Node* frame, ssize_t idx) {
     int64_t today = VeyClass::getTodayTime();
     const boForever& account = m_player->forever;
     const ValueVector& claimed = account.haveSevenGiftVector;
-    int days = calendarDays(account.rewardDailylTime.asInt(), today);
+    int days = calendarDays(account.rewardDailylTime.asInt64(), today);
     addIcons(frame, row, 180, 96, 68, 0.7f);
     addDayNumber(frame, day);
     Menu* menu = Menu::create();
@@ -567,7 +564,7 @@ void GiftMainLayer::intoData_seven(Node* frame, ssize_t idx) {
     ValueMap kept = row;
     if (VeyClass::containsValueVector(claimed, Value(day))) {
         addMark(frame, "mark_get.png", Vec2(504, 68));
-    } else if (day == days + 1 || day == 1) {
+    } else if (day == int64_t{days} + 1 || day == 1) {
         MenuItemSprite* button =
             MenuItemSprite::create(ScreenArt::picture("btn_get_2.png"), ScreenArt::picture("btn_get_2.png"),
                                    ScreenArt::picture("mark_get.png"), [this, kept, today](Ref* sender) {
@@ -593,16 +590,16 @@ void GiftMainLayer::sevenClaim(MenuItem* button, const ValueMap& row, int64_t to
     m_gameManager->getGameAudio()->playEffect(clickEffect);
     log("seven 你领取的是第 %d 天 ", day);
     grantRow(row);
-    if (account.rewardDailylTime.asInt() != 0) {
-        account.rewardDailyNumber = Value(calendarDays(account.rewardDailylTime.asInt(), today));
+    if (account.rewardDailylTime.asInt64() != 0) {
+        account.rewardDailyNumber = Value(calendarDays(account.rewardDailylTime.asInt64(), today));
     } else {
-        account.rewardDailylTime = Value(storedTime(today));
+        account.rewardDailylTime = Value(today);
         account.rewardDailyNumber = Value(1);
     }
     account.haveSevenGiftVector.push_back(Value(day));
     bool seriesDone = account.haveSevenGiftVector.size() == 7;
     if (seriesDone)
-        account.newRewardDailyTime = Value(storedTime(today));
+        account.newRewardDailyTime = Value(today);
     m_player->saveProfile();
     getEventDispatcher()->dispatchCustomEvent("ResourcesToModify");
     removeRedPointIfDone(GIFT_SEVEN);
@@ -634,7 +631,7 @@ void GiftMainLayer::intoData_newSeven(Node* frame, ssize_t idx) {
         ScreenArt::picture("btn_get_2.png"), ScreenArt::picture("btn_get_2.png"), ScreenArt::picture("btn_get_1.png"),
         [this, kept, today](Ref* sender) { newSevenClaim(static_cast<MenuItem*>(sender), kept, today); });
     button->setEnabled(false);
-    if (day - claimed == 1 && isLaterDay(today, account.newRewardDailyTime))
+    if (int64_t{day} - claimed == 1 && isLaterDay(today, account.newRewardDailyTime))
         button->setEnabled(true);
     else if (day <= claimed)
         button->setDisabledImage(ScreenArt::picture("mark_get.png"));
@@ -648,7 +645,7 @@ void GiftMainLayer::newSevenClaim(MenuItem* button, const ValueMap& row, int64_t
     log("login你领取的是第 %d 天 ", day);
     int before = account.newRewardDailyNumber.asInt();
     account.newRewardDailyNumber = Value(before + 1);
-    account.newRewardDailyTime = Value(storedTime(today));
+    account.newRewardDailyTime = Value(today);
     account.newRewardDailyTotalNumber = Value(account.newRewardDailyTotalNumber.asInt() + 1);
     if (auto* sprite = dynamic_cast<MenuItemSprite*>(button))
         sprite->setDisabledImage(ScreenArt::picture("mark_get.png"));

@@ -130,7 +130,7 @@ void HotSpring::onExit() {
     SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(VeyClass::LocalLanguages(sheet));
 }
 
-bool HotSpring::isBathRunning() { return VeyClass::getNowTime() < getPlayer()->forever.hotSpringTimeLine.asInt(); }
+bool HotSpring::isBathRunning() { return VeyClass::getNowTime() < getPlayer()->forever.hotSpringTimeLine.asInt64(); }
 
 ValueMap HotSpring::levelRow() {
     const Value& row = valueAt(getGameManager()->hotSpringsLevelMap, getPlayer()->forever.hotSpringLevel.asString());
@@ -260,7 +260,9 @@ void HotSpring::initChoseUI() {
     if (isTopLevel(row))
         hint = label("温泉已达最高级", 18);
     else if (hours < need)
-        hint = label(formatted("已泡温泉%d小时\n", hours) + formatted("再泡%d小时后可升级", need - hours), 20);
+        hint = label(formatted("已泡温泉%d小时\n", hours) +
+                         formatted("再泡%d小时后可升级", clampToInt(int64_t{need} - hours)),
+                     20);
     else
         hint = label("温泉可升级", 18);
     hint->setAnchorPoint(Vec2(0, 1));
@@ -338,7 +340,7 @@ TableViewCell* HotSpring::tableCellAtIndex(TableView* table, ssize_t idx) {
 
 void HotSpring::tableCellTouched(TableView*, TableViewCell* cell) {
     ssize_t idx = cell->getIdx();
-    if (idx > getPlayer()->forever.hotSpringLevel.asInt() - 1)
+    if (idx >= getPlayer()->forever.hotSpringLevel.asInt())
         return;
     selectFrame->removeFromParent();
     selectFrame->setPosition(72, 112);
@@ -370,7 +372,7 @@ void HotSpring::onTouchEnded(Touch*, Event*) {
     stopStepping();
     if (!isBathRunning())
         return;
-    int now = static_cast<int>(VeyClass::getNowTime());
+    int64_t now = VeyClass::getNowTime();
     if (now == lastTapTime)
         randEvent();
     lastTapTime = now;
@@ -419,7 +421,7 @@ void HotSpring::startSpring(Ref*) {
         return;
     }
     account.diamond = Value(account.diamond.asInt() - price);
-    account.hotSpringTimeLine = Value(static_cast<int>(VeyClass::getNowTime() + 3600 * bathHours));
+    account.hotSpringTimeLine = Value(VeyClass::getNowTime() + 3600 * bathHours);
     account.hotSpringTimeHour = Value(bathHours);
     account.hotSpringPersonID = Value(personId);
     getGameManager()->initHotSpringTime();
@@ -619,7 +621,7 @@ void HotSpring::endSpringNowSureClicked(Ref*) {
     // The clock stops here, so that no later tick builds the chooser a second time.
     manager->stopUpdateHotSpringTime();
     boForever& account = getPlayer()->forever;
-    account.hotSpringTimeLine = Value(static_cast<int>(VeyClass::getNowTime() - 1));
+    account.hotSpringTimeLine = Value(VeyClass::getNowTime() - 1);
     account.hotSpringTimeHour = Value(0);
     // The bath is over: the manager restores the normal stamina period, clears its clock and saves.
     manager->initHotSpringTime();
@@ -641,7 +643,7 @@ void HotSpring::levelUpFrame() {
     if (top)
         text = label("温泉已达最高级", 18, Color3B(0, 0, 0));
     else if (hours < need)
-        text = label(formatted("再泡%d小时温泉即可升级", need - hours), 30, Color3B(0, 0, 0));
+        text = label(formatted("再泡%d小时温泉即可升级", clampToInt(int64_t{need} - hours)), 30, Color3B(0, 0, 0));
     else
         text = label(formatted("是否花费%d花晶石升级温泉", valueAt(row, "diamond").asInt()), 30, Color3B(0, 0, 0));
     text->setPosition(280, 220);

@@ -111,7 +111,7 @@ public:
     qoru::ProgressTimer* powerBar = nullptr;
     qoru::ValueVector personList;
     qoru::Sprite* selectFrame = nullptr;
-    int lastTapTime = 0;
+    int64_t lastTapTime = 0;
     qoru::TableView* personTable = nullptr;
 
 private:

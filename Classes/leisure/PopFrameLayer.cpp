@@ -218,8 +218,7 @@ void PopFrameLayer::confirm() {
         confirmButton->setEnabled(false);
         return;
     }
-    int granted =
-        static_cast<int>(std::clamp<int64_t>(static_cast<int64_t>(quantity) * perUnit.asInt(), INT_MIN, INT_MAX));
+    int granted = clampToInt(static_cast<int64_t>(quantity) * perUnit.asInt());
     profile.forever.diamond = Value(static_cast<int>(diamonds - total()));
     profile.addGoods(goodsId.asInt(), granted);
     getGameManager()->addAlertwithReward(getParent(), GameManager::getRewardValueMap(goodsId, Value(granted)));

@@ -422,13 +422,13 @@ void ShopMainLayer::exchangeOffer(const std::string& key, MenuItem* button) {
             getGameManager()->addNoItemTipsLayer(this, 0);
             return;
         }
-        account.gold = Value(account.gold.asInt() - coinNum);
+        account.gold = Value(addSaturated(account.gold.asInt(), -int64_t{coinNum}));
     } else if (coinId == 38) {
         if (account.diamond.asInt() < coinNum) {
             getGameManager()->addNoItemTipsLayer(this, 1);
             return;
         }
-        account.diamond = Value(account.diamond.asInt() - coinNum);
+        account.diamond = Value(addSaturated(account.diamond.asInt(), -int64_t{coinNum}));
     } else {
         log("ShopMainLayer: the offer %s is paid in goods %d, which is not taken", key.c_str(), coinId);
     }

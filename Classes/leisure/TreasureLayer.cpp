@@ -152,7 +152,7 @@ bool TreasureLayer::canGetForFree(const Chest& chest) {
     int64_t now = getGameManager()->getNowTimeFromServer();
     if (now <= 0)
         return false;
-    return now - lastOpen(chest).asInt() > chest.period;
+    return now - lastOpen(chest).asInt64() > chest.period;
 }
 
 bool TreasureLayer::canGetJinNangForFree() { return canGetForFree(jinNang()); }
@@ -226,16 +226,16 @@ void TreasureLayer::updateUIAfterGetTime() {
             // Another screen's request brings the clock again: the opening it frees is counted once.
             if (!counted) {
                 counted = true;
-                count = count.asInt() + 1;
+                count = addSaturated(count.asInt(), 1);
                 countLabel->setString(count.asString());
             }
         } else {
             countdown = static_cast<int>(std::min<int64_t>(remaining, INT32_MAX));
         }
     };
-    arrive(jinNang(), lastOpen(jinNang()).asInt(), jinNangCountdown, jinNangCount, jinNangCountLabel,
+    arrive(jinNang(), lastOpen(jinNang()).asInt64(), jinNangCountdown, jinNangCount, jinNangCountLabel,
            jinNangClockCounted);
-    arrive(liHe(), lastOpen(liHe()).asInt(), liHeCountdown, liHeCount, liHeCountLabel, liHeClockCounted);
+    arrive(liHe(), lastOpen(liHe()).asInt64(), liHeCountdown, liHeCount, liHeCountLabel, liHeClockCounted);
     if (canGetJinNangForFree())
         setImage(jinNangButton, freeImage);
     if (canGetLiHeForFree())
@@ -295,12 +295,12 @@ void TreasureLayer::endVideoFor(const Chest& chest, Value& count, Label* countLa
         setImage(button, chest.paidImage);
     } else {
         // The countdown has fallen each second since the clock came, so this is the server's time now.
-        lastOpen(chest) = static_cast<int>(getGameManager()->getNowTimeFromServer() - countdown);
+        lastOpen(chest) = Value(getGameManager()->getNowTimeFromServer() - countdown);
         countdown = chest.period;
         clockCounted = false;
         setImage(button, chest.paidImage);
     }
-    count = count.asInt() - 1;
+    count = addSaturated(count.asInt(), -1);
     countLabel->setString(count.asString());
 }
 

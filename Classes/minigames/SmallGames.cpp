@@ -62,7 +62,7 @@ int64_t SmallGames::freePlayStamp(Player* player, int gameId) {
     const ValueVector& stamps = player->forever.smallGamesTime;
     if (gameId < 1 || static_cast<size_t>(gameId) > stamps.size())
         return 0;
-    return stamps[static_cast<size_t>(gameId - 1)].asDouble();
+    return stamps[static_cast<size_t>(gameId - 1)].asInt64();
 }
 
 bool SmallGames::hasFreePlay(Player* player, int gameId) {
@@ -74,7 +74,7 @@ void SmallGames::stampFreePlay(Player* player, int gameId) {
     ValueVector& stamps = player->forever.smallGamesTime;
     while (stamps.size() < static_cast<size_t>(lastGame))
         stamps.push_back(Value(0));
-    stamps[static_cast<size_t>(gameId - 1)] = Value(static_cast<int>(VeyClass::getTodayTime()));
+    stamps[static_cast<size_t>(gameId - 1)] = Value(VeyClass::getTodayTime());
 }
 
 Scene* SmallGames::practiceScene(int gameId, bool freePlay) {

@@ -226,7 +226,7 @@ void WhackAMole::tableCellTouched(TableView*, TableViewCell* cell) {
 
 int WhackAMole::percentageOf(const ValueMap& companion) {
     int most = field(companion, "maxHp");
-    return most == 0 ? 0 : field(companion, "hp") * 100 / most;
+    return most == 0 ? 0 : clampToInt(int64_t{field(companion, "hp")} * 100 / most);
 }
 
 std::string WhackAMole::bandOf(int percentage) { return std::to_string(percentage / 10 * 10); }
@@ -238,7 +238,7 @@ std::optional<int> WhackAMole::priceOf(const Value& companionId) {
     std::string band = bandOf(percentageOf(record));
     ValueVector fields = VeyClass::splitToValueVector(valueAt(treatMap, band).asString(), "|");
     QORU_FAIL_IF(fields.size() < 2, std::nullopt, "WhackAMole: band %s of data/treat.plist has no price", band.c_str());
-    return fields[1].asInt() * (field(record, "level") / 5 + 1);
+    return clampToInt(int64_t{fields[1].asInt()} * (field(record, "level") / 5 + 1));
 }
 
 void WhackAMole::updateSpendLabel(const Value& companionId) {
@@ -255,7 +255,7 @@ void WhackAMole::treatItemClicked(Ref*) {
         m_gameManager->addNoItemTipsLayer(this, 0);
         return;
     }
-    m_player->forever.gold = Value(gold - *price);
+    m_player->forever.gold = Value(addSaturated(gold, -int64_t{*price}));
     SmallGames::post("ResourcesToModify");
     contentLayer->removeAllChildrenWithCleanup(true);
     spendLabel = nullptr;
@@ -361,7 +361,7 @@ ProgressTimer* WhackAMole::healingBar() const {
 
 void WhackAMole::initHealing(const std::string&, int companionId) {
     healingDone = false;
-    m_player->player.cureNum = Value(m_player->player.cureNum.asInt() + 1);
+    m_player->player.cureNum = Value(addSaturated(m_player->player.cureNum.asInt(), 1));
     bool tutorial = m_gameManager->getisGuide();
     ValueMap record = m_player->getteammateWithId(std::to_string(companionId));
     Size size = Director::getInstance()->getVisibleSize();
@@ -389,7 +389,7 @@ void WhackAMole::initHealing(const std::string&, int companionId) {
             return;
         }
         m_player->teammateAttributeWithId(std::to_string(companionId), "hp",
-                                          field(record, "maxHp") - field(record, "hp"));
+                                          clampToInt(int64_t{field(record, "maxHp")} - field(record, "hp")));
         bar->setPercentage(100);
         completeHealing(formatted("WhackAMole/treat_cg_%d.jpg", companionId), companionEvent("treat"), treatEventZ);
         return;
@@ -470,16 +470,16 @@ void WhackAMole::hurtClicked(Ref* sender) {
         return;
     int percentage = percentageOf(record);
     int roll = Random::shared().below(10) + 1;
-    int reached = percentage + roll;
+    int reached = addSaturated(percentage, roll);
     if (percentage < 50 && reached >= 50)
         bar->setSprite(ScreenArt::file("WhackAMole/treat_l_2.png"));
     else if (percentage >= 50 && percentage < 80 && reached >= 80)
         bar->setSprite(ScreenArt::file("WhackAMole/treat_l_3.png"));
     bar->setPercentage(static_cast<float>(std::min(reached, 100)));
     // Every tap heals at least one point, so that a small companion can be healed whole.
-    int heal = std::max(1, roll * most / 100);
+    int heal = std::max(1, clampToInt(int64_t{roll} * most / 100));
     m_player->teammateAttributeWithId(id, "hp", heal);
-    if (hp + heal >= most) {
+    if (int64_t{hp} + heal >= most) {
         log(">>>>疗伤结束");
         completeHealing(formatted("WhackAMole/treat_cg_%d.jpg", selectedId.asInt()), companionEvent("treat"),
                         treatEventZ);

@@ -1,6 +1,8 @@
 #include "screens/CompanionDetailsLayer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -283,6 +285,8 @@ const char* CompanionDetailsLayer::hpBarImage(float percent) {
 
 void CompanionDetailsLayer::drawHearts(Node* hearts, int like) {
     hearts->removeAllChildren();
+    // Affection never rises above the ceiling; a damaged save's beyond it, or below 0, draws as its limit.
+    like = std::clamp(like, 0, likeCeiling);
     int full = like / 10;
     for (int i = 0; i <= full; ++i) {
         std::string image = i < 10 ? "companion/mark_heart.png" : "companion/mark_hearthigh.png";
@@ -416,7 +420,9 @@ void CompanionDetailsLayer::updateCompanionMessage(int tag, int value) {
     }
     label->stopAllActions();
     label->setColor(green);
-    int steps = value - old;
+    // The count takes a second however far it goes; more steps than that can show (a damaged save) are
+    // not counted one by one, and the label ends at the value all the same.
+    int steps = static_cast<int>(std::min<int64_t>(int64_t{value} - old, maxCountSteps));
     auto shown = std::make_shared<int>(old);
     label->runAction(
         Sequence::create(ScaleTo::create(0.1f, 1.5f),
@@ -680,7 +686,7 @@ void CompanionDetailsLayer::btnLevelUpClicked(Ref* sender) {
     }
     playLevelUpMovie();
     playEffect(levelUpEffect);
-    getPlayer()->forever.gold = Value(getPlayer()->forever.gold.asInt() - price);
+    getPlayer()->forever.gold = Value(addSaturated(getPlayer()->forever.gold.asInt(), -int64_t{price}));
     getEventDispatcher()->dispatchCustomEvent("ResourcesToModify");
     ValueMap raised = getPlayer()->levelUpTeammate(std::to_string(companionId));
     updateLevelUpNeedGoldLabel();

@@ -5,6 +5,7 @@
 #include "core/ELayer.h"
 #include "core/gameObject.h"
 #include "platform/base/Geometry.h"
+#include "platform/base/Value.h"
 #include "ui/QmrPageScrollView.h"
 
 namespace qoru {
@@ -72,7 +73,7 @@ public:
     int getPageIndex() const { return pageIndex; }
 
     // The price of one level from a level.
-    static int levelUpPrice(int level) { return 200 * level; }
+    static int levelUpPrice(int level) { return qoru::clampToInt(200LL * level); }
 
     enum BoardTag {
         levelTag = 101,
@@ -93,6 +94,7 @@ public:
     static constexpr int levelUpEffect = 21;
     static constexpr int levelUpMovie = 33;
     static constexpr int likeCeiling = 120;
+    static constexpr int maxCountSteps = 1000;
     static constexpr const char* levelToast = "同伴等级不能超过玩家等级";
     static constexpr const char* noGiftToast = "没有可送出的礼物";
 

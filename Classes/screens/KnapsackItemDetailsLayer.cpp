@@ -208,7 +208,7 @@ void KnapsackItemDetailsLayer::useItemCallBack(Ref* sender) {
     case 26: {
         int gain = itemId == 25 ? 10 : 30;
         player->removeGoods(itemId, 1);
-        player->player.power = Value(player->player.power.asInt() + gain);
+        player->player.power = Value(addSaturated(player->player.power.asInt(), gain));
         getEventDispatcher()->dispatchCustomEvent("ResourcesToModify");
         player->saveProfile();
         if (bag)

@@ -152,7 +152,7 @@ void SendGiftLayer::sendItemClicked(Ref*) {
     int gift = itemID.asInt();
     Player* player = getPlayer();
     player->removeGoods(gift, 1);
-    player->player.giveGiftNum = Value(player->player.giveGiftNum.asInt() + 1);
+    player->player.giveGiftNum = Value(addSaturated(player->player.giveGiftNum.asInt(), 1));
     auto* details = dynamic_cast<CompanionDetailsLayer*>(getParent());
     if (!details && getParent())
         log("SendGiftLayer: the parent is not the companion details; no gift dialogue");

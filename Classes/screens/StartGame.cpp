@@ -131,7 +131,7 @@ bool StartGame::init(bool animated) {
 
     manager->getGameAudio()->playMusci(titleMusic);
     Value& visits = getPlayer()->player.timesOfInStartScene;
-    visits = Value(visits.asInt() + 1);
+    visits = Value(addSaturated(visits.asInt(), 1));
     return true;
 }
 
@@ -187,7 +187,7 @@ void StartGame::offerThankYouGift() {
         gift->removeFromParentAndCleanup(true);
         store->saveBool("get1.0Gift", true);
         Value& diamonds = getPlayer()->forever.diamond;
-        diamonds = Value(diamonds.asInt() + thankYouDiamonds);
+        diamonds = Value(addSaturated(diamonds.asInt(), thankYouDiamonds));
         getPlayer()->saveWorldProfile();
     });
     addChild(gift, dialogZ);

@@ -19,13 +19,21 @@ void logUnexpected(const char* name, const json& member) {
 
 } // namespace
 
-std::optional<int> HttpResponseObject::leadingInt(const std::string& text) {
+std::optional<int64_t> HttpResponseObject::leadingInt64(const std::string& text) {
     errno = 0;
     long long value = std::strtoll(text.c_str(), nullptr, 10);
-    if (errno == ERANGE || value < INT_MIN || value > INT_MAX) {
+    if (errno == ERANGE) {
         return std::nullopt;
     }
-    return static_cast<int>(value);
+    return static_cast<int64_t>(value);
+}
+
+std::optional<int> HttpResponseObject::leadingInt(const std::string& text) {
+    std::optional<int64_t> value = leadingInt64(text);
+    if (!value || *value < INT_MIN || *value > INT_MAX) {
+        return std::nullopt;
+    }
+    return static_cast<int>(*value);
 }
 
 std::string HttpResponseObject::logExcerpt(const std::string& text) {

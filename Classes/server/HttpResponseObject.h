@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -25,6 +26,8 @@ public:
     // optional sign, the digits up to the first other character; no digits give 0, a value beyond 32 bits
     // gives nothing.
     static std::optional<int> leadingInt(const std::string& text);
+    // The same in 64 bits, for the server clock, which runs past January 2038.
+    static std::optional<int64_t> leadingInt64(const std::string& text);
     // The start of a reply, for the log: a peer's reply can be long, the log line is not.
     static constexpr size_t logExcerptLength = 300;
     static std::string logExcerpt(const std::string& text);

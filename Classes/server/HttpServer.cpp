@@ -146,14 +146,14 @@ void HttpServer::commandFinished(const std::string& tag, bool succeeded, long re
     factory->notifyHttpRequestFailed(msgNumber);
 }
 
-int HttpServer::readServerTime(bool succeeded, const std::vector<char>& data) {
+int64_t HttpServer::readServerTime(bool succeeded, const std::vector<char>& data) {
     if (!succeeded) {
         return 0;
     }
     std::string body = bodyText(data);
-    std::optional<int> time = HttpResponseObject::leadingInt(body);
+    std::optional<int64_t> time = HttpResponseObject::leadingInt64(body);
     if (!time) {
-        qoru::log("time-stamp reply \"%s\" is beyond 32 bits: no server time",
+        qoru::log("time-stamp reply \"%s\" is beyond 64 bits: no server time",
                   HttpResponseObject::logExcerpt(body).c_str());
         return 0;
     }

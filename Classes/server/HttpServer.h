@@ -60,9 +60,9 @@ public:
     // Modifies: whatever the listeners of the reply change.
     void commandFinished(const std::string& tag, bool succeeded, long responseCode, const std::vector<char>& data);
     // The server clock in a time-stamp reply: the body's leading decimal integer. A failed transfer, a
-    // body without digits or a value beyond 32 bits give 0, "no server time", so an error page never
+    // body without digits or a value beyond 64 bits give 0, "no server time", so an error page never
     // becomes the clock.
-    static int readServerTime(bool succeeded, const std::vector<char>& data);
+    static int64_t readServerTime(bool succeeded, const std::vector<char>& data);
 
 private:
     HttpServer() = default;

@@ -189,7 +189,7 @@ ValueMap ChapterDetailsListLayer::refilledRecord(int section) {
     Player* player = getPlayer();
     ValueMap record = player->stageRecord(chapterID, section);
     int64_t today = VeyClass::getTodayTime();
-    if (record["timeLine"].asInt() != today) {
+    if (record["timeLine"].asInt64() != today) {
         bool singleAttempt = false;
         for (const Value& entry : getGameManager()->foreverLockSectionVec) {
             if (entry.getType() != Value::Type::MAP)
@@ -200,7 +200,7 @@ ValueMap ChapterDetailsListLayer::refilledRecord(int section) {
         }
         if (!singleAttempt)
             record["challengeNum"] = freshAttempts;
-        record["timeLine"] = static_cast<int>(today);
+        record["timeLine"] = Value(today);
         player->setWordWithIDforDict(chapterID, section, record);
     }
     return record;

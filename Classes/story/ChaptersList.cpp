@@ -122,14 +122,7 @@ bool ChaptersList::init() {
     return true;
 }
 
-int ChaptersList::starsOfChapter(int chapter) {
-    int stars = 0;
-    // Only the records that exist count: a gap in the map must not end the sum.
-    for (const auto& [section, record] : getPlayer()->getBigWorldMap(chapter))
-        if (record.getType() == Value::Type::MAP)
-            stars += valueAt(record.asValueMap(), "star").asInt();
-    return stars;
-}
+int ChaptersList::starsOfChapter(int chapter) { return getPlayer()->starsOfChapter(chapter); }
 
 Node* ChaptersList::addNamePlate(Node* picture, int chapter, int stars) {
     Sprite* plate = ScreenArt::frame("zelk_bg_2.png");

@@ -395,10 +395,10 @@ void sectionGameMain::goEnd() {
     const int section = sectionNum;
     boPlayer& record = m_player->player;
     ValueMap stage = stageRecord(chapter, section);
-    record.power = Value(record.power.asInt() - stamina);
+    record.power = Value(addSaturated(record.power.asInt(), -stamina));
     bool replay = valueAt(stage, "unlock").asInt() == 1;
     stage["unlock"] = Value(1);
-    stage["challengeNum"] = Value(valueAt(stage, "challengeNum").asInt() - 1);
+    stage["challengeNum"] = Value(addSaturated(valueAt(stage, "challengeNum").asInt(), -1));
     stage["star"] = Value(std::max(valueAt(stage, "star").asInt(), m_gameManager->getNumOfStar()));
     m_gameManager->setNumOfStar(0);
     m_player->setWordWithIDforDict(chapter, section, stage);
@@ -433,7 +433,7 @@ void sectionGameMain::goEnd() {
             continue;
         ValueMap companion = m_player->getteammateWithId(id);
         if (valueAt(companion, "death").asInt() == 1 ||
-            valueAt(companion, "hp").asInt() * 2 <= valueAt(companion, "maxHp").asInt()) {
+            int64_t{valueAt(companion, "hp").asInt()} * 2 <= valueAt(companion, "maxHp").asInt()) {
             m_gameManager->setNeedShowTreat(true);
             break;
         }

@@ -61,8 +61,8 @@ public:
     // Percentage of the ring for a level and an experience total: 50 at the start of a level, 75 at its
     // end. A level below 1 counts as 1, so that every level has a positive cost.
     static float ringPercentOf(int level, int exp);
-    // Experience from a level to the next.
-    static int levelCost(int level) { return 50 * level - 20; }
+    // Experience from a level to the next; at the highest levels it stops at the largest integer.
+    static int levelCost(int level) { return qoru::addSaturated(-20, 50LL * level); }
 
     static constexpr float tipInterval = 8.0f;
     static constexpr int clickEffect = 18;

@@ -30,19 +30,20 @@ std::string realToText(float v) {
     return std::string(buffer, result.ptr);
 }
 
-int realToInt(double v) {
+// Beyond the range of 64 bits the conversion is undefined; there the limit is the answer.
+int64_t realToInt64(double v) {
     if (std::isnan(v))
         return 0;
-    if (v >= static_cast<double>(INT_MAX))
-        return INT_MAX;
-    if (v <= static_cast<double>(INT_MIN))
-        return INT_MIN;
-    return static_cast<int>(v);
+    if (v >= static_cast<double>(INT64_MAX))
+        return INT64_MAX;
+    if (v <= static_cast<double>(INT64_MIN))
+        return INT64_MIN;
+    return static_cast<int64_t>(v);
 }
 
 } // namespace
 
-int textToInt(const std::string& text) {
+int64_t textToInt64(const std::string& text) {
     size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r'))
         ++i;
@@ -51,22 +52,33 @@ int textToInt(const std::string& text) {
         negative = text[i] == '-';
         ++i;
     }
-    long long magnitude = 0;
+    // The magnitude is gathered negative, where the range reaches one further.
+    int64_t v = 0;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        magnitude = magnitude * 10 + (text[i] - '0');
-        if (magnitude > static_cast<long long>(INT_MAX) + 1)
-            magnitude = static_cast<long long>(INT_MAX) + 1;
+        int digit = text[i] - '0';
+        if (v < (INT64_MIN + digit) / 10) {
+            v = INT64_MIN;
+            while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+                ++i;
+            break;
+        }
+        v = v * 10 - digit;
     }
-    long long v = negative ? -magnitude : magnitude;
-    if (v > INT_MAX)
-        return INT_MAX;
-    if (v < INT_MIN)
-        return INT_MIN;
-    return static_cast<int>(v);
+    if (negative)
+        return v;
+    return v == INT64_MIN ? INT64_MAX : -v;
 }
+
+int textToInt(const std::string& text) { return clampToInt(textToInt64(text)); }
+
+int clampToInt(int64_t value) { return static_cast<int>(std::clamp<int64_t>(value, INT_MIN, INT_MAX)); }
+
+int realToInt(double value) { return clampToInt(realToInt64(value)); }
 
 Value::Value() = default;
 Value::Value(int v) : type_(Type::INTEGER) { field_.intValue = v; }
+Value::Value(long v) : type_(Type::INTEGER) { field_.intValue = v; }
+Value::Value(long long v) : type_(Type::INTEGER) { field_.intValue = v; }
 Value::Value(float v) : type_(Type::FLOAT) { field_.floatValue = v; }
 Value::Value(double v) : type_(Type::DOUBLE) { field_.doubleValue = v; }
 Value::Value(bool v) : type_(Type::BOOLEAN) { field_.boolValue = v; }
@@ -140,13 +152,15 @@ bool Value::operator==(const Value& other) const {
     return false;
 }
 
-int Value::asInt() const {
+int Value::asInt() const { return clampToInt(asInt64()); }
+
+int64_t Value::asInt64() const {
     switch (type_) {
     case Type::INTEGER: return field_.intValue;
-    case Type::FLOAT: return realToInt(field_.floatValue);
-    case Type::DOUBLE: return realToInt(field_.doubleValue);
+    case Type::FLOAT: return realToInt64(field_.floatValue);
+    case Type::DOUBLE: return realToInt64(field_.doubleValue);
     case Type::BOOLEAN: return field_.boolValue ? 1 : 0;
-    case Type::STRING: return textToInt(*field_.stringValue);
+    case Type::STRING: return textToInt64(*field_.stringValue);
     default: return 0;
     }
 }
@@ -155,7 +169,7 @@ float Value::asFloat() const { return static_cast<float>(asDouble()); }
 
 double Value::asDouble() const {
     switch (type_) {
-    case Type::INTEGER: return field_.intValue;
+    case Type::INTEGER: return static_cast<double>(field_.intValue);
     case Type::FLOAT: return field_.floatValue;
     case Type::DOUBLE: return field_.doubleValue;
     case Type::BOOLEAN: return field_.boolValue ? 1.0 : 0.0;
@@ -254,8 +268,7 @@ const Value& valueAt(const ValueVector& vector, size_t index) {
 }
 
 int addSaturated(int value, int64_t delta) {
-    int64_t sum = static_cast<int64_t>(value) + std::clamp<int64_t>(delta, INT32_MIN * 2LL, INT32_MAX * 2LL);
-    return static_cast<int>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
+    return clampToInt(static_cast<int64_t>(value) + std::clamp<int64_t>(delta, INT32_MIN * 2LL, INT32_MAX * 2LL));
 }
 
 } // namespace qoru

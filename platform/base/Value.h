@@ -14,7 +14,8 @@ using ValueVector = std::vector<Value>;
 using ValueMapIntKey = std::unordered_map<int, Value>;
 
 // The variant every table, record and reward list is made of. Conversions never throw: a value that
-// cannot be read as the asked type reads as that type's zero.
+// cannot be read as the asked type reads as that type's zero. Integers are held in 64 bits, so that a
+// time stamp after January 2038 is kept as it is; asInt() gives the nearest 32-bit value.
 class Value {
 public:
     enum class Type { NONE, INTEGER, FLOAT, DOUBLE, BOOLEAN, STRING, VECTOR, MAP };
@@ -23,6 +24,8 @@ public:
 
     Value();
     Value(int v);
+    Value(long v);
+    Value(long long v);
     Value(float v);
     Value(double v);
     Value(bool v);
@@ -46,7 +49,9 @@ public:
     bool isNull() const { return type_ == Type::NONE; }
 
     // Text reads as an optional sign and the leading digits ("12ab" is 12, "" is 0); reals truncate.
+    // Both stop at the limits of their type instead of wrapping round.
     int asInt() const;
+    int64_t asInt64() const;
     float asFloat() const;
     double asDouble() const;
     bool asBool() const;
@@ -68,7 +73,7 @@ private:
 
     Type type_ = Type::NONE;
     union {
-        int intValue;
+        int64_t intValue;
         float floatValue;
         double doubleValue;
         bool boolValue;
@@ -84,8 +89,13 @@ const Value& valueAt(const ValueVector& vector, size_t index);
 
 // atoi as the game relies on it: optional whitespace, sign, leading digits; clamps instead of overflowing.
 int textToInt(const std::string& text);
+int64_t textToInt64(const std::string& text);
 
 // A sum of stored counts: it stops at the limits of a 32-bit integer instead of wrapping round.
 int addSaturated(int value, int64_t delta);
+// A result worked out in 64 bits, brought back to 32 at the nearest limit.
+int clampToInt(int64_t value);
+// A real truncated to an integer at the nearest limit (NaN gives 0), where a plain cast is undefined.
+int realToInt(double value);
 
 } // namespace qoru

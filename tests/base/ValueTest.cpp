@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+
 #include "platform/base/Value.h"
 
 using namespace qoru;
@@ -21,6 +24,41 @@ INSTANTIATE_TEST_SUITE_P(Cases, TextToInt,
                                          TextToIntCase{"+7", 7}, TextToIntCase{"  42", 42}, TextToIntCase{"abc", 0},
                                          TextToIntCase{"99999999999", 2147483647},
                                          TextToIntCase{"-99999999999", -2147483647 - 1}));
+
+struct WideCase {
+    Value value;
+    int64_t wide;
+    int narrow;
+};
+
+class WideIntegers : public testing::TestWithParam<WideCase> {};
+
+TEST_P(WideIntegers, AreKeptWholeAndReadAsTheNearest32BitValue) {
+    EXPECT_EQ(GetParam().value.asInt64(), GetParam().wide);
+    EXPECT_EQ(GetParam().value.asInt(), GetParam().narrow);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WideIntegers,
+                         testing::Values(WideCase{Value(2215267200LL), 2215267200, INT32_MAX},
+                                         WideCase{Value(-2215267200LL), -2215267200, INT32_MIN},
+                                         WideCase{Value(INT64_MAX), INT64_MAX, INT32_MAX},
+                                         WideCase{Value("2215267200"), 2215267200, INT32_MAX},
+                                         WideCase{Value("9223372036854775807"), INT64_MAX, INT32_MAX},
+                                         WideCase{Value("9223372036854775808"), INT64_MAX, INT32_MAX},
+                                         WideCase{Value("-9223372036854775808"), INT64_MIN, INT32_MIN},
+                                         WideCase{Value("-99999999999999999999x"), INT64_MIN, INT32_MIN},
+                                         WideCase{Value(1e30), INT64_MAX, INT32_MAX},
+                                         WideCase{Value(-1e30), INT64_MIN, INT32_MIN},
+                                         WideCase{Value(2215267200.5), 2215267200, INT32_MAX},
+                                         WideCase{Value(std::nan("")), 0, 0}, WideCase{Value(-12), -12, -12}));
+
+TEST(Value, WideIntegersPrintAndCompareWhole) {
+    EXPECT_EQ(Value(2215267200LL).asString(), "2215267200");
+    EXPECT_EQ(Value(2215267200LL), Value(2215267200L));
+    EXPECT_NE(Value(2215267200LL), Value(static_cast<int>(2215267200LL - 4294967296LL)));
+    EXPECT_EQ(Value(5), Value(5LL));
+    EXPECT_DOUBLE_EQ(Value(2215267200LL).asDouble(), 2215267200.0);
+}
 
 TEST(Value, ConvertsBetweenKinds) {
     EXPECT_EQ(Value(123).asString(), "123");

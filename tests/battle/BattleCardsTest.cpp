@@ -1,5 +1,7 @@
 #include "BattleStage.h"
 
+#include <climits>
+
 #include "platform/base/Log.h"
 #include "platform/engine/LabelAtlas.h"
 #include "platform/engine/ParticleSystem.h"
@@ -93,6 +95,17 @@ TEST_F(BattleCards, AFatalHitStopsTheCompanionAtZeroAndMarksItsRecordFallen) {
     EXPECT_FALSE(card->getHpBar()->isVisible());
     EXPECT_NE(stage.findByPicture("companion/mark_hurt.png"), nullptr);
     EXPECT_NE(stage.findByPicture("portrait/fightportrait_4_2.png"), nullptr);
+}
+
+TEST_F(BattleCards, AHitOnHitPointsAtTheSmallestIntegerStopsAtZero) {
+    ValueMap& record = profile().player.teammatesMap["teammate4"].asValueMap();
+    record["hp"] = Value(std::to_string(INT_MIN));
+    teammatesCard* card = companion(4);
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->underAttackRH(INT_MAX));
+    EXPECT_EQ(card->getteammatesHp(), 0);
+    EXPECT_EQ(storedHp("4"), 0);
+    EXPECT_EQ(storedDeath("4"), 1);
 }
 
 TEST_F(BattleCards, AHitOfNothingShowsZeroAndLeavesTheBar) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 
 #include "battle/attackLayer.h"
@@ -18,11 +19,17 @@ struct DamageCase {
 
 TEST(BattleRules, DamageIsTruncatedAndANegativeOneIsReplacedByADraw) {
     const DamageCase cases[] = {
-        {10.7f, 10.2f, false, 0, 0},                                 // 0.5 truncates to 0
-        {10.0f, 12.0f, false, 5, 35},                                // negative: 30 + 5 % 20
-        {10.0f, 12.0f, false, 39, 49}, {10.0f, 10.5f, false, 7, 0},  // -0.5 truncates to 0, which is not negative
-        {50.0f, 30.0f, true, 0, 70},                                 // a critical hit doubles the attack
-        {40.0f, 12.0f, false, 0, 28},  {10.0f, 30.0f, true, 20, 30}, // a critical hit can be negative too
+        {10.7f, 10.2f, false, 0, 0},  // 0.5 truncates to 0
+        {10.0f, 12.0f, false, 5, 35}, // negative: 30 + 5 % 20
+        {10.0f, 12.0f, false, 39, 49},
+        {10.0f, 10.5f, false, 7, 0}, // -0.5 truncates to 0, which is not negative
+        {50.0f, 30.0f, true, 0, 70}, // a critical hit doubles the attack
+        {40.0f, 12.0f, false, 0, 28},
+        {10.0f, 30.0f, true, 20, 30}, // a critical hit can be negative too
+        // Attacks of a damaged save beyond the integer range stop at its limit, or count as negative.
+        {2147483647.0f, 0.0f, true, 0, INT_MAX},
+        {3e9f, 1.0f, false, 0, INT_MAX},
+        {-2147483648.0f, 0.0f, true, 3, 33},
     };
     for (const DamageCase& c : cases) {
         int draws = 0;

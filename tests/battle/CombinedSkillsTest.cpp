@@ -123,3 +123,13 @@ TEST_F(CombinedSkills, ADefenceAboveTheDamageBaseStillHurtsByTheDifference) {
     stage.advance(1.9f);
     EXPECT_EQ(first->getMonsterHp(), 1000 - 50);
 }
+
+TEST_F(CombinedSkills, AnAttackAtTheLargestIntegerStrikesWithTheLargestDamage) {
+    ASSERT_NE(layer, nullptr);
+    card(2)->setteammatesAttack(2147483647.0f);
+    beans(3, 3, 0);
+    layer->playerAttack();
+    stage.advance(5.1f);
+    EXPECT_TRUE(layer->isBattleOver());
+    EXPECT_TRUE(layer->getMonsterCards().empty());
+}

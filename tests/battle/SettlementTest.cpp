@@ -1,5 +1,7 @@
 #include "BattleRoad.h"
 
+#include <climits>
+
 #include "platform/base/Log.h"
 #include "story/ChapterDetailsListLayer.h"
 
@@ -164,4 +166,20 @@ TEST_F(Settlement, AStoredLevelAboveTheExperiencesStaysAndShowsNoPopUp) {
     ASSERT_TRUE(pressOk());
     EXPECT_EQ(stage.find<LevelUpLayer>(), nullptr);
     EXPECT_EQ(over, 1);
+}
+
+TEST_F(Settlement, ExperienceAndGoldAtTheLargestIntegerStayThere) {
+    for (bool firstWin : {true, false}) {
+        SCOPED_TRACE(firstWin ? "a first win" : "a repeated win");
+        profile().player.attackVector.clear();
+        if (!firstWin)
+            profile().player.attackVector.push_back(Value(1));
+        profile().player.exp = Value(INT_MAX);
+        profile().forever.gold = Value(INT_MAX);
+        SettleMentLayer* shown = settle(1, 3);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(exp(), INT_MAX);
+        EXPECT_EQ(gold(), INT_MAX);
+        shown->removeFromParent();
+    }
 }

@@ -74,6 +74,24 @@ TEST_F(SpecialOffers, ANewDayDrawsAfreshWithNothingBought) {
     EXPECT_EQ(record().rewardSpecialPriceTime.asInt(), midnight + day);
 }
 
+TEST_F(SpecialOffers, In2040TheDaysOffersAndWhatWasBoughtOutliveARestart) {
+    // 2040-03-14 12:00 at UTC+8: its midnight lies beyond the 32-bit range of seconds.
+    const int64_t in2040 = 2215310400;
+    setDeviceTime(in2040);
+    manager()->getSpecialRewardMap();
+    record().rewardSpecialMap["41"].asValueMap()["getted"] = Value(1);
+    profile().saveProfile();
+    manager()->rewardSpecialPriceMap["6"] = Value(ValueVector{entry(40, 5, 38, 10)});
+
+    VeyUserDefault::purgeShared();
+    profile().loadProfile();
+    setDeviceTime(in2040 + 6 * 3600);
+    manager()->getSpecialRewardMap();
+    EXPECT_EQ(record().rewardSpecialMap.count("40"), 0u) << "nothing drawn again the same day";
+    EXPECT_EQ(valueAt(record().rewardSpecialMap["41"].asValueMap(), "getted").asInt(), 1);
+    EXPECT_EQ(record().rewardSpecialPriceTime.asInt64(), in2040 - 12 * 3600);
+}
+
 TEST_F(SpecialOffers, AClockSetBackDrawsNothingUntilItPassesTheStoredDay) {
     manager()->getSpecialRewardMap();
     ValueMap drawn = record().rewardSpecialMap;

@@ -37,14 +37,14 @@ protected:
     void setStamina(int power, int limit, int64_t timeLine) {
         profile().player.power = Value(power);
         profile().forever.limitPower = Value(limit);
-        profile().player.powerTimeLine = Value(static_cast<int>(timeLine));
+        profile().player.powerTimeLine = Value(timeLine);
     }
     void setBath(int level, int64_t end) {
         profile().forever.hotSpringLevel = Value(level);
-        profile().forever.hotSpringTimeLine = Value(static_cast<int>(end));
+        profile().forever.hotSpringTimeLine = Value(end);
     }
     int power() { return profile().player.power.asInt(); }
-    int64_t timeLine() { return profile().player.powerTimeLine.asInt(); }
+    int64_t timeLine() { return profile().player.powerTimeLine.asInt64(); }
 };
 
 struct ClockCase {
@@ -183,6 +183,29 @@ TEST_F(StaminaClock, CreditedBathHoursSaturateAtTheLargestInteger) {
         EXPECT_EQ(profile().forever.hotSpringHours.asInt(), INT_MAX) << whileAway;
         EXPECT_EQ(VeyUserDefault::shared()->loadInt("hotSpringHours"), INT_MAX) << whileAway;
     }
+}
+
+TEST_F(StaminaClock, In2040TheTimeLineIsKeptWholeAcrossARestart) {
+    // 2040-03-14 12:00 at UTC+8, beyond the 32-bit range of seconds.
+    const int64_t in2040 = 2215310400;
+    setDeviceTime(in2040);
+    profile().newGameFile();
+    setStamina(10, 100, in2040 - 1000);
+    setBath(7, in2040 + 500);
+    manager()->initNowPower();
+    EXPECT_EQ(power(), 16);
+    EXPECT_EQ(timeLine(), in2040 - 100);
+
+    // Ten minutes later the app starts again from its save: 500 s at 150 s a point, the rest at 300 s.
+    GameManager::purgeGameManager();
+    VeyUserDefault::purgeShared();
+    setDeviceTime(in2040 + 600);
+    profile().loadProfile();
+    EXPECT_EQ(timeLine(), in2040 - 100);
+    manager()->hotSpringsLevelMap["7"] = Value(ValueMap{{"time", Value(150)}});
+    manager()->initNowPower();
+    EXPECT_EQ(power(), 16 + 600 / 150 + 100 / 300);
+    EXPECT_EQ(manager()->getPowerSecond(), 100);
 }
 
 TEST_F(StaminaClock, SecondsToFullCountTheBathFirst) {

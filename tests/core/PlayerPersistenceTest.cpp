@@ -129,6 +129,102 @@ TEST_F(PlayerPersistence, ARemovedCompanionStaysGoneThoughItsOldEntryRemains) {
     EXPECT_FALSE(again.getteammateWithId("2").empty());
 }
 
+TEST_F(PlayerPersistence, TimeStampsAfter2038ComeBackWholeAfterARestart) {
+    // Local midnight of 2040-03-14 at UTC+8 and times of that day, all beyond the 32-bit range.
+    const int64_t day = 2215267200;
+    Player& first = start();
+    first.newGameFile();
+    first.openNewWordWithID(1, 1);
+    std::vector<std::pair<std::string, Value*>> stamps = {
+        {"powerTimeLine", &first.player.powerTimeLine},
+        {"rewardSpecialPriceTime", &first.player.rewardSpecialPriceTime},
+        {"ChallengeTime", &first.player.ChallengeTime},
+        {"lastShowTVAds", &first.player.lastShowTVAds},
+        {"rewardDailylTime", &first.forever.rewardDailylTime},
+        {"rewardDailyRepetTime", &first.forever.rewardDailyRepetTime},
+        {"hotSpringTimeLine", &first.forever.hotSpringTimeLine},
+        {"newRewardDailyTime", &first.forever.newRewardDailyTime},
+        {"lastOpenJinNangTime", &first.forever.lastOpenJinNangTime},
+        {"lastOpenLiHeTime", &first.forever.lastOpenLiHeTime},
+    };
+    for (size_t k = 0; k < stamps.size(); ++k)
+        *stamps[k].second = Value(day + static_cast<int64_t>(k));
+    first.forever.smallGamesTime[1] = Value(day);
+    ValueMap stage = first.stageRecord(1, 1);
+    stage["timeLine"] = Value(day);
+    first.setWordWithIDforDict(1, 1, stage);
+    ASSERT_TRUE(first.saveProfile());
+    EXPECT_NE(read(backupFile()).find(R"("powerTimeLine":2215267200,)"), std::string::npos) << "a JSON integer";
+
+    Player& again = restartProfile();
+    again.loadProfile();
+    ValueMap loaded = fieldsOf(again);
+    for (size_t k = 0; k < stamps.size(); ++k) {
+        const std::string& key = stamps[k].first;
+        const Value& field = loaded[(k < 4 ? "player." : "forever.") + key];
+        EXPECT_EQ(field.asInt64(), day + static_cast<int64_t>(k)) << key;
+        EXPECT_EQ(VeyUserDefault::shared()->loadInt64(key), day + static_cast<int64_t>(k)) << key;
+    }
+    EXPECT_EQ(again.forever.smallGamesTime[1].asInt64(), day);
+    EXPECT_EQ(qoru::valueAt(again.stageRecord(1, 1), "timeLine").asInt64(), day);
+}
+
+TEST_F(PlayerPersistence, AStampBeyondAnyClockIsReadAsTheFurthestTimeTheClocksCanCountWith) {
+    write(mainFile(), rc4_base64_encrypt(storeKey, R"({"playerInfo":true,"powerTimeLine":9223372036854775807,)"
+                                                   R"("hotSpringTimeLine":-9223372036854775808,"gold":7})"));
+    Player& profile = start();
+    profile.loadProfile();
+    EXPECT_EQ(profile.player.powerTimeLine.asInt64(), INT64_MAX / 4);
+    EXPECT_EQ(profile.forever.hotSpringTimeLine.asInt64(), -(INT64_MAX / 4));
+    EXPECT_EQ(profile.forever.gold.asInt(), 7);
+}
+
+// A save that the game wrote before it kept its time stamps in 64 bits, after a bath, a chest, the day's
+// login and sign-in, a free dice play and the special offers of the day.
+TEST_F(PlayerPersistence, AnEarlierBuildsSaveLoadsAsItWasAndIsWrittenBackUnchanged) {
+    std::string file = read(std::string(QORU_SOURCE_DIR) + "/tests/core/fixtures/saved_profile.bin");
+    std::optional<std::string> text = rc4_base64_decrypt(storeKey, file);
+    ASSERT_TRUE(text);
+    write(mainFile(), file);
+    Player& profile = start();
+    profile.loadProfile();
+    EXPECT_EQ(profile.player.powerTimeLine, Value(1798761628));
+    EXPECT_EQ(profile.player.rewardSpecialPriceTime, Value(1798732800));
+    EXPECT_EQ(profile.forever.rewardDailylTime, Value(1798732800));
+    EXPECT_EQ(profile.forever.rewardDailyRepetTime, Value(1798732800));
+    EXPECT_EQ(profile.forever.hotSpringTimeLine, Value(1798765206));
+    EXPECT_EQ(profile.forever.lastOpenJinNangTime, Value(1798761610));
+    EXPECT_EQ(profile.forever.lastOpenLiHeTime, Value(0));
+    EXPECT_EQ(profile.forever.smallGamesTime[1], Value("1798732800"));
+    EXPECT_EQ(profile.forever.gold, Value(2234));
+    EXPECT_EQ(profile.player.name, Value("雪儿"));
+
+    // Written back, every member is the same text in the same place; only the lists of a map's keys may
+    // come in another order, as they do from one run of the game to the next.
+    ASSERT_TRUE(profile.saveProfile());
+    std::optional<StoreJson> before = StoreJson::parse(*text);
+    std::optional<StoreJson> after = StoreJson::parse(read(backupFile()));
+    ASSERT_TRUE(before && after);
+    ASSERT_EQ(after->size(), before->size());
+    for (size_t k = 0; k < before->size(); ++k) {
+        const StoreJson& was = before->children()[k];
+        const StoreJson& is = after->children()[k];
+        ASSERT_EQ(is.name(), was.name());
+        bool keyList = was.name().size() > 4 && was.name().compare(was.name().size() - 4, 4, "keys") == 0;
+        if (!keyList) {
+            EXPECT_EQ(is.write(), was.write()) << was.name();
+            continue;
+        }
+        std::vector<std::string> original;
+        for (const StoreJson& element : was.children())
+            original.push_back(element.getString());
+        std::vector<std::string> written = VeyUserDefault::shared()->loadVectorString(was.name());
+        std::sort(original.begin(), original.end());
+        std::sort(written.begin(), written.end());
+        EXPECT_EQ(written, original) << was.name();
+    }
+}
+
 struct StoredCase {
     const char* name;
     std::string document;

@@ -65,6 +65,24 @@ TEST_F(VeyUserDefaultTest, TypedLoadsReadWhatAnyWriterMayHaveStored) {
     EXPECT_TRUE(store->loadMapSS("absent").empty());
 }
 
+TEST_F(VeyUserDefaultTest, WideIntegersAreJsonIntegersThatTheNarrowLoadCutsAndTheWideOneKeeps) {
+    VeyUserDefault* store = VeyUserDefault::shared();
+    store->saveInt64("stamp", 2215267200);
+    store->saveInt("count", -7);
+    store->flush();
+    EXPECT_NE(read(backupFile()).find(R"("stamp":2215267200,"count":-7})"), std::string::npos);
+
+    restart();
+    store = VeyUserDefault::shared();
+    EXPECT_EQ(store->loadInt64("stamp"), 2215267200);
+    EXPECT_EQ(store->loadInt("stamp"), static_cast<int32_t>(2215267200 - 4294967296));
+    EXPECT_EQ(store->loadInt64("count"), -7);
+    EXPECT_EQ(store->loadInt64("absent"), 0);
+    EXPECT_EQ(store->loadInt64("absent", 5), 5);
+    store->saveBool("flag", true);
+    EXPECT_EQ(store->loadInt64("flag"), 1);
+}
+
 TEST_F(VeyUserDefaultTest, ChineseTextIsWrittenAsOneEscapePerByte) {
     VeyUserDefault::shared()->saveString("name", "殿下");
     VeyUserDefault::shared()->flush();

@@ -135,6 +135,9 @@ TEST_F(CheatPanel, HotSpringAndHealingCommands) {
     profile().forever.hotSpringTimeHour = 3;
     enter("温泉加时间", "10");
     EXPECT_EQ(profile().forever.hotSpringHours.asInt(), 13);
+    profile().forever.hotSpringTimeHour = 2147483647;
+    enter("温泉加时间", "10");
+    EXPECT_EQ(profile().forever.hotSpringHours.asInt(), 2147483647) << "the sum stops at the largest integer";
     press("一键解锁温泉");
     EXPECT_EQ(profile().forever.hotSpringLevel.asInt(), 11);
     EXPECT_EQ(profile().forever.hotSpringHours.asInt(), 350);

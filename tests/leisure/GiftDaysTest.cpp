@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -32,31 +33,46 @@ protected:
         chooseTab(GIFT_SEVEN);
     }
     States signIn() { return states({1, 2, 3, 4, 5, 6, 7}); }
-};
 
-TEST_F(GiftDays, TheDailyLoginPaysTheNextRowOncePerCalendarDay) {
-    struct Step {
-        int day;
-        int hour;
-        int claimableRow;
-    };
     // Claims are made whenever a row is claimable; days 3 to 5 are skipped; then the clock is set back.
-    std::vector<Step> steps = {{0, 12, 1}, {0, 23, 0}, {1, 0, 2}, {6, 12, 3}, {5, 12, 0}, {6, 18, 0}, {7, 9, 4}};
-    for (const Step& step : steps) {
-        onDay(step.day, step.hour);
-        openLogin();
-        EXPECT_EQ(claimableLoginRow(), step.claimableRow) << "day " << step.day << " " << step.hour << "h";
-        EXPECT_EQ(panel->checkDoneThing(GIFT_LOGIN, false), step.claimableRow != 0) << "day " << step.day;
-        if (step.claimableRow) {
-            ASSERT_TRUE(claim(step.claimableRow));
-            EXPECT_EQ(stateOf(step.claimableRow), claimed);
-            EXPECT_EQ(account().rewardDailyRepetTime.asInt(), today());
-            EXPECT_EQ(panel->getTabMenu()->getChildByTag(GIFT_LOGIN)->getChildByTag(GiftMainLayer::redPointTag),
-                      nullptr);
-            EXPECT_EQ(VeyUserDefault::shared()->loadInt("rewardDailyRepeatNumber"), step.claimableRow);
+    void claimLoginsOverAWeek() {
+        struct Step {
+            int day;
+            int hour;
+            int claimableRow;
+        };
+        std::vector<Step> steps = {{0, 12, 1}, {0, 23, 0}, {1, 0, 2}, {6, 12, 3}, {5, 12, 0}, {6, 18, 0}, {7, 9, 4}};
+        for (const Step& step : steps) {
+            onDay(step.day, step.hour);
+            openLogin();
+            EXPECT_EQ(claimableLoginRow(), step.claimableRow) << "day " << step.day << " " << step.hour << "h";
+            EXPECT_EQ(panel->checkDoneThing(GIFT_LOGIN, false), step.claimableRow != 0) << "day " << step.day;
+            if (step.claimableRow) {
+                ASSERT_TRUE(claim(step.claimableRow));
+                EXPECT_EQ(stateOf(step.claimableRow), claimed);
+                EXPECT_EQ(account().rewardDailyRepetTime.asInt64(), today());
+                EXPECT_EQ(panel->getTabMenu()->getChildByTag(GIFT_LOGIN)->getChildByTag(GiftMainLayer::redPointTag),
+                          nullptr);
+                EXPECT_EQ(VeyUserDefault::shared()->loadInt("rewardDailyRepeatNumber"), step.claimableRow);
+            }
+            afterEachDay();
         }
     }
-}
+    virtual void afterEachDay() {}
+};
+
+// 2040: every local midnight lies beyond the 32-bit range of seconds. The account is read back from the
+// save file after each day, as the next start of the app reads it.
+class GiftDaysIn2040 : public GiftDays {
+protected:
+    int64_t firstMidnight() override { return 2215267200; }
+    void afterEachDay() override {
+        VeyUserDefault::purgeShared();
+        profile().loadPhotoFile();
+    }
+};
+
+TEST_F(GiftDays, TheDailyLoginPaysTheNextRowOncePerCalendarDay) { claimLoginsOverAWeek(); }
 
 TEST_F(GiftDays, TheTwelfthLoginStartsTheSequenceAgainTheNextDay) {
     account().rewardDailyRepeatNumber = Value(11);
@@ -70,6 +86,26 @@ TEST_F(GiftDays, TheTwelfthLoginStartsTheSequenceAgainTheNextDay) {
     onDay(1);
     openLogin();
     EXPECT_EQ(claimableLoginRow(), 1);
+}
+
+TEST_F(GiftDaysIn2040, TheDailyLoginPaysTheNextRowOncePerCalendarDay) { claimLoginsOverAWeek(); }
+
+TEST_F(GiftDaysIn2040, TheSignInPaysOneDayADayAndKeepsItsFirstMidnightWhole) {
+    onDay(0);
+    openSignIn();
+    ASSERT_TRUE(claim(1));
+    EXPECT_EQ(VeyUserDefault::shared()->loadInt64("rewardDailylTime"), today());
+    afterEachDay();
+    onDay(0, 20);
+    openSignIn();
+    EXPECT_EQ(
+        signIn(),
+        (States{{1, claimed}, {2, waiting}, {3, waiting}, {4, waiting}, {5, waiting}, {6, waiting}, {7, waiting}}));
+    onDay(1);
+    openSignIn();
+    EXPECT_EQ(
+        signIn(),
+        (States{{1, claimed}, {2, claimable}, {3, waiting}, {4, waiting}, {5, waiting}, {6, waiting}, {7, waiting}}));
 }
 
 // Berlin moves its clocks on in the night of 2026-03-29 (a 23-hour day) and back in the night to
@@ -125,6 +161,14 @@ TEST_F(GiftDaylightSaving, TheLongDayIsOneDay) {
     setDeviceTime(october24Noon + 36 * 3600);
     openLogin();
     EXPECT_EQ(claimableLoginRow(), 0);
+}
+
+TEST_F(GiftDays, AFirstClaimStoredBeforeAnyCalendarLeavesEveryLaterDayToMakeUp) {
+    account().haveSevenGiftVector = ints({1});
+    account().rewardDailylTime = Value(-(INT64_MAX / 4));
+    openSignIn();
+    EXPECT_EQ(signIn(),
+              (States{{1, claimed}, {2, makeUp}, {3, makeUp}, {4, makeUp}, {5, makeUp}, {6, makeUp}, {7, makeUp}}));
 }
 
 struct SignInCase {

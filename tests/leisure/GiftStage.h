@@ -43,7 +43,7 @@ protected:
         qoru::setDeviceTime(VeyClass::getTodayTime() + hour * 3600);
     }
     virtual int64_t firstMidnight() { return now - 12 * 3600; }
-    int today() { return static_cast<int>(VeyClass::getTodayTime()); }
+    int64_t today() { return VeyClass::getTodayTime(); }
 
     GiftMainLayer* openPanel() {
         qoru::Scene* scene = qoru::Scene::create();

@@ -301,6 +301,32 @@ TEST_F(Bath, BathGoesOnAcrossARestartOfTheApp) {
     EXPECT_TRUE(chooserShown());
 }
 
+TEST_F(Bath, ABathIn2040EndsOnTimeAcrossARestart) {
+    // 2040-03-14 12:00 at UTC+8, beyond the 32-bit range of seconds.
+    const int64_t in2040 = 2215310400;
+    qoru::setDeviceTime(in2040);
+    profile().player.powerTimeLine = Value(in2040);
+    manager()->initNowPower();
+    openSpring();
+    startBath(1);
+    EXPECT_TRUE(bathShown());
+    EXPECT_EQ(account().hotSpringTimeLine.asInt64(), in2040 + 3600);
+    pass(60);
+    restartAfter(1800);
+    EXPECT_EQ(VeyUserDefault::shared()->loadInt64("hotSpringTimeLine"), in2040 + 3600);
+    EXPECT_EQ(manager()->getHotSpringTime(), 3600 - 60 - 1800);
+    EXPECT_EQ(profile().player.power.asInt(), 50 + 1860 / 290);
+    // The screen's own second of opening may bring the end one second on, no more.
+    openSpring();
+    pass(3600 - 60 - 1800 - 2);
+    EXPECT_TRUE(bathShown());
+    EXPECT_EQ(account().hotSpringHours.asInt(), 0);
+    pass(2);
+    EXPECT_TRUE(chooserShown());
+    EXPECT_EQ(account().hotSpringHours.asInt(), 1);
+    EXPECT_EQ(manager()->getPerPowerTime(), 300);
+}
+
 TEST_F(Bath, ScreenAndClockAgreeOnTheLastSecond) {
     // The bath ends this very second: the game manager counts it as over, so the screen does too.
     account().hotSpringTimeLine = Value(static_cast<int>(now));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "ShopStage.h"
 #include "core/VeyClass.h"
 
@@ -86,6 +88,21 @@ INSTANTIATE_TEST_SUITE_P(Prices, Exchange,
                                          ExchangeCase{"exactDiamonds", 38, 0, 100, true},
                                          ExchangeCase{"diamondsShortByOne", 38, 5000, 99, false}),
                          [](const testing::TestParamInfo<ExchangeCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Offers, AStoredPriceAtTheSmallestIntegerPaysWithinTheLimits) {
+    for (int coinId : {39, 38}) {
+        SCOPED_TRACE(coinId);
+        profile().forever.gold = Value(100);
+        profile().forever.diamond = Value(100);
+        setOffers({{"70", Value(offer(70, 2, coinId, INT_MIN, 30))}});
+        openShop(4);
+        ASSERT_NE(exchangeButton(), nullptr);
+        ASSERT_TRUE(stage.tap(exchangeButton()));
+        stage.frames(1);
+        EXPECT_EQ((coinId == 39 ? profile().forever.gold : profile().forever.diamond).asInt(), INT_MAX);
+        EXPECT_EQ(bagCount(profile(), 70), coinId == 39 ? 2 : 4);
+    }
+}
 
 TEST_F(Offers, AnExchangedOfferStaysClosedWhenTheShopOpensAgainThatDay) {
     setOffers({{"70", Value(offer(70, 2, 39, 100, 30))}});

@@ -1,3 +1,4 @@
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -240,6 +241,44 @@ TEST_F(Treasure, AVideoThatEndsAfterThePopUpClosedOpensNothing) {
     videoEnds();
     EXPECT_EQ(goodsInBag(), before);
     EXPECT_EQ(profile().forever.lastOpenJinNangTime.asInt(), 0);
+}
+
+TEST_F(Treasure, In2040AFreeOpeningIsKeptWholeAndCountsItsEightHoursDown) {
+    // 2040-03-14 12:00 at UTC+8, beyond the 32-bit range of seconds.
+    serverTime = 2215310400;
+    TreasureLayer* chests = open();
+    ASSERT_TRUE(chests->canGetJinNangForFree());
+    ASSERT_TRUE(stage.tap(stage.findByName("openJinNang")));
+    videoEnds();
+    chests->removeFromParent();
+    stage.frames(1);
+
+    // An hour later, on the account as the save file holds it.
+    serverTime += 3600;
+    VeyUserDefault::purgeShared();
+    profile().loadPhotoFile();
+    EXPECT_EQ(profile().forever.lastOpenJinNangTime.asInt64(), serverTime - 3600);
+    chests = open();
+    EXPECT_FALSE(chests->canGetJinNangForFree());
+    EXPECT_EQ(chests->getJinNangCount(), 0);
+    EXPECT_TRUE(stage.showsText("07:00:00后免费"));
+}
+
+TEST_F(Treasure, ChestCountsOfVouchersAtTheIntegerLimitsStopThere) {
+    // A due clock adds one to the largest count; a free opening by the clock takes one from the smallest.
+    profile().forever.bagMap["23"] = Value(INT_MAX);
+    TreasureLayer* chests = open();
+    EXPECT_EQ(chests->getJinNangCount(), INT_MAX);
+    chests->removeFromParent();
+    stage.frames(1);
+
+    profile().forever.bagMap["23"] = Value(INT_MIN);
+    chests = open();
+    ASSERT_TRUE(chests->canGetJinNangForFree());
+    ASSERT_TRUE(stage.tap(stage.findByName("openJinNang")));
+    videoEnds();
+    EXPECT_EQ(chests->getJinNangCount(), INT_MIN);
+    EXPECT_EQ(profile().forever.lastOpenJinNangTime.asInt64(), serverTime);
 }
 
 TEST(TreasureCountdown, ShowsHoursMinutesAndSeconds) {

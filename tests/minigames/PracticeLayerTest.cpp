@@ -29,6 +29,37 @@ protected:
         return shown && shown->getChildByName(mark) != nullptr;
     }
     int64_t today() { return VeyClass::getTodayTime(); }
+
+    // Plays the dice game on today's free play, then pays for the next play until the next midnight.
+    void playFreeOnceThenPayUntilMidnight() {
+        unlock({2, 3});
+        setGold(1000);
+        setDiamonds(5);
+        menu();
+        ASSERT_TRUE(tapGame(2));
+        stage.frames(1);
+        ASSERT_NE(stage.find<DiceGame>(), nullptr);
+        EXPECT_TRUE(stage.find<DiceGame>()->isFreeRoll());
+        EXPECT_EQ(saved().smallGamesTime[1].asInt64(), today()) << "the day's stamp is saved";
+
+        menu();
+        EXPECT_TRUE(marked(2, "mark_jingshi_s.png"));
+        EXPECT_TRUE(stage.showsText("5"));
+        EXPECT_TRUE(marked(3, "mark_free.png"));
+        ASSERT_TRUE(tapGame(2));
+        stage.frames(1);
+        ASSERT_NE(stage.find<DiceGame>(), nullptr);
+        EXPECT_FALSE(stage.find<DiceGame>()->isFreeRoll());
+        EXPECT_EQ(saved().diamond.asInt(), 0) << "the price may take the last diamond";
+
+        int64_t midnight = today();
+        setDeviceTime(midnight + 86400 - 1);
+        menu();
+        EXPECT_TRUE(marked(2, "mark_jingshi_s.png")) << "still the same day";
+        setDeviceTime(midnight + 86400);
+        menu();
+        EXPECT_TRUE(marked(2, "mark_free.png")) << "the next calendar day";
+    }
 };
 
 // Events seen, in the game record or the album, and the list they give from the top.
@@ -69,33 +100,13 @@ TEST_F(PracticeLayerTest, ALockedGameShowsItsLockMessage) {
 }
 
 TEST_F(PracticeLayerTest, TheFirstPlayOfADayIsFreeAndLaterOnesCostTheirPriceUntilMidnight) {
-    unlock({2, 3});
-    setGold(1000);
-    setDiamonds(5);
-    menu();
-    ASSERT_TRUE(tapGame(2));
-    stage.frames(1);
-    ASSERT_NE(stage.find<DiceGame>(), nullptr);
-    EXPECT_TRUE(stage.find<DiceGame>()->isFreeRoll());
-    EXPECT_EQ(saved().smallGamesTime[1].asInt(), today()) << "the day's stamp is saved";
+    playFreeOnceThenPayUntilMidnight();
+}
 
-    menu();
-    EXPECT_TRUE(marked(2, "mark_jingshi_s.png"));
-    EXPECT_TRUE(stage.showsText("5"));
-    EXPECT_TRUE(marked(3, "mark_free.png"));
-    ASSERT_TRUE(tapGame(2));
-    stage.frames(1);
-    ASSERT_NE(stage.find<DiceGame>(), nullptr);
-    EXPECT_FALSE(stage.find<DiceGame>()->isFreeRoll());
-    EXPECT_EQ(saved().diamond.asInt(), 0) << "the price may take the last diamond";
-
-    int64_t midnight = today();
-    setDeviceTime(midnight + 86400 - 1);
-    menu();
-    EXPECT_TRUE(marked(2, "mark_jingshi_s.png")) << "still the same day";
-    setDeviceTime(midnight + 86400);
-    menu();
-    EXPECT_TRUE(marked(2, "mark_free.png")) << "the next calendar day";
+TEST_F(PracticeLayerTest, In2040TheFreePlayStillComesOnceADay) {
+    // 2040-03-14 12:00 at UTC+8: its midnight lies beyond the 32-bit range of seconds.
+    setDeviceTime(2215310400);
+    playFreeOnceThenPayUntilMidnight();
 }
 
 TEST_F(PracticeLayerTest, AStampTakenAtMidnightIsFreeAgainFromTheNextDay) {

@@ -1,3 +1,4 @@
+#include <climits>
 #include <set>
 
 #include "MinigameStage.h"
@@ -98,14 +99,17 @@ TEST_P(WhackAMolePrices, FollowTheBandAndTheLevel) {
 }
 
 // The sample bands: "0" 500, "50" 250, "80" 100, "90" 50.
-INSTANTIATE_TEST_SUITE_P(Bands, WhackAMolePrices,
-                         testing::Values(PriceCase{"DeadInBandZero", 300, 0, 1, "500", true},
-                                         PriceCase{"NinetyFivePercent", 300, 285, 1, "50", false},
-                                         PriceCase{"HalfIsBandFifty", 300, 150, 1, "250", false},
-                                         PriceCase{"EightyPercent", 300, 240, 4, "100", false},
-                                         PriceCase{"LevelFiveDoubles", 300, 240, 5, "200", false},
-                                         PriceCase{"LevelTwelveTriples", 300, 240, 12, "300", false}),
-                         [](const testing::TestParamInfo<PriceCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Bands, WhackAMolePrices,
+    testing::Values(PriceCase{"DeadInBandZero", 300, 0, 1, "500", true},
+                    PriceCase{"NinetyFivePercent", 300, 285, 1, "50", false},
+                    PriceCase{"HalfIsBandFifty", 300, 150, 1, "250", false},
+                    PriceCase{"EightyPercent", 300, 240, 4, "100", false},
+                    PriceCase{"LevelFiveDoubles", 300, 240, 5, "200", false},
+                    PriceCase{"LevelTwelveTriples", 300, 240, 12, "300", false},
+                    PriceCase{"HitPointsNearTheLargestInteger", INT_MAX, 2000000000, 1, "50", false},
+                    PriceCase{"APriceBeyondTheLargestIntegerStopsThere", 300, 240, INT_MAX, "2147483647", false}),
+    [](const testing::TestParamInfo<PriceCase>& info) { return info.param.name; });
 
 TEST_F(WhackAMoleTest, ListBarsShowTheShareOfHitPointsInTheirColour) {
     EXPECT_EQ(WhackAMole::bandOf(95), "90");
@@ -182,8 +186,21 @@ TEST_P(WhackAMoleHeals, RaiseTheHitPointsByTheRoll) {
 INSTANTIATE_TEST_SUITE_P(Taps, WhackAMoleHeals,
                          testing::Values(HealCase{"ThreePercentOfHundredFifty", 150, 75, 3, 79, 53, false},
                                          HealCase{"AnOvershootCompletes", 150, 145, 10, 150, 100, true},
-                                         HealCase{"ASmallCompanionGainsAtLeastOnePoint", 50, 20, 1, 21, 41, false}),
+                                         HealCase{"ASmallCompanionGainsAtLeastOnePoint", 50, 20, 1, 21, 41, false},
+                                         HealCase{"AHugeCompanionGainsTheRollsShare", INT_MAX, 2000000000, 10, INT_MAX,
+                                                  100, true}),
                          [](const testing::TestParamInfo<HealCase>& info) { return info.param.name; });
+
+TEST_F(WhackAMoleTest, ALevelAtTheSmallestIntegerPaysAndCountsWithinTheLimits) {
+    setCompanion("2", 300, 240);
+    profile().player.teammatesMap["teammate2"].asValueMap()["level"] = Value(INT_MIN);
+    profile().player.cureNum = Value(INT_MAX);
+    setGold(INT_MAX);
+    paidHealing();
+    EXPECT_EQ(profile().forever.gold.asInt(), INT_MAX);
+    EXPECT_EQ(profile().player.cureNum.asInt(), INT_MAX);
+    EXPECT_EQ(stage.find<WhackAMole>()->getTreatState(), 1);
+}
 
 TEST_F(WhackAMoleTest, ACompletedHealingIsSavedInOneGoAndTheListFollowsTheTreatEvent) {
     setCompanion("2", 150, 0);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,20 @@ TEST_F(CompanionLevelUp, ALevelForItsPriceRaisesTheStatsCountsThemUpAndSaves) {
         dynamic_cast<Label*>(details->getDetailsBoard()->getChildByTag(CompanionDetailsLayer::hpTag))->getString(),
         std::to_string(maxHp + 48) + "/" + std::to_string(maxHp + 48));
     EXPECT_TRUE(button()->isEnabled()) << "the button comes back after 2.5 s";
+}
+
+TEST_F(CompanionLevelUp, APriceBeyondTheIntegerRangeStopsAtItsLimit) {
+    CompanionDetailsLayer* details = openAt(INT_MAX - 1, INT_MAX, INT_MAX);
+    EXPECT_EQ(price(details)->getString(), "2147483647");
+    ASSERT_TRUE(pressLevelUp());
+    EXPECT_EQ(profile().forever.gold.asInt(), 0);
+    EXPECT_EQ(field(2, "level"), INT_MAX);
+
+    // A damaged level far below 1 costs less than nothing; the gold stops at its limit.
+    details = openAt(INT_MIN, 5, INT_MAX);
+    ASSERT_TRUE(pressLevelUp());
+    EXPECT_EQ(profile().forever.gold.asInt(), INT_MAX);
+    EXPECT_EQ(field(2, "level"), INT_MIN + 1);
 }
 
 TEST_F(CompanionLevelUp, TheSecondPressWithinTheWaitDoesNothing) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <set>
 
 #include "BagStage.h"
@@ -264,7 +265,8 @@ TEST_P(StaminaItem, AddsItsFullAmountWhateverTheStaminaAndSaves) {
 
 INSTANTIATE_TEST_SUITE_P(Items, StaminaItem,
                          testing::Values(StaminaCase{25, 50, 60, "体力增加10"}, StaminaCase{26, 50, 80, "体力增加30"},
-                                         StaminaCase{26, 95, 125, "体力增加30"}));
+                                         StaminaCase{26, 95, 125, "体力增加30"},
+                                         StaminaCase{26, INT_MAX - 5, INT_MAX, "体力增加30"}));
 
 struct ExperienceCase {
     int item;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,24 @@ TEST_F(GiftPicker, AnyOtherGiftStartsTheOrdinaryDialogueAndTheLastOneLeavesTheBa
     ASSERT_TRUE(stage.tap(stage.findByName("gift")));
     stage.advance(0.4f);
     EXPECT_TRUE(stage.showsText(CompanionDetailsLayer::noGiftToast));
+}
+
+TEST_F(GiftPicker, AGiftToAffectionAndACountAtTheIntegerLimitsStopsThere) {
+    own({2, 4, 5});
+    set(2, "like", INT_MIN);
+    profile().player.giveGiftNum = Value(INT_MAX);
+    profile().forever.bagMap = {{"61", Value(1)}};
+    CompanionDetailsLayer* details = openDetailsPastGreeting(2);
+    openPicker();
+    ASSERT_TRUE(stage.tap(stage.findByName("gift_61")));
+    ASSERT_TRUE(stage.tap(stage.findByName("send")));
+    stage.frames(1);
+    EXPECT_EQ(profile().player.giveGiftNum.asInt(), INT_MAX);
+    ASSERT_TRUE(playEvents());
+    // Affection below nothing comes back to 0, and the label counts up to it within its second.
+    stage.advance(2.5f);
+    EXPECT_EQ(likeText(details), "0％");
+    EXPECT_EQ(field(2, "like"), 0);
 }
 
 TEST_F(GiftPicker, ACompanionWithoutDialoguesStillTakesTheGift) {

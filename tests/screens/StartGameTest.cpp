@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -220,6 +221,19 @@ TEST_F(Title, EveryVisitAnnouncesTheDeviceTurnsSoundOnAndCountsItself) {
     EXPECT_EQ(profile().player.timesOfInStartScene.asInt(), visits + 1);
     showTitle();
     EXPECT_EQ(profile().player.timesOfInStartScene.asInt(), visits + 2);
+}
+
+TEST_F(Title, TheVisitCountAndTheThankYouDiamondsStopAtTheLargestInteger) {
+    savedGame();
+    VeyUserDefault::shared()->saveString("version", "1.0");
+    profile().player.timesOfInStartScene = Value(INT_MAX);
+    profile().forever.diamond = Value(INT_MAX - 50);
+    showTitle();
+    EXPECT_EQ(profile().player.timesOfInStartScene.asInt(), INT_MAX);
+    stage.frames(30);
+    ASSERT_TRUE(stage.tapPicture("btn_sure_s.png"));
+    stage.frames(1);
+    EXPECT_EQ(profile().forever.diamond.asInt(), INT_MAX);
 }
 
 TEST_F(Title, OnlyTheAnimatedEntranceHoldsTheButtonsBack) {

@@ -95,7 +95,7 @@ TEST(HttpServerCompletion, NoResponseDoesNothing) {
 struct TimeCase {
     bool succeeded;
     const char* body;
-    int expected;
+    int64_t expected;
 };
 
 class ServerTimeReading : public testing::TestWithParam<TimeCase> {};
@@ -108,7 +108,9 @@ TEST_P(ServerTimeReading, ReadsTheLeadingNumberOfAGoodReplyOnly) {
 INSTANTIATE_TEST_SUITE_P(Bodies, ServerTimeReading,
                          testing::Values(TimeCase{true, "1700000000\n", 1700000000}, TimeCase{true, "", 0},
                                          TimeCase{true, "abc", 0}, TimeCase{true, "  1700000000 s", 1700000000},
-                                         TimeCase{true, "4294967296", 0}, TimeCase{true, "2147483647", 2147483647},
+                                         TimeCase{true, "2147483647", 2147483647},
+                                         TimeCase{true, "2208988800", 2208988800},
+                                         TimeCase{true, "9223372036854775808", 0},
                                          TimeCase{false, "502 Bad Gateway", 0}, TimeCase{false, "1700000000", 0}));
 
 } // namespace

@@ -19,7 +19,7 @@ struct TimeReply {
     bool transferred;
     long code;
     const char* body;
-    int clock;
+    int64_t clock;
 };
 
 void PrintTo(const TimeReply& reply, std::ostream* out) { *out << reply.name; }
@@ -63,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(Replies, ServerClock,
                          testing::Values(TimeReply{"DecimalSecondsAndLineBreak", true, 200, "1700000000\n", 1700000000},
                                          TimeReply{"EmptyBody", true, 200, "", 0},
                                          TimeReply{"NotANumber", true, 200, "abc", 0},
-                                         TimeReply{"Beyond32Bits", true, 200, "99999999999", 0},
+                                         TimeReply{"After2038", true, 200, "2208988800", 2208988800},
+                                         TimeReply{"Beyond64Bits", true, 200, "99999999999999999999", 0},
                                          TimeReply{"ErrorPage", true, 502, "502 Bad Gateway", 0},
                                          TimeReply{"ErrorStatusWithANumber", true, 404, "1700000000", 0},
                                          TimeReply{"NoAnswer", false, 0, "", 0}),

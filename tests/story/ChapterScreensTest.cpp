@@ -74,7 +74,7 @@ TEST_F(SectionList, EntryChecksStopTheSectionWithTheirMessage) {
         SCOPED_TRACE(c.what);
         setMember(3, 2, "unlock", c.unlock);
         setMember(3, 2, "challengeNum", c.attempts);
-        setMember(3, 2, "timeLine", static_cast<int>(VeyClass::getTodayTime()));
+        setMember(3, 2, "timeLine", VeyClass::getTodayTime());
         profile().player.power = c.power;
         show();
         ASSERT_TRUE(tapSection(2));
@@ -104,6 +104,29 @@ TEST_F(SectionList, ANewDayRefillsTheAttemptsExceptOfASingleAttemptSection) {
     EXPECT_EQ(member(3, 4, "timeLine"), VeyClass::getTodayTime());
     ASSERT_TRUE(tapSection(4));
     EXPECT_TRUE(stage.showsText("已用完挑战次数"));
+}
+
+TEST_F(SectionList, In2040SpentAttemptsStayUntilTheNextDay) {
+    // 2040-03-14 12:00 at UTC+8: its midnight lies beyond the 32-bit range of seconds.
+    setDeviceTime(2215310400);
+    int64_t today = VeyClass::getTodayTime();
+    setMember(3, 2, "unlock", 0);
+    setMember(3, 2, "challengeNum", 0);
+    setMember(3, 2, "timeLine", today - 86400);
+    show();
+    EXPECT_EQ(member(3, 2, "challengeNum"), 5);
+    EXPECT_EQ(member(3, 2, "timeLine"), today);
+
+    // Three attempts are spent and saved; the game record is read back from the save file.
+    setMember(3, 2, "challengeNum", 2);
+    profile().saveProfile();
+    VeyUserDefault::purgeShared();
+    profile().loadProfile();
+    show();
+    EXPECT_EQ(member(3, 2, "challengeNum"), 2);
+    setDeviceTime(2215310400 + 86400);
+    show();
+    EXPECT_EQ(member(3, 2, "challengeNum"), 5);
 }
 
 TEST_F(SectionList, AListedSectionWithoutARecordGetsAFreshOne) {

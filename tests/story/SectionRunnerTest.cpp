@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "SectionStage.h"
 #include "battle/SettleMentLayer.h"
 #include "minigames/DiceGame.h"
@@ -176,6 +178,30 @@ TEST_F(SectionRunner, TheEndSetsTheTreatmentFlagForTheFirstHurtCompanionOfTheLin
     play(1, 2);
     stage.frames(2);
     EXPECT_EQ(stage.findByName("needTreat"), nullptr);
+}
+
+TEST_F(SectionRunner, TheEndStopsStaminaAttemptsAndTheHurtTestAtTheIntegerLimits) {
+    struct Case {
+        int power, attempts, hp;
+        int powerAfter, attemptsAfter;
+        bool treat;
+    };
+    chapter(1, {{step("end|0")}, {step("end|0")}});
+    for (const Case& c : {Case{-2147483647, INT_MIN, INT_MIN, INT_MIN, INT_MIN, true},
+                          Case{INT_MAX, INT_MAX, 2000000000, INT_MAX - 5, INT_MAX - 1, false}}) {
+        SCOPED_TRACE(c.power);
+        profile().player.power = Value(c.power);
+        setMember(1, 1, "unlock", 1);
+        setMember(1, 1, "challengeNum", c.attempts);
+        ownCompanion(4, 10, c.hp, INT_MAX);
+        profile().player.teammatesList = {Value(4), Value(0), Value(0), Value(0)};
+        play(1, 1);
+        stage.frames(2);
+        EXPECT_EQ(sceneName(), "ChapterDetailsListLayer");
+        EXPECT_EQ(profile().player.power.asInt(), c.powerAfter);
+        EXPECT_EQ(member(1, 1, "challengeNum"), c.attemptsAfter);
+        EXPECT_EQ(stage.findByName("needTreat") != nullptr, c.treat);
+    }
 }
 
 struct BrokenList {

@@ -60,15 +60,15 @@ protected:
     void open(int chapter, int count) {
         profile().openNewWordWithID(chapter, count);
         for (int section = 1; section <= count; ++section)
-            setMember(chapter, section, "timeLine", static_cast<int>(VeyClass::getTodayTime()));
+            setMember(chapter, section, "timeLine", VeyClass::getTodayTime());
     }
     qoru::ValueMap record(int chapter, int section) {
         return qoru::valueAt(profile().getBigWorldMap(chapter), std::to_string(section)).asValueMap();
     }
-    int member(int chapter, int section, const std::string& name) {
-        return qoru::valueAt(record(chapter, section), name).asInt();
+    int64_t member(int chapter, int section, const std::string& name) {
+        return qoru::valueAt(record(chapter, section), name).asInt64();
     }
-    void setMember(int chapter, int section, const std::string& name, int value) {
+    void setMember(int chapter, int section, const std::string& name, int64_t value) {
         qoru::ValueMap changed = record(chapter, section);
         changed[name] = qoru::Value(value);
         profile().setWordWithIDforDict(chapter, section, changed);
