@@ -18,7 +18,6 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/Sprite.h"
 #include "platform/engine/SpriteFrameCache.h"
-#include "platform/engine/TextureCache.h"
 #include "screens/MainLayer.h"
 #include "screens/PhotoAlbum.h"
 #include "ui/ScreenArt.h"
@@ -54,8 +53,7 @@ StartGame* StartGame::create(bool animated) {
 
 StartGame::~StartGame() {
     // The other sheets stay loaded for the screens that follow.
-    SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(languageSheet());
-    TextureCache::getInstance()->removeTextureForKey(VeyClass::LocalLanguages("textures/tStartGameLanguage.png"));
+    ScreenArt::releaseSheet(languageSheet(), VeyClass::LocalLanguages("textures/tStartGameLanguage.png"));
 }
 
 bool StartGame::init(bool animated) {

@@ -7,6 +7,7 @@
 #include "platform/engine/ParticleSystem.h"
 #include "platform/engine/Sprite.h"
 #include "platform/engine/SpriteFrameCache.h"
+#include "platform/engine/TextureCache.h"
 #include "ui/BoMenuItemSpriteScale.h"
 
 using namespace qoru;
@@ -54,6 +55,13 @@ ParticleSystemQuad* ScreenArt::particles(const std::string& plist, Node* parent,
     system->setPosition(position);
     parent->addChild(system, z);
     return system;
+}
+
+void ScreenArt::releaseSheet(const std::string& plist, const std::string& picture) {
+    SpriteFrameCache* frames = SpriteFrameCache::getInstance();
+    frames->removeSpriteFramesFromFile(plist);
+    if (!frames->isSpriteFramesWithFileLoaded(plist))
+        TextureCache::getInstance()->removeTextureForKey(picture);
 }
 
 void ScreenArt::popIn(Node* panel) {

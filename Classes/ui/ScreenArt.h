@@ -25,6 +25,9 @@ public:
     // A particle system that the engine removes when it ends, added to the parent.
     static qoru::ParticleSystemQuad* particles(const std::string& plist, qoru::Node* parent, const qoru::Vec2& position,
                                                int z);
+    // Gives back a screen's use of a sprite sheet; the sheet's picture leaves the texture cache with the
+    // sheet's last user, so that a screen still showing it never loads it a second time.
+    static void releaseSheet(const std::string& plist, const std::string& picture);
     // The dialog pop-in: from scale 0 to 1.1, 0.9 and 1.0.
     static void popIn(qoru::Node* panel);
     // A list row's entrance: from left of the screen to its centre at the height, springing in. The higher the
