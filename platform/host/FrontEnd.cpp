@@ -7,8 +7,6 @@
 #include <fstream>
 #include <thread>
 
-#include "core/GameEntries.h"
-#include "core/VeyUserDefault.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Format.h"
 #include "platform/engine/Director.h"
@@ -432,10 +430,6 @@ FrontEnd::Outcome FrontEnd::open(const std::string& name, const std::vector<std:
     for (const std::string& argument : arguments)
         line += " " + argument;
     print(line);
-    // A script opens a screen on the saved story, as continuing from the title does; a store in which no
-    // story was begun keeps the record unloaded, as the title leaves it.
-    if (EntryRegistry::shared().has(name) && !VeyUserDefault::shared()->loadString("fileNum").empty())
-        loadSavedGameRecord();
     std::string error = EntryRegistry::shared().open(name, arguments);
     if (!error.empty()) {
         print("open: " + error);
