@@ -198,9 +198,7 @@ void PopUpLayer::closeDialog() {
     getGameManager()->getGameAudio()->playEffect(clickEffect);
     Node* panel = getChildByTag(panelTag);
     QORU_FAIL_IF_VOID(!panel, "PopUpLayer: no panel to close");
-    panel->stopAllActions();
-    panel->runAction(Sequence::create(ScaleTo::create(0.2f, 0.1f),
-                                      CallFunc::create([this] { removeFromParentAndCleanup(true); }), nullptr));
+    ScreenArt::popOut(this, panel);
 }
 
 void PopUpLayer::leaveFor(Scene* scene) {
