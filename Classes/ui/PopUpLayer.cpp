@@ -41,6 +41,7 @@ PopUpLayer* PopUpLayer::made(PopUpLayer* layer) {
 PopUpLayer* PopUpLayer::createWithPrompt(const std::string& text) {
     auto* layer = new PopUpLayer();
     layer->text = text;
+    layer->isToast = true;
     return made(layer);
 }
 
@@ -66,7 +67,7 @@ bool PopUpLayer::init() {
         initWithMap(rewards);
     else if (!rewardGroups.empty())
         initWithVector();
-    else if (!text.empty())
+    else if (isToast)
         initWithStr();
     return true;
 }

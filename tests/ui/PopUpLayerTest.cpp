@@ -73,6 +73,15 @@ TEST_F(PopUps, ToastGrowsAtTheCentreAndGoesAfterItsTimeWhileTheScreenStaysUsable
     EXPECT_EQ(stage.findByPicture("point_s.png"), nullptr);
 }
 
+TEST_F(PopUps, AToastWithoutTextGoesAfterItsTimeAsWell) {
+    GameManager::shareGameManager()->addALertWithStr(screen, "");
+    stage.advance(0.4f);
+    EXPECT_NE(stage.findByPicture("point_s.png"), nullptr);
+    stage.advance(PopUpLayer::toastTime);
+    EXPECT_EQ(stage.findByPicture("point_s.png"), nullptr);
+    EXPECT_EQ(screen->getChildrenCount(), 1u) << "only the screen's own menu is left";
+}
+
 TEST_F(PopUps, RewardDisplayShowsEachGoodWithItsCountAndTitleAndGoesAfterTwoSeconds) {
     GameManager::shareGameManager()->addAlertwithReward(screen, rewardList({{39, 500}, {40, 5}, {501, 1}}));
     stage.advance(0.6f);
