@@ -59,7 +59,7 @@ std::string openTutorial(const std::vector<std::string>& arguments) {
 } // namespace
 
 void registerBattleEntries() {
-    EntryRegistry::shared().add("lineup", "lineup CHAPTER STAGE: the lineup before a section's battle", openLineup);
-    EntryRegistry::shared().add("tutorial", "tutorial: the scripted battle of a new game", openTutorial);
-    EntryRegistry::shared().add("fight", "fight ROW [CHAPTER STAGE]: the battle of a fight-table row", openFight);
+    addSavedGameEntry("lineup", "lineup CHAPTER STAGE: the lineup before a section's battle", openLineup);
+    addSavedGameEntry("tutorial", "tutorial: the scripted battle of a new game", openTutorial);
+    addSavedGameEntry("fight", "fight ROW [CHAPTER STAGE]: the battle of a fight-table row", openFight);
 }

@@ -16,7 +16,8 @@ public:
     GameMovie() = default;
 
     // A new animation of the skill's frames "skill_%d_%d.png", 0.1 s each, played once. Loads the skill's
-    // sheet "textures/tSkill_%d.plist" into the frame cache first (the battle unloads it). A sheet without
+    // sheet "textures/tSkill_%d.plist" into the frame cache first: each call is one more user of the sheet,
+    // and the caller removes it once per call when it is done with the animation. A sheet without
     // frames, or frames missing from it, log and give an animation of the frames that are there. The count
     // of a skill's frames is read from its sheet until a call finds some, and kept from then on.
     // Autoreleased.

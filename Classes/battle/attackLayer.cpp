@@ -1,7 +1,6 @@
 #include "battle/attackLayer.h"
 
 #include <cmath>
-#include <map>
 #include <numbers>
 #include <string>
 
@@ -34,7 +33,6 @@
 #include "platform/engine/Scheduler.h"
 #include "platform/engine/Sprite.h"
 #include "platform/engine/SpriteFrameCache.h"
-#include "platform/engine/TextureCache.h"
 #include "ui/BoMenuItemSpriteScale.h"
 #include "ui/GoldLayer.h"
 #include "ui/ScreenArt.h"
@@ -56,13 +54,6 @@ int idInSlotText(const Value& slot) {
     return parts.size() == 2 ? textToInt(parts[1]) : 0;
 }
 
-// Sheets in use by the battles alive, a count per load: a battle that follows another before the first is
-// destroyed keeps the frames the first would unload.
-std::map<std::string, int>& sheetUsers() {
-    static std::map<std::string, int> users;
-    return users;
-}
-
 } // namespace
 
 // ---- creation and set-up
@@ -81,16 +72,9 @@ attackLayer* attackLayer::creatWithStageId(int stageId, int worldId, int section
 }
 
 attackLayer::~attackLayer() {
-    SpriteFrameCache* frames = SpriteFrameCache::getInstance();
-    TextureCache* textures = TextureCache::getInstance();
-    for (const Value& sheet : loadedSheets) {
-        int& users = sheetUsers()[sheet.asString()];
-        if (--users > 0)
-            continue;
-        sheetUsers().erase(sheet.asString());
-        frames->removeSpriteFramesFromFile(sheet.asString() + ".plist");
-        textures->removeTextureForKey(sheet.asString() + ".png");
-    }
+    // One release per load: a battle built before this one is gone keeps the sheets it shares.
+    for (const Value& sheet : loadedSheets)
+        ScreenArt::releaseSheet(sheet.asString() + ".plist", sheet.asString() + ".png");
     for (monsterCard* card : monsterCards)
         card->release();
     for (teammatesCard* card : teammateCards)
@@ -355,10 +339,7 @@ void attackLayer::dropTeammate(teammatesCard* card) {
 
 void attackLayer::addSkillSheet(int skillId) { addLoadedSheet(formatted("textures/tSkill_%d", skillId)); }
 
-void attackLayer::addLoadedSheet(const std::string& name) {
-    loadedSheets.push_back(Value(name));
-    ++sheetUsers()[name];
-}
+void attackLayer::addLoadedSheet(const std::string& name) { loadedSheets.push_back(Value(name)); }
 
 // ---- the turns
 

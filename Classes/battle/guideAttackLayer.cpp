@@ -19,7 +19,6 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/Sprite.h"
 #include "platform/engine/SpriteFrameCache.h"
-#include "platform/engine/TextureCache.h"
 #include "screens/MainLayer.h"
 #include "story/EventLayer.h"
 #include "ui/GoldLayer.h"
@@ -36,12 +35,8 @@ Scene* guideAttackLayer::createScene() {
 }
 
 guideAttackLayer::~guideAttackLayer() {
-    SpriteFrameCache* frames = SpriteFrameCache::getInstance();
-    TextureCache* textures = TextureCache::getInstance();
-    frames->removeSpriteFramesFromFile("textures/tAttack.plist");
-    textures->removeTextureForKey("textures/tAttack.png");
-    frames->removeSpriteFramesFromFile("textures/tSkill_25.plist");
-    textures->removeTextureForKey("textures/tSkill_25.png");
+    ScreenArt::releaseSheet("textures/tAttack.plist", "textures/tAttack.png");
+    ScreenArt::releaseSheet("textures/tSkill_25.plist", "textures/tSkill_25.png");
 }
 
 bool guideAttackLayer::init() {
@@ -51,6 +46,9 @@ bool guideAttackLayer::init() {
     m_gameManager->setisGuide(true);
     addChild(GoldLayer::create(false, false), 10);
     SpriteFrameCache::getInstance()->addSpriteFramesWithFile("textures/tAttack.plist");
+    // The skill's sheet is loaded by its animation, so the animation is made before the sprite of its first
+    // frame; both sheets are taken before anything can fail, as the destructor gives both back.
+    Animation* animation = m_gameManager->getGameMovie()->getMovieWithId(skillId);
 
     const Size visible = Director::getInstance()->getVisibleSize();
     const Vec2 origin = VeyClass::shared()->getOriginPoint();
@@ -70,8 +68,6 @@ bool guideAttackLayer::init() {
     card->setPosition(origin + Vec2(320, 290));
     addChild(card, 1);
 
-    // The skill's sheet is loaded by its animation, so the animation is made before the sprite of its first frame.
-    Animation* animation = m_gameManager->getGameMovie()->getMovieWithId(skillId);
     Sprite* skill = ScreenArt::frame("skill_25_1.png");
     skill->setName("skill_25_1.png");
     skill->setOpacity(0);

@@ -7,7 +7,6 @@
 #include "core/ELayer.h"
 #include "core/GameManager.h"
 #include "core/Player.h"
-#include "core/VeyUserDefault.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/EntryRegistry.h"
 #include "platform/engine/Scene.h"
@@ -42,7 +41,8 @@ std::string openEvent(const std::vector<std::string>& arguments) {
 } // namespace
 
 void registerGameEntries() {
-    EntryRegistry::shared().add("event", "N", openEvent);
+    // An event greets the princess by the saved name and may read the saved story's choices.
+    addSavedGameEntry("event", "N", openEvent);
     registerStoryEntries();
     registerBattleEntries();
     registerScreenEntries();
@@ -55,15 +55,8 @@ void registerGameEntries() {
 #endif
 }
 
-void continueSavedGame() {
+void startGameClocks() {
     GameManager* manager = GameManager::shareGameManager();
-    Player* player = manager->getPlayer();
-    if (!player->isGameRecordReady()) {
-        if (VeyUserDefault::shared()->hasKey("name"))
-            player->loadProfile();
-        else
-            player->newGameFile();
-    }
     if (!manager->getInitedNowPower()) {
         manager->initHotSpringTime();
         manager->initNowPower();
@@ -74,6 +67,10 @@ void loadSavedGameRecord() {
     Player* player = GameManager::shareGameManager()->getPlayer();
     if (!player->isGameRecordReady())
         player->loadProfile();
+}
+
+void addSavedGameEntry(const std::string& name, const std::string& usage, EntryRegistry::Entry entry) {
+    EntryRegistry::shared().add(name, usage, std::move(entry), loadSavedGameRecord);
 }
 
 bool hasEntryFlag(const std::vector<std::string>& arguments, const std::string& flag) {

@@ -151,7 +151,12 @@ void GameManager::readCSV() {
     rewardMap = CCSVParse::creatWithMapMap(VeyClass::LocalCSVPath("csv/reward.csv"));
     fightMap = CCSVParse::creatWithMapMap(VeyClass::LocalCSVPath("csv/fight.csv"));
     endMap = CCSVParse::creatWithMapMap(VeyClass::LocalCSVPath("csv/end.csv"));
-    sensitiveWords = wordsOf(FileUtils::getInstance()->getStringFromFile("sensitive.txt"));
+    // Without the list the names players choose pass unfiltered; that is said once, here.
+    std::optional<std::string> words = FileUtils::getInstance()->readData("sensitive.txt");
+    if (!words)
+        log("GameManager: the forbidden-word list sensitive.txt is missing or cannot be deciphered; names are not "
+            "filtered");
+    sensitiveWords = wordsOf(words.value_or(""));
 }
 
 ValueVector GameManager::wordsOf(const std::string& text) {

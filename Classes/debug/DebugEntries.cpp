@@ -11,7 +11,7 @@ using namespace qoru;
 
 void registerDebugEntries() {
 #if QORU_DEV_SCREENS
-    EntryRegistry::shared().add("cheat", "", [](const std::vector<std::string>&) -> std::string {
+    addSavedGameEntry("cheat", "", [](const std::vector<std::string>&) -> std::string {
         Director::getInstance()->replaceScene(BackGround::createScene());
         return "";
     });

@@ -21,7 +21,6 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/Sprite.h"
 #include "platform/engine/SpriteFrameCache.h"
-#include "platform/engine/TextureCache.h"
 #include "ui/ChoseOnlyMenu.h"
 #include "ui/ItemSprite.h"
 #include "ui/MaskLayer.h"
@@ -204,8 +203,7 @@ int GiftMainLayer::todyIs() {
 int GiftMainLayer::calendarDays(int64_t from, int64_t to) { return clampToInt(localDay(to) - localDay(from)); }
 
 GiftMainLayer::~GiftMainLayer() {
-    SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(VeyClass::LocalLanguages(sheet));
-    TextureCache::getInstance()->removeTextureForKey(VeyClass::LocalLanguages(sheetPicture));
+    ScreenArt::releaseSheet(VeyClass::LocalLanguages(sheet), VeyClass::LocalLanguages(sheetPicture));
 }
 
 bool GiftMainLayer::initWithIndex() {
@@ -238,8 +236,6 @@ void GiftMainLayer::initData() {
 void GiftMainLayer::showUI() {
     // A second opening without a closing in between starts from a clean panel.
     deleteMaskLayer();
-    // A hub built while the one before it still lives loses the sheet when the old panel goes.
-    SpriteFrameCache::getInstance()->addSpriteFramesWithFile(VeyClass::LocalLanguages(sheet));
     isShow = true;
     Size size = visibleSize();
     float originX = VeyClass::shared()->getOriginPoint().x;

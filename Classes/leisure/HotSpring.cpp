@@ -55,6 +55,11 @@ float leftOfDesign() {
     return width != 640 ? (width - 640) / 2 : 0;
 }
 
+// Whether the bath can rise from its level: a level with a row, below the highest, with its hours bathed.
+bool canLevelUp(const ValueMap& row, int level, int hours) {
+    return level < HotSpring::maxLevel && !row.empty() && hours >= valueAt(row, "hours").asInt();
+}
+
 // The dim layer swallows every touch, so nothing below it can be touched while it is up.
 void swallowTouches(LayerColor* dim, const std::function<void(Touch*)>& onEnded) {
     auto* listener = EventListenerTouchOneByOne::create();
@@ -583,9 +588,7 @@ void HotSpring::closeModal(LayerColor* dim) {
         dim->removeFromParent();
         return;
     }
-    panel->stopAllActions();
-    panel->runAction(
-        Sequence::create(ScaleTo::create(0.2f, 0.1f), CallFunc::create([dim] { dim->removeFromParent(); }), nullptr));
+    ScreenArt::popOut(dim, panel);
 }
 
 void HotSpring::endSpringNowClicked(Ref*) {
@@ -649,7 +652,7 @@ void HotSpring::levelUpFrame() {
     text->setPosition(280, 220);
     panel->addChild(text);
 
-    if (!top && hours >= need) {
+    if (canLevelUp(row, level, hours)) {
         MenuItem* levelUp =
             ScreenArt::pictureButton("btn_leveup_2.png", [this](Ref* sender) { levelUpClicked(sender); });
         levelUp->setPosition(405, 80);
@@ -670,6 +673,12 @@ void HotSpring::levelUpClicked(Ref*) {
     const ValueMap row = levelRow();
     int price = valueAt(row, "diamond").asInt();
     boForever& account = getPlayer()->forever;
+    // Judged again as it pays: the level may have risen since the frame was built.
+    if (!canLevelUp(row, account.hotSpringLevel.asInt(), account.hotSpringHours.asInt())) {
+        log("HotSpring: spring level %d cannot rise with %d hours bathed", account.hotSpringLevel.asInt(),
+            account.hotSpringHours.asInt());
+        return;
+    }
     if (account.diamond.asInt() < price) {
         getGameManager()->addNoItemTipsLayer(this, 1);
         return;

@@ -19,31 +19,30 @@
 using namespace qoru;
 
 void registerLeisureEntries() {
-    EntryRegistry& entries = EntryRegistry::shared();
-    entries.add("spring", "", [](const std::vector<std::string>&) {
-        continueSavedGame();
+    addSavedGameEntry("spring", "", [](const std::vector<std::string>&) {
+        startGameClocks();
         Director::getInstance()->replaceScene(HotSpring::createScene());
         return std::string();
     });
     // The day's offers live in the story's record, so the shop opens on a continued game.
-    entries.add("shop", "shop [PAGE]  the shop on tab PAGE (0 goods, 1 gold, 2 diamonds, 3 gift bags, 4 offers)",
-                [](const std::vector<std::string>& arguments) -> std::string {
-                    int page = 0;
-                    if (!arguments.empty()) {
-                        const std::string& text = arguments[0];
-                        char* end = nullptr;
-                        long value = std::strtol(text.c_str(), &end, 10);
-                        if (text.empty() || *end != '\0' || value < 0 || value >= ShopMainLayer::tabCount)
-                            return "shop: PAGE is a number from 0 to 4";
-                        page = static_cast<int>(value);
-                    }
-                    if (arguments.size() > 1)
-                        return "shop takes at most one argument, the page";
-                    continueSavedGame();
-                    Director::getInstance()->replaceScene(ShopMainLayer::createScene(page));
-                    return "";
-                });
-    entries.add("treasure", "", [](const std::vector<std::string>&) -> std::string {
+    addSavedGameEntry("shop", "shop [PAGE]  the shop on tab PAGE (0 goods, 1 gold, 2 diamonds, 3 gift bags, 4 offers)",
+                      [](const std::vector<std::string>& arguments) -> std::string {
+                          int page = 0;
+                          if (!arguments.empty()) {
+                              const std::string& text = arguments[0];
+                              char* end = nullptr;
+                              long value = std::strtol(text.c_str(), &end, 10);
+                              if (text.empty() || *end != '\0' || value < 0 || value >= ShopMainLayer::tabCount)
+                                  return "shop: PAGE is a number from 0 to 4";
+                              page = static_cast<int>(value);
+                          }
+                          if (arguments.size() > 1)
+                              return "shop takes at most one argument, the page";
+                          startGameClocks();
+                          Director::getInstance()->replaceScene(ShopMainLayer::createScene(page));
+                          return "";
+                      });
+    addSavedGameEntry("treasure", "", [](const std::vector<std::string>&) -> std::string {
         Scene* scene = Director::getInstance()->getRunningScene();
         if (!scene)
             return "no screen to open the chests on";
@@ -53,11 +52,11 @@ void registerLeisureEntries() {
         scene->addChild(chests, 100);
         return "";
     });
-    entries.add(
+    addSavedGameEntry(
         "gifts",
         "gifts [TAB]  the hub with the gift centre slid in, on tab TAB (0 recharge, 1 tasks, 2 login, 3 sign-in)",
         [](const std::vector<std::string>& args) {
-            continueSavedGame();
+            startGameClocks();
             Scene* scene = MainLayer::createScene();
             Director::getInstance()->replaceScene(scene);
             auto* hub = dynamic_cast<MainLayer*>(scene->getChildByName("MainLayer"));

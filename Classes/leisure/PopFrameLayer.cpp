@@ -10,8 +10,6 @@
 #include "core/Player.h"
 #include "core/VeyClass.h"
 #include "platform/base/Log.h"
-#include "platform/engine/ActionInstant.h"
-#include "platform/engine/ActionInterval.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/EventDispatcher.h"
 #include "platform/engine/EventListener.h"
@@ -228,8 +226,4 @@ void PopFrameLayer::confirm() {
     removeFromParent();
 }
 
-void PopFrameLayer::closeWithShrink() {
-    panel->stopAllActions();
-    panel->runAction(
-        Sequence::create(ScaleTo::create(0.2f, 0.1f), CallFunc::create([this] { removeFromParent(); }), nullptr));
-}
+void PopFrameLayer::closeWithShrink() { ScreenArt::popOut(this, panel); }

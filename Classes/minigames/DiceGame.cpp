@@ -23,7 +23,6 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/Sprite.h"
 #include "platform/engine/SpriteFrameCache.h"
-#include "platform/engine/TextureCache.h"
 #include "story/EventLayer.h"
 #include "ui/BoMenuItemSpriteScale.h"
 #include "ui/PopUpLayer.h"
@@ -40,10 +39,6 @@ constexpr int rollEffect = 36;
 constexpr int startEffect = 37;
 constexpr int overlayZ = 10;
 constexpr float frameTime = 0.1f;
-
-// Boards on the stage, counting a dying one: a play started by the again button builds its board before
-// the old game goes, and the old one must not take the sheets away from it.
-int boardsAlive = 0;
 
 } // namespace
 
@@ -66,13 +61,13 @@ Scene* DiceGame::createScene(bool storyMode, bool freeRoll) {
 }
 
 DiceGame::~DiceGame() {
-    if (!boardBuilt || --boardsAlive > 0)
+    if (!boardBuilt)
         return;
-    SpriteFrameCache* frames = SpriteFrameCache::getInstance();
-    frames->removeSpriteFramesFromFile(diceSheet);
-    frames->removeSpriteFramesFromFile(VeyClass::LocalLanguages(wordsSheet));
-    TextureCache::getInstance()->removeTextureForKey("textures/tDiceGame.png");
-    TextureCache::getInstance()->removeTextureForKey(VeyClass::LocalLanguages("textures/tDiceGameLanguage.png"));
+    // A play started by the again button builds its board before this game goes; the frame cache keeps
+    // the sheets for it.
+    ScreenArt::releaseSheet(diceSheet, "textures/tDiceGame.png");
+    ScreenArt::releaseSheet(VeyClass::LocalLanguages(wordsSheet),
+                            VeyClass::LocalLanguages("textures/tDiceGameLanguage.png"));
 }
 
 bool DiceGame::init(bool storyMode, bool freeRoll) {
@@ -115,11 +110,12 @@ void DiceGame::onEventFin(EventLayer* event) {
 }
 
 void DiceGame::startGame() {
-    SpriteFrameCache* frames = SpriteFrameCache::getInstance();
-    frames->addSpriteFramesWithFile(diceSheet);
-    frames->addSpriteFramesWithFile(VeyClass::LocalLanguages(wordsSheet));
-    if (!boardBuilt)
-        ++boardsAlive;
+    // The board is built once; the destructor gives back the sheets of that one build.
+    if (!boardBuilt) {
+        SpriteFrameCache* frames = SpriteFrameCache::getInstance();
+        frames->addSpriteFramesWithFile(diceSheet);
+        frames->addSpriteFramesWithFile(VeyClass::LocalLanguages(wordsSheet));
+    }
     boardBuilt = true;
     Vec2 origin = VeyClass::shared()->getOriginPoint();
 

@@ -24,7 +24,6 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/Sprite.h"
 #include "platform/engine/SpriteFrameCache.h"
-#include "platform/engine/TextureCache.h"
 #include "story/EventLayer.h"
 #include "ui/ScreenArt.h"
 
@@ -37,10 +36,6 @@ constexpr const char* layoutFile = "link/LinkLook.plist";
 constexpr int tapEffect = 37;
 constexpr int comboEffect = 38;
 constexpr int winEffect = 19;
-
-// Games alive that loaded the tile sheet: a play started by the again button deals before the old game
-// goes, and the old one must not take the sheet away from it.
-int sheetUsers = 0;
 
 // Stands in for a layout file without a usable layout, so that a broken file still gives a board that
 // can be cleared.
@@ -75,10 +70,11 @@ Scene* LinkLayer::createScene(bool storyMode) {
 }
 
 LinkLayer::~LinkLayer() {
-    if (!sheetLoaded || --sheetUsers > 0)
+    if (!sheetLoaded)
         return;
-    SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(chessSheet);
-    TextureCache::getInstance()->removeTextureForKey("link/chess.png");
+    // A play started by the again button deals before this game goes; the frame cache keeps the sheet
+    // for it.
+    ScreenArt::releaseSheet(chessSheet, "link/chess.png");
 }
 
 bool LinkLayer::init(bool storyMode) {
@@ -120,9 +116,8 @@ void LinkLayer::initGame() {
 }
 
 void LinkLayer::initData() {
-    SpriteFrameCache::getInstance()->addSpriteFramesWithFile(chessSheet);
     if (!sheetLoaded)
-        ++sheetUsers;
+        SpriteFrameCache::getInstance()->addSpriteFramesWithFile(chessSheet);
     sheetLoaded = true;
     liveItems.clear();
     cellMap.clear();

@@ -64,42 +64,41 @@ std::string showStoryStep(Node* game, const std::string& name) {
 } // namespace
 
 void registerMinigameEntries() {
-    EntryRegistry& entries = EntryRegistry::shared();
-    entries.add("practice", "practice: the mini-game menu", [](const std::vector<std::string>&) {
+    addSavedGameEntry("practice", "practice: the mini-game menu", [](const std::vector<std::string>&) {
         Director::getInstance()->replaceScene(PracticeLayer::createScene());
         return std::string();
     });
-    entries.add("dice", "dice [story] [free]: the dice game, a story step or a (free) practice play",
-                [](const std::vector<std::string>& arguments) {
-                    if (hasEntryFlag(arguments, "story"))
-                        return showStoryStep(DiceGame::createDiceGameLayer(true, true), "DiceGame");
-                    Director::getInstance()->replaceScene(
-                        DiceGame::createScene(false, hasEntryFlag(arguments, "free")));
-                    return std::string();
-                });
-    entries.add("link", "link [story]: the tile-linking game, a story step or a practice play",
-                [](const std::vector<std::string>& arguments) {
-                    if (hasEntryFlag(arguments, "story"))
-                        return showStoryStep(LinkLayer::create(true), "LinkLayer");
-                    Director::getInstance()->replaceScene(LinkLayer::createScene(false));
-                    return std::string();
-                });
-    entries.add("cards", "cards: a practice play of the memory cards", [](const std::vector<std::string>&) {
+    addSavedGameEntry("dice", "dice [story] [free]: the dice game, a story step or a (free) practice play",
+                      [](const std::vector<std::string>& arguments) {
+                          if (hasEntryFlag(arguments, "story"))
+                              return showStoryStep(DiceGame::createDiceGameLayer(true, true), "DiceGame");
+                          Director::getInstance()->replaceScene(
+                              DiceGame::createScene(false, hasEntryFlag(arguments, "free")));
+                          return std::string();
+                      });
+    addSavedGameEntry("link", "link [story]: the tile-linking game, a story step or a practice play",
+                      [](const std::vector<std::string>& arguments) {
+                          if (hasEntryFlag(arguments, "story"))
+                              return showStoryStep(LinkLayer::create(true), "LinkLayer");
+                          Director::getInstance()->replaceScene(LinkLayer::createScene(false));
+                          return std::string();
+                      });
+    addSavedGameEntry("cards", "cards: a practice play of the memory cards", [](const std::vector<std::string>&) {
         Director::getInstance()->replaceScene(FlopGameLayer::createScene(false));
         return std::string();
     });
-    entries.add("tiles", "tiles: a practice play of the tile tapping", [](const std::vector<std::string>&) {
+    addSavedGameEntry("tiles", "tiles: a practice play of the tile tapping", [](const std::vector<std::string>&) {
         Director::getInstance()->replaceScene(WhiteBlockGame::createScene(false));
         return std::string();
     });
-    entries.add("fruit", "fruit: a practice play of the fruit cutting", [](const std::vector<std::string>&) {
+    addSavedGameEntry("fruit", "fruit: a practice play of the fruit cutting", [](const std::vector<std::string>&) {
         GameScene* scene = GameScene::create();
         if (!scene)
             return std::string("GameScene could not be made");
         Director::getInstance()->replaceScene(scene);
         return std::string();
     });
-    entries.add("treat", "treat: the companion treatment screen", [](const std::vector<std::string>&) {
+    addSavedGameEntry("treat", "treat: the companion treatment screen", [](const std::vector<std::string>&) {
         Director::getInstance()->replaceScene(WhackAMole::createScene());
         return std::string();
     });

@@ -32,7 +32,6 @@
 #include "platform/engine/ProgressTimer.h"
 #include "platform/engine/Sprite.h"
 #include "platform/engine/SpriteFrameCache.h"
-#include "platform/engine/TextureCache.h"
 #include "platform/engine/Touch.h"
 #include "screens/CompanionList.h"
 #include "screens/SendGiftLayer.h"
@@ -96,8 +95,8 @@ CompanionDetailsLayer* CompanionDetailsLayer::createCompanionDetailsLayer(int co
 }
 
 CompanionDetailsLayer::~CompanionDetailsLayer() {
-    SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(levelUpSheet);
-    TextureCache::getInstance()->removeTextureForKey(levelUpTexture);
+    for (int movie = 0; movie < levelUpMovies; ++movie)
+        ScreenArt::releaseSheet(levelUpSheet, levelUpTexture);
 }
 
 bool CompanionDetailsLayer::initCompanionDetailsLayer(int companionId) {
@@ -652,6 +651,7 @@ void CompanionDetailsLayer::openTreatPrompt() {
 
 void CompanionDetailsLayer::playLevelUpMovie() {
     Animation* animation = getGameManager()->getGameMovie()->getMovieWithId(levelUpMovie);
+    ++levelUpMovies;
     SpriteFrame* first = animation->getFrames().empty() ? nullptr : animation->getFrames().front()->getSpriteFrame();
     if (!first) {
         log("CompanionDetailsLayer: the level-up animation has no frames");

@@ -125,4 +125,6 @@ private:
     qoru::MenuItem* rightArrowItem = nullptr;
     qoru::MenuItem* levelUpItem = nullptr;
     qoru::Menu* buttonMenu = nullptr;
+    // Each level-up movie takes one use of its sheet, given back when the layer goes.
+    int levelUpMovies = 0;
 };

@@ -163,10 +163,7 @@ void KnapsackItemDetailsLayer::onTouchEnded(Touch* touch, Event*) {
         closeLayer();
 }
 
-void KnapsackItemDetailsLayer::closeLayer() {
-    panel->runAction(
-        Sequence::create(ScaleTo::create(0.2f, 0.1f), CallFunc::create([this] { removeFromParent(); }), nullptr));
-}
+void KnapsackItemDetailsLayer::closeLayer() { ScreenArt::popOut(this, panel); }
 
 int KnapsackItemDetailsLayer::clothForFragment(const ValueMap& clothes, int fragmentId, const ValueVector& owned) {
     std::vector<int> made;

@@ -110,9 +110,15 @@ void MainLayer::onTouchEnded(Touch* touch, Event* event) {
 }
 
 void MainLayer::moveColumns(bool shown) {
-    auto move = [](Menu* menu, const Vec2& to) {
+    auto move = [shown](Menu* menu, const Vec2& to) {
         if (!menu)
             return;
+        // A column sliding away takes no taps: a second tap on its wardrobe button would open a second
+        // wardrobe.
+        if (shown)
+            ScreenArt::resumeTaps(menu);
+        else
+            ScreenArt::stopTaps(menu);
         // A new fold overrides a move still running.
         menu->stopAllActions();
         menu->runAction(EaseBackOut::create(MoveTo::create(0.5f, to)));
@@ -284,6 +290,7 @@ void MainLayer::onRightItemCallBack(Ref* sender) {
 void MainLayer::onTaskCallBack() {
     QORU_FAIL_IF_VOID(!giftMainLayer, "MainLayer: no gift centre to show");
     giftMainLayer->stopAllActions();
+    ScreenArt::resumeTaps(giftMainLayer);
     showGiftCentre();
     giftMainLayer->runAction(EaseBackOut::create(MoveTo::create(0.5f, Vec2(0, 0))));
 }
@@ -342,7 +349,9 @@ void MainLayer::removeGiftMainLayer() {
     if (!giftMainLayer || !giftMainLayer->getisShow())
         return;
     giftMainLayer->setisShow(false);
-    // A slide still running (the panel coming up) must not fight the one going down.
+    // The panel going down takes no more claims; a slide still running (the panel coming up) must not
+    // fight the one going down.
+    ScreenArt::stopTaps(giftMainLayer);
     giftMainLayer->stopAllActions();
     GiftMainLayer* panel = giftMainLayer;
     giftMainLayer->runAction(Sequence::create(EaseBackIn::create(MoveTo::create(0.5f, Vec2(0, -visibleSize().height))),

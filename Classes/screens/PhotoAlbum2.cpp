@@ -234,14 +234,13 @@ void PhotoAlbum2::closeBigPhoto(MenuItem* photo) {
         buttonMenu->removeFromParent();
         buttonMenu = nullptr;
     }
-    photo->runAction(Sequence::create(Spawn::create(MoveTo::create(0.3f, startPoint - bigView->getContentOffset()),
-                                                    FadeOut::create(0.3f), ScaleTo::create(0.3f, 0.0f), nullptr),
-                                      CallFunc::create([this] {
-                                          overlay->removeFromParent();
-                                          overlay = nullptr;
-                                          bigView = nullptr;
-                                      }),
-                                      nullptr));
+    ScreenArt::closePanel(overlay, photo,
+                          Spawn::create(MoveTo::create(0.3f, startPoint - bigView->getContentOffset()),
+                                        FadeOut::create(0.3f), ScaleTo::create(0.3f, 0.0f), nullptr),
+                          [this] {
+                              overlay = nullptr;
+                              bigView = nullptr;
+                          });
 }
 
 void PhotoAlbum2::sharePicClicked(Ref*) {

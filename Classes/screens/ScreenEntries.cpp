@@ -27,9 +27,8 @@ void registerScreenEntries() {
         Director::getInstance()->replaceScene(StartGame::createScene(hasEntryFlag(arguments, "animated")));
         return std::string();
     });
-    entries.add("hub", "[guide]", [](const std::vector<std::string>& arguments) {
-        // The game in memory (a new game on its guided road), else the saved one.
-        loadSavedGameRecord();
+    // The game in memory (a new game on its guided road), else the saved one.
+    addSavedGameEntry("hub", "[guide]", [](const std::vector<std::string>& arguments) {
         GameManager::shareGameManager()->setisGuide(hasEntryFlag(arguments, "guide"));
         Director::getInstance()->replaceScene(MainLayer::createScene());
         return std::string();
@@ -41,8 +40,7 @@ void registerScreenEntries() {
         Director::getInstance()->replaceScene(SetName::createScene(hasEntryFlag(arguments, "intro")));
         return std::string();
     });
-    entries.add("settings", "", [](const std::vector<std::string>& arguments) {
-        loadSavedGameRecord();
+    addSavedGameEntry("settings", "", [](const std::vector<std::string>& arguments) {
         GameManager::shareGameManager()->setisGuide(false);
         Scene* hub = MainLayer::createScene();
         Node* layer = hub->getChildByName("MainLayer");
@@ -52,15 +50,13 @@ void registerScreenEntries() {
         Director::getInstance()->replaceScene(hub);
         return std::string();
     });
-    entries.add("companions", "", [](const std::vector<std::string>&) {
-        loadSavedGameRecord();
+    addSavedGameEntry("companions", "", [](const std::vector<std::string>&) {
         Director::getInstance()->replaceScene(CompanionList::createScene());
         return std::string();
     });
-    entries.add("companion", "ID", [](const std::vector<std::string>& arguments) -> std::string {
+    addSavedGameEntry("companion", "ID", [](const std::vector<std::string>& arguments) -> std::string {
         if (arguments.empty())
             return "companion needs the id of one of the player's companions";
-        loadSavedGameRecord();
         Scene* scene = CompanionList::createScene();
         auto* list = dynamic_cast<CompanionList*>(scene->getChildByName("CompanionList"));
         if (!list)
@@ -73,8 +69,8 @@ void registerScreenEntries() {
         Director::getInstance()->replaceScene(scene);
         return std::string();
     });
-    entries.add("bag", "bag: the bag of the saved game", [](const std::vector<std::string>&) {
-        continueSavedGame();
+    addSavedGameEntry("bag", "bag: the bag of the saved game", [](const std::vector<std::string>&) {
+        startGameClocks();
         Director::getInstance()->replaceScene(Knapsack::createScene());
         return std::string();
     });

@@ -8,7 +8,6 @@
 #include "core/Player.h"
 #include "core/VeyClass.h"
 #include "platform/base/Log.h"
-#include "platform/engine/ActionInstant.h"
 #include "platform/engine/ActionInterval.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/EventDispatcher.h"
@@ -192,9 +191,5 @@ void SendGiftLayer::onTouchEnded(Touch* touch, Event*) {
     Node* panel = getChildByTag(panelTag);
     if (!panel || panel->getBoundingBox().containsPoint(touch->getLocation()))
         return;
-    panel->runAction(Sequence::create(ScaleTo::create(0.2f, 0.1f), CallFunc::create([this] {
-                                          showDetailsButtons();
-                                          removeFromParent();
-                                      }),
-                                      nullptr));
+    ScreenArt::popOut(this, panel, [this] { showDetailsButtons(); });
 }

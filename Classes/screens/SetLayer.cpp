@@ -9,8 +9,6 @@
 #include "core/VeyClass.h"
 #include "core/VeyUserDefault.h"
 #include "platform/base/Log.h"
-#include "platform/engine/ActionInstant.h"
-#include "platform/engine/ActionInterval.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/EventDispatcher.h"
 #include "platform/engine/EventListener.h"
@@ -128,23 +126,16 @@ void SetLayer::addCloseButton(Node* panel, const Vec2& position) {
 }
 
 void SetLayer::close() {
-    if (closing)
-        return;
-    closing = true;
     getGameManager()->getGameAudio()->playEffect(clickEffect);
     Node* panel = getChildByTag(panelTag);
-    auto remove = CallFunc::create([this] { removeFromParentAndCleanup(true); });
     if (!panel) {
         removeFromParentAndCleanup(true);
         return;
     }
-    panel->stopAllActions();
-    panel->runAction(Sequence::create(ScaleTo::create(0.2f, 0.1f), remove, nullptr));
+    ScreenArt::popOut(this, panel);
 }
 
 void SetLayer::btnClicked(Ref* sender) {
-    if (closing)
-        return;
     getGameManager()->getGameAudio()->playEffect(clickEffect);
     auto* item = dynamic_cast<Node*>(sender);
     QORU_FAIL_IF_VOID(!item, "SetLayer: a grid item without a tag");
@@ -161,8 +152,6 @@ void SetLayer::btnClicked(Ref* sender) {
 }
 
 void SetLayer::soundItemClicked(Ref* sender) {
-    if (closing)
-        return;
     // Played before the switch, so it is silent while sound is off.
     getGameManager()->getGameAudio()->playEffect(clickEffect);
     getGameManager()->toggleSounds();
@@ -170,7 +159,7 @@ void SetLayer::soundItemClicked(Ref* sender) {
 
 void SetLayer::backBeginItemClicked() {
     // The pop-up goes with the hub; taps until then change nothing.
-    closing = true;
+    ScreenArt::stopTaps(this);
     Director::getInstance()->replaceScene(StartGame::createScene(false));
 }
 
@@ -205,15 +194,11 @@ void SetLayer::initContactLayer() {
 }
 
 void SetLayer::contactItemClicked(Ref* sender) {
-    if (closing)
-        return;
     getGameManager()->getGameAudio()->playEffect(clickEffect);
     getGameManager()->getPlovex()->c2d_showMailView();
 }
 
 void SetLayer::stateItemClicked(Ref* sender) {
-    if (closing)
-        return;
     getGameManager()->getGameAudio()->playEffect(clickEffect);
     initAboutLayer();
 }

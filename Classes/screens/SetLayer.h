@@ -32,8 +32,6 @@ public:
     void noticeItemClicked();
     void initContactLayer();
 
-    bool isClosing() const { return closing; }
-
     static constexpr int panelTag = 0;
     static constexpr int clickEffect = 18;
     static constexpr int soundItemIndex = 1;
@@ -47,7 +45,4 @@ private:
     void addCloseButton(qoru::Node* panel, const qoru::Vec2& position);
     void close();
     void initAboutLayer();
-
-    // Set by the first close, so that taps during the closing animation do nothing.
-    bool closing = false;
 };

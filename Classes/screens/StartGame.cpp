@@ -18,7 +18,6 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/Sprite.h"
 #include "platform/engine/SpriteFrameCache.h"
-#include "platform/engine/TextureCache.h"
 #include "screens/MainLayer.h"
 #include "screens/PhotoAlbum.h"
 #include "ui/ScreenArt.h"
@@ -54,8 +53,7 @@ StartGame* StartGame::create(bool animated) {
 
 StartGame::~StartGame() {
     // The other sheets stay loaded for the screens that follow.
-    SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(languageSheet());
-    TextureCache::getInstance()->removeTextureForKey(VeyClass::LocalLanguages("textures/tStartGameLanguage.png"));
+    ScreenArt::releaseSheet(languageSheet(), VeyClass::LocalLanguages("textures/tStartGameLanguage.png"));
 }
 
 bool StartGame::init(bool animated) {
@@ -180,9 +178,6 @@ void StartGame::offerThankYouGift() {
     gift->setName("thankYouGift");
     gift->initTipsLayer1(thankYouText, [this, gift](Ref*) {
         VeyUserDefault* store = VeyUserDefault::shared();
-        // A second tap in the same frame finds the gift taken.
-        if (store->loadBool("get1.0Gift"))
-            return;
         getGameManager()->getGameAudio()->playEffect(clickEffect);
         gift->removeFromParentAndCleanup(true);
         store->saveBool("get1.0Gift", true);
@@ -203,9 +198,6 @@ void StartGame::newGameClicked() {
     QORU_FAIL_IF_VOID(!confirm, "StartGame: the new-game confirmation cannot be shown");
     confirm->setName("newGameConfirm");
     confirm->initTipsLayer("w_file_5.png", "btn_sure_s.png", [this, confirm](Ref*) {
-        // The pop-up leaves with the first tap, so a second one cannot start a second game.
-        if (!confirm->getParent())
-            return;
         getGameManager()->getGameAudio()->playEffect(clickEffect);
         confirm->removeFromParentAndCleanup(true);
         startNewGame();
@@ -302,13 +294,7 @@ void StartGame::showBackLayer() {
 void StartGame::closeBackLayer() {
     LayerColor* layer = backLayer_;
     QORU_FAIL_IF_VOID(!layer, "StartGame: no exit dialog to close");
-    // Taps during the closing animation must not close it a second time.
     backLayer_ = nullptr;
     getGameManager()->getGameAudio()->playEffect(clickEffect);
-    Node* panel = layer->getChildren().front();
-    panel->runAction(Sequence::create(ScaleTo::create(0.2f, 0.1f), CallFunc::create([this, layer] {
-                                          layer->removeFromParentAndCleanup(true);
-                                          BackIsShow = false;
-                                      }),
-                                      nullptr));
+    ScreenArt::popOut(layer, layer->getChildren().front(), [this] { BackIsShow = false; });
 }

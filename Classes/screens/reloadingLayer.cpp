@@ -8,7 +8,6 @@
 #include "platform/base/Format.h"
 #include "platform/base/Log.h"
 #include "platform/engine/ActionEase.h"
-#include "platform/engine/ActionInstant.h"
 #include "platform/engine/ActionInterval.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/EventDispatcher.h"
@@ -165,10 +164,8 @@ void reloadingLayer::onTouchEnded(Touch* touch, Event*) {
 }
 
 void reloadingLayer::close() {
-    runAction(Sequence::create(EaseBackOut::create(MoveTo::create(0.5f, Vec2(0, -500))), CallFunc::create([this] {
-                                   if (auto* hub = dynamic_cast<MainLayer*>(getParent()))
-                                       hub->closeReoladingLayer();
-                                   removeFromParent();
-                               }),
-                               nullptr));
+    ScreenArt::closePanel(this, this, EaseBackOut::create(MoveTo::create(0.5f, Vec2(0, -500))), [this] {
+        if (auto* hub = dynamic_cast<MainLayer*>(getParent()))
+            hub->closeReoladingLayer();
+    });
 }

@@ -5,8 +5,6 @@
 #include "core/GameAudio.h"
 #include "core/GameManager.h"
 #include "platform/base/Log.h"
-#include "platform/engine/ActionInstant.h"
-#include "platform/engine/ActionInterval.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/EventDispatcher.h"
 #include "platform/engine/EventListener.h"
@@ -46,8 +44,7 @@ bool AskForGiftLayer::init() {
     BoMenuItemSpriteScale* close = BoMenuItemSpriteScale::itemFromNormalSprite(
         closeImage ? closeImage : Sprite::create(), nullptr, nullptr, [this, panel](Ref*) {
             getGameManager()->getGameAudio()->playEffect(clickEffect);
-            panel->runAction(Sequence::create(ScaleTo::create(0.2f, 0.1f),
-                                              CallFunc::create([this] { removeFromParentAndCleanup(true); }), nullptr));
+            ScreenArt::popOut(this, panel);
         });
     close->setPosition(Vec2(panelSize.width * 0.96f, panelSize.height * 0.97f));
     close->setName("close");

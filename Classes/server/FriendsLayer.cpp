@@ -9,7 +9,6 @@
 #include "core/VeyClass.h"
 #include "platform/base/Format.h"
 #include "platform/base/Log.h"
-#include "platform/engine/ActionInstant.h"
 #include "platform/engine/ActionInterval.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/Label.h"
@@ -407,12 +406,8 @@ MenuItem* FriendsLayer::popUpButton(const PopUp& popUp, const std::string& frame
 }
 
 void FriendsLayer::closePopUp(Menu* menu) {
-    // One press closes the pop-up: the menu takes no other tap while the panel shrinks.
-    menu->setEnabled(false);
     Node* panel = menu->getParent();
-    Node* layer = panel->getParent();
-    panel->runAction(Sequence::create(ScaleTo::create(0.2f, 0.1f),
-                                      CallFunc::create([layer] { layer->removeFromParentAndCleanup(true); }), nullptr));
+    ScreenArt::popOut(panel->getParent(), panel);
 }
 
 void FriendsLayer::confirm(const std::string& before, const std::string& highlighted, const std::string& after,

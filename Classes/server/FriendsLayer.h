@@ -96,8 +96,8 @@ private:
     FriendsLayer() = default;
 
     // The pop-up frame every pop-up of the screen shares: a swallowing layer at z with the panel at the centre,
-    // popping in. The buttons go into the menu returned; each closes the pop-up, and the first press disables
-    // the menu so that a second tap during the closing cannot act twice.
+    // popping in. The buttons go into the menu returned; each closes the pop-up, which takes no tap while it
+    // closes.
     struct PopUp {
         qoru::Node* panel = nullptr;
         qoru::Menu* menu = nullptr;

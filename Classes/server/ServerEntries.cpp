@@ -7,7 +7,7 @@
 using namespace qoru;
 
 void registerServerEntries() {
-    EntryRegistry::shared().add("friends", "", [](const std::vector<std::string>&) -> std::string {
+    addSavedGameEntry("friends", "", [](const std::vector<std::string>&) -> std::string {
         Director::getInstance()->replaceScene(FriendsLayer::createScene());
         return "";
     });

@@ -8,8 +8,6 @@
 #include "platform/base/Format.h"
 #include "platform/base/Log.h"
 #include "platform/engine/ActionEase.h"
-#include "platform/engine/ActionInstant.h"
-#include "platform/engine/ActionInterval.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/EventDispatcher.h"
 #include "platform/engine/EventListener.h"
@@ -61,9 +59,7 @@ Node* openPrompt(Node* host, const char* name) {
 
 void closePrompt(Node* panel) {
     playClick();
-    Node* shade = panel->getParent();
-    panel->runAction(Sequence::create(ScaleTo::create(0.2f, 0.1f),
-                                      CallFunc::create([shade] { shade->removeFromParent(); }), nullptr));
+    ScreenArt::popOut(panel->getParent(), panel);
 }
 
 BoMenuItemSpriteScale* promptButton(const std::string& frame, const Vec2& at, const MenuCallback& callback) {

@@ -66,8 +66,7 @@ Scene* ChaptersList::createScene() {
 }
 
 ChaptersList::~ChaptersList() {
-    SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(mapSheet);
-    TextureCache::getInstance()->removeTextureForKey("textures/tChapterList.png");
+    ScreenArt::releaseSheet(mapSheet, "textures/tChapterList.png");
     TextureCache::getInstance()->removeTextureForKey(background);
 }
 

@@ -1,7 +1,5 @@
 #include "story/PlayerSprite.h"
 
-#include <map>
-
 #include "core/GameManager.h"
 #include "core/Player.h"
 #include "core/VeyClass.h"
@@ -14,16 +12,11 @@
 #include "platform/engine/SpriteFrameCache.h"
 #include "platform/engine/TextureCache.h"
 #include "ui/BoScrollviewMenu.h"
+#include "ui/ScreenArt.h"
 
 using namespace qoru;
 
 namespace {
-
-// Live sprites per character: the sheet and the body stay cached while any of them is shown.
-std::map<int, int>& sheetUsers() {
-    static std::map<int, int> users;
-    return users;
-}
 
 std::string sheetOf(int id) { return "character/characterEmote_" + std::to_string(id) + ".plist"; }
 std::string sheetPictureOf(int id) { return "character/characterEmote_" + std::to_string(id) + ".png"; }
@@ -79,8 +72,7 @@ bool PlayerSprite::initWithIDAgeEmoteNictation(int id, int emote, bool clickable
     this->emote = emote;
     faceSprite = nullptr;
 
-    if (sheetUsers()[id]++ == 0)
-        SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheetOf(id));
+    SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheetOf(id));
     sheetTaken_ = true;
 
     bodyFile_ = bodyFile();
@@ -129,13 +121,10 @@ bool PlayerSprite::initWithIDAgeEmoteNictation(int id, int emote, bool clickable
 PlayerSprite::~PlayerSprite() {
     if (!sheetTaken_)
         return;
-    auto found = sheetUsers().find(character);
-    if (found == sheetUsers().end() || --found->second > 0)
-        return;
-    sheetUsers().erase(found);
-    SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(sheetOf(character));
-    TextureCache::getInstance()->removeTextureForKey(sheetPictureOf(character));
-    TextureCache::getInstance()->removeTextureForKey(bodyFile_);
+    // The sheet and the body stay cached while another sprite of the character is shown.
+    ScreenArt::releaseSheet(sheetOf(character), sheetPictureOf(character));
+    if (!SpriteFrameCache::getInstance()->isSpriteFramesWithFileLoaded(sheetOf(character)))
+        TextureCache::getInstance()->removeTextureForKey(bodyFile_);
 }
 
 void PlayerSprite::setEmoteAnimation(int n) {

@@ -27,7 +27,7 @@ bool readNumber(const std::string& text, int& number) {
 
 void registerStoryEntries() {
     EntryRegistry& entries = EntryRegistry::shared();
-    entries.add(
+    addSavedGameEntry(
         "section", "section CHAPTER SECTION: plays that section of the chapter on the current profile",
         [](const std::vector<std::string>& arguments) -> std::string {
             int chapter = 0;
@@ -36,8 +36,6 @@ void registerStoryEntries() {
                 return "section needs a chapter and a section number";
             if (chapter < 1 || chapter > 10 || section < 1)
                 return "section needs a chapter from 1 to 10 and a section from 1";
-            // A section plays on the saved story, as a continued game would.
-            loadSavedGameRecord();
             Director::getInstance()->replaceScene(sectionGameMain::createSceneWithSectionAndStage(chapter, section));
             return "";
         });

@@ -344,11 +344,14 @@ void GoldLayer::addButtomMenu() {
 
 void GoldLayer::hiddenBottomLayer() {
     QORU_FAIL_IF_VOID(!bottomLayer, "GoldLayer: no bottom bar to hide");
+    // The bar sliding away takes no taps; it takes them again when it comes back.
+    ScreenArt::stopTaps(bottomLayer);
     bottomLayer->runAction(EaseBackOut::create(MoveTo::create(0.5f, Vec2(0, -200))));
 }
 
 void GoldLayer::showBottomLayer() {
     QORU_FAIL_IF_VOID(!bottomLayer, "GoldLayer: no bottom bar to show");
+    ScreenArt::resumeTaps(bottomLayer);
     bottomLayer->runAction(EaseBackOut::create(MoveTo::create(0.5f, Vec2(0, 0))));
 }
 

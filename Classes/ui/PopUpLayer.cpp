@@ -41,6 +41,7 @@ PopUpLayer* PopUpLayer::made(PopUpLayer* layer) {
 PopUpLayer* PopUpLayer::createWithPrompt(const std::string& text) {
     auto* layer = new PopUpLayer();
     layer->text = text;
+    layer->isToast = true;
     return made(layer);
 }
 
@@ -66,7 +67,7 @@ bool PopUpLayer::init() {
         initWithMap(rewards);
     else if (!rewardGroups.empty())
         initWithVector();
-    else if (!text.empty())
+    else if (isToast)
         initWithStr();
     return true;
 }
@@ -198,9 +199,7 @@ void PopUpLayer::closeDialog() {
     getGameManager()->getGameAudio()->playEffect(clickEffect);
     Node* panel = getChildByTag(panelTag);
     QORU_FAIL_IF_VOID(!panel, "PopUpLayer: no panel to close");
-    panel->stopAllActions();
-    panel->runAction(Sequence::create(ScaleTo::create(0.2f, 0.1f),
-                                      CallFunc::create([this] { removeFromParentAndCleanup(true); }), nullptr));
+    ScreenArt::popOut(this, panel);
 }
 
 void PopUpLayer::leaveFor(Scene* scene) {

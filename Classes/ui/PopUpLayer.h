@@ -78,4 +78,6 @@ private:
     void leaveFor(qoru::Scene* scene);
 
     int arrNum = 0;
+    // A toast whatever its text: an empty one still shows its strip and goes.
+    bool isToast = false;
 };

@@ -2,11 +2,15 @@
 
 #include "platform/base/Log.h"
 #include "platform/engine/ActionEase.h"
+#include "platform/engine/ActionInstant.h"
 #include "platform/engine/ActionInterval.h"
 #include "platform/engine/Director.h"
+#include "platform/engine/EventDispatcher.h"
+#include "platform/engine/EventListener.h"
 #include "platform/engine/ParticleSystem.h"
 #include "platform/engine/Sprite.h"
 #include "platform/engine/SpriteFrameCache.h"
+#include "platform/engine/TextureCache.h"
 #include "ui/BoMenuItemSpriteScale.h"
 
 using namespace qoru;
@@ -56,11 +60,44 @@ ParticleSystemQuad* ScreenArt::particles(const std::string& plist, Node* parent,
     return system;
 }
 
+void ScreenArt::releaseSheet(const std::string& plist, const std::string& picture) {
+    SpriteFrameCache* frames = SpriteFrameCache::getInstance();
+    frames->removeSpriteFramesFromFile(plist);
+    if (!frames->isSpriteFramesWithFileLoaded(plist))
+        TextureCache::getInstance()->removeTextureForKey(picture);
+}
+
 void ScreenArt::popIn(Node* panel) {
     panel->setScale(0);
     panel->runAction(Sequence::create(ScaleTo::create(0.2f, 1.1f), ScaleTo::create(0.1f, 0.9f),
                                       ScaleTo::create(0.1f, 1.0f), nullptr));
 }
+
+void ScreenArt::closePanel(Node* panel, Node* animated, FiniteTimeAction* animation,
+                           const std::function<void()>& then) {
+    stopTaps(panel);
+    auto* shield = EventListenerTouchOneByOne::create();
+    shield->setSwallowTouches(true);
+    shield->onTouchBegan = [](Touch*, Event*) { return true; };
+    panel->getEventDispatcher()->addEventListenerWithSceneGraphPriority(shield, panel);
+    Node* moving = animated ? animated : panel;
+    // A pop-in still running must not fight the leaving.
+    moving->stopAllActions();
+    moving->runAction(Sequence::create(animation, CallFunc::create([panel, then] {
+                                           if (then)
+                                               then();
+                                           panel->removeFromParent();
+                                       }),
+                                       nullptr));
+}
+
+void ScreenArt::popOut(Node* panel, Node* animated, const std::function<void()>& then) {
+    closePanel(panel, animated, ScaleTo::create(0.2f, 0.1f), then);
+}
+
+void ScreenArt::stopTaps(Node* node) { node->getEventDispatcher()->pauseEventListenersForTarget(node, true); }
+
+void ScreenArt::resumeTaps(Node* node) { node->getEventDispatcher()->resumeEventListenersForTarget(node, true); }
 
 void ScreenArt::slideInRow(Node* row, float rank, float y) {
     float width = Director::getInstance()->getVisibleSize().width;

@@ -41,6 +41,11 @@ AutoreleasePool& AutoreleasePool::current() {
 
 void AutoreleasePool::drainCurrent() { current().clear(); }
 
+void AutoreleasePool::drainSettled() {
+    for (int round = 0; round < 8 && current().size() > 0; ++round)
+        drainCurrent();
+}
+
 void AutoreleasePool::add(Ref* object) { objects_.push_back(object); }
 
 void AutoreleasePool::clear() {

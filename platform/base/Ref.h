@@ -34,6 +34,9 @@ class AutoreleasePool {
 public:
     static AutoreleasePool& current();
     static void drainCurrent();
+    // Drains until the pool stays empty, for a reset or the end of the program: freeing objects can hand
+    // more to the pool. A few rounds settle it.
+    static void drainSettled();
 
     void add(Ref* object);
     void clear();

@@ -228,9 +228,7 @@ void Director::reset() {
     eventDispatcher_->setEnabled(true);
     TaskQueue::shared().clear();
     setOpenGLView(nullptr);
-    // Freeing objects can hand more to the pool; a few rounds settle it.
-    for (int round = 0; round < 8 && AutoreleasePool::current().size() > 0; ++round)
-        AutoreleasePool::drainCurrent();
+    AutoreleasePool::drainSettled();
     sendCleanupToScene_ = false;
     animating_ = true;
     paused_ = false;

@@ -125,7 +125,7 @@ std::string SpriteFrameCache::plistKeyFor(const std::string& plist) const {
 void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     FileUtils* files = FileUtils::getInstance();
     std::string key = plistKeyFor(plist);
-    if (isLoadedWhole(key))
+    if (countUser(key))
         return;
     ValueMap sheet = files->getValueMapFromFile(plist);
     QORU_FAIL_IF_VOID(sheet.empty(), "SpriteFrameCache: sheet %s is missing or empty", plist.c_str());
@@ -159,7 +159,7 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
 
 void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const std::string& textureFile) {
     std::string key = plistKeyFor(plist);
-    if (isLoadedWhole(key))
+    if (countUser(key))
         return;
     ValueMap sheet = FileUtils::getInstance()->getValueMapFromFile(plist);
     QORU_FAIL_IF_VOID(sheet.empty(), "SpriteFrameCache: sheet %s is missing or empty", plist.c_str());
@@ -168,7 +168,7 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const s
 
 void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, Texture2D* texture) {
     std::string key = plistKeyFor(plist);
-    if (isLoadedWhole(key))
+    if (countUser(key))
         return;
     ValueMap sheet = FileUtils::getInstance()->getValueMapFromFile(plist);
     QORU_FAIL_IF_VOID(sheet.empty(), "SpriteFrameCache: sheet %s is missing or empty", plist.c_str());
@@ -184,6 +184,8 @@ void SpriteFrameCache::addFrames(const std::string& plistKey, const ValueMap& sh
     // names back; the names it still holds keep their frames.
     bool reloading = loadedFiles_.count(plistKey) > 0;
     LoadedFile& loaded = loadedFiles_[plistKey];
+    if (!reloading)
+        loaded.users = 1;
     loaded.textureFile = texture ? texture->getPath() : textureFile;
     auto give = [&](SpriteFrame* frame, const std::string& name) {
         if (reloading) {
@@ -210,6 +212,14 @@ void SpriteFrameCache::addFrames(const std::string& plistKey, const ValueMap& sh
                 give(frame, aliasName);
         }
     }
+}
+
+bool SpriteFrameCache::countUser(const std::string& plistKey) {
+    auto loaded = loadedFiles_.find(plistKey);
+    if (loaded == loadedFiles_.end())
+        return false;
+    ++loaded->second.users;
+    return isLoadedWhole(plistKey);
 }
 
 bool SpriteFrameCache::isLoadedWhole(const std::string& plistKey) const {
@@ -249,7 +259,7 @@ void SpriteFrameCache::removeSpriteFrameByName(const std::string& name) { frames
 
 void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plist) {
     auto loaded = loadedFiles_.find(plistKeyFor(plist));
-    if (loaded == loadedFiles_.end())
+    if (loaded == loadedFiles_.end() || --loaded->second.users > 0)
         return;
     std::set<std::string> removed(loaded->second.names.begin(), loaded->second.names.end());
     for (const std::string& name : removed)

@@ -22,7 +22,8 @@ public:
     static SpriteFrameCache* getInstance();
 
     // The sheet's picture is the metadata's "realTextureFileName" or "textureFileName", found beside the
-    // property list, or else the property list's own name with ".png". A sheet already loaded is skipped.
+    // property list, or else the property list's own name with ".png". Every screen that adds a sheet is one
+    // more user of it: a sheet already loaded is not read again, only counted.
     void addSpriteFramesWithFile(const std::string& plist);
     void addSpriteFramesWithFile(const std::string& plist, const std::string& textureFile);
     void addSpriteFramesWithFile(const std::string& plist, Texture2D* texture);
@@ -36,8 +37,9 @@ public:
     SpriteFrame* findSpriteFrame(const std::string& name) const;
 
     void removeSpriteFrameByName(const std::string& name);
-    // Drops the frames under the names a sheet gave; a name that a sheet still loaded also gave shows that
-    // sheet's frame again.
+    // Takes one user away from a sheet; when none is left, drops the frames under the names it gave, and a
+    // name that a sheet still loaded also gave shows that sheet's frame again. A sheet that is not loaded
+    // is left alone: a screen often removes in its destructor what an init that failed never added.
     void removeSpriteFramesFromFile(const std::string& plist);
     void removeUnusedSpriteFrames();
     void removeSpriteFrames();
@@ -47,10 +49,16 @@ private:
     struct LoadedFile {
         std::vector<std::string> names;
         std::string textureFile;
+        // The screens that added the sheet and have not removed it: a screen built while the one before
+        // it still lives shares its sheets, and the old one's removal must not take them away.
+        int users = 0;
     };
     void addFrames(const std::string& plistKey, const ValueMap& sheet, Texture2D* texture,
                    const std::string& textureFile);
     std::string plistKeyFor(const std::string& plist) const;
+    // Counts one more user of a sheet already loaded; true when its frames are all there, so that
+    // nothing needs to be read.
+    bool countUser(const std::string& plistKey);
     // Loaded, and every name the sheet gave still has a frame.
     bool isLoadedWhole(const std::string& plistKey) const;
 

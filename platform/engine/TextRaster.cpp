@@ -8,6 +8,7 @@
 
 #include "platform/base/Log.h"
 #include "platform/base/Utf8.h"
+#include "platform/engine/TextLayout.h"
 
 namespace qoru {
 
@@ -50,6 +51,12 @@ std::optional<TextMask> renderTextMask(const std::vector<PlacedLine>& lines, flo
         float penX = line.x;
         int baseline = static_cast<int>(std::lround(line.top + ascender));
         for (char32_t c : decodeUtf8(line.text)) {
+            // The font has no glyph for a tab and would draw its box; a tab is blank space as wide as the
+            // layout measured it.
+            if (c == '\t') {
+                penX += measureTextWidth("\t", fontSize);
+                continue;
+            }
             FT_UInt index = FT_Get_Char_Index(face, c);
             if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_NO_BITMAP) != 0)
                 continue;

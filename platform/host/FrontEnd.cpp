@@ -9,8 +9,6 @@
 #include <sstream>
 #include <thread>
 
-#include "core/GameEntries.h"
-#include "core/VeyUserDefault.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Format.h"
 #include "platform/base/Log.h"
@@ -490,10 +488,6 @@ FrontEnd::Outcome FrontEnd::open(const std::string& name, const std::vector<std:
     for (const std::string& argument : arguments)
         line += " " + argument;
     print(line);
-    // A script opens a screen on the saved story, as continuing from the title does; a store in which no
-    // story was begun keeps the record unloaded, as the title leaves it.
-    if (EntryRegistry::shared().has(name) && !VeyUserDefault::shared()->loadString("fileNum").empty())
-        loadSavedGameRecord();
     std::string error = EntryRegistry::shared().open(name, arguments);
     if (!error.empty()) {
         print("open: " + error);

@@ -12,6 +12,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/Format.h"
 #include "platform/base/Log.h"
+#include "platform/base/Ref.h"
 #include "platform/base/Settings.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Director.h"
@@ -326,5 +327,8 @@ int main(int argc, char** argv) {
     if (JavaHost::shared().exitRequested())
         std::printf("-- the game asked to exit\n");
     SimpleAudioEngine::getInstance()->setObserver(nullptr);
+    // A run can end on a command after which no frame ran, such as an entry whose screen could not be
+    // made: what that command made and let go is freed here, as the next frame would have freed it.
+    AutoreleasePool::drainSettled();
     return status;
 }

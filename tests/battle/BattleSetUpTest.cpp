@@ -2,6 +2,9 @@
 
 #include "core/GameAudio.h"
 #include "platform/base/Log.h"
+#include "platform/base/Ref.h"
+#include "platform/engine/EventDispatcher.h"
+#include "platform/engine/TextureCache.h"
 #include "platform/engine/SpriteFrameCache.h"
 
 using namespace qoru;
@@ -101,6 +104,30 @@ TEST_F(BattleSetUp, DataThatCannotMakeABattleGivesNoLayerAndALogLine) {
         LogCapture log;
         EXPECT_EQ(attackLayer::creatWithStageId(c.row, 1, 1), nullptr) << c.logged;
         EXPECT_TRUE(log.contains(c.logged)) << c.logged;
+    }
+}
+
+TEST_F(BattleSetUp, ABattleThatCannotBeMadeLeavesNothingBehind) {
+    SpriteFrameCache* frames = SpriteFrameCache::getInstance();
+    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    // A row the table lacks fails before anything is built; without the monster table the sheets, the
+    // background and the companions' cards are built before no monster can be made.
+    const ValueMap monsters = manager()->monsterMap;
+    for (bool damagedMonsters : {false, true}) {
+        manager()->monsterMap = damagedMonsters ? ValueMap() : monsters;
+        AutoreleasePool::drainSettled();
+        TextureCache::getInstance()->removeUnusedTextures();
+        const long objects = Ref::liveCount();
+        const size_t listeners = dispatcher->getListenerCount();
+        const size_t frameCount = frames->getSpriteFrameCount();
+
+        EXPECT_EQ(attackLayer::creatWithStageId(damagedMonsters ? 1 : 99, 1, 1), nullptr);
+        AutoreleasePool::drainSettled();
+        TextureCache::getInstance()->removeUnusedTextures();
+        EXPECT_EQ(Ref::liveCount(), objects) << (damagedMonsters ? "damaged monster table" : "row 99");
+        EXPECT_EQ(dispatcher->getListenerCount(), listeners);
+        EXPECT_EQ(frames->getSpriteFrameCount(), frameCount);
+        EXPECT_FALSE(frames->isSpriteFramesWithFileLoaded("textures/tAttack.plist"));
     }
 }
 

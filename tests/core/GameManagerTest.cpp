@@ -5,7 +5,9 @@
 
 #include "GameStart.h"
 #include "core/GameAudio.h"
+#include "core/SensitiveWords.h"
 #include "core/VeyClass.h"
+#include "platform/base/Log.h"
 #include "platform/engine/Action.h"
 #include "platform/engine/ActionManager.h"
 #include "platform/engine/Director.h"
@@ -149,6 +151,29 @@ INSTANTIATE_TEST_SUITE_P(Files, GameManagerWords,
                                            WordCase{"lfOnly", "ab\nabc\n", {"ab", "abc", ""}},
                                            WordCase{"empty", "", {""}}),
                          [](const ::testing::TestParamInfo<WordCase>& info) { return std::string(info.param.name); });
+
+TEST_F(GameStart, AMissingOrUndecipherableWordListIsReportedOnceAndNamesPassUnfiltered) {
+    for (bool missing : {true, false}) {
+        GameManager::purgeGameManager();
+        TestFolder assets;
+        if (missing) {
+            FileUtils::getInstance()->setAssetRoot(assets.path());
+        } else {
+            // The marker of an enciphered file followed by too little to decipher.
+            assets.write("sensitive.txt", std::string(resourceSign) + "xy");
+            FileUtils::getInstance()->addSearchPath(assets.path(), true);
+        }
+        LogCapture log;
+        GameManager* made = manager();
+        EXPECT_EQ(SensitiveWords::filterTypedName("坏人 ", made->sensitiveWords), "坏人");
+        EXPECT_EQ(SensitiveWords::filterTypedName("坏人", made->sensitiveWords), "坏人");
+        size_t reports = 0;
+        for (const std::string& line : log.lines())
+            reports += line.find("sensitive.txt") != std::string::npos;
+        EXPECT_EQ(reports, 1u) << (missing ? "missing" : "undecipherable");
+        FileUtils::getInstance()->setAssetRoot(packedAssets());
+    }
+}
 
 TEST(GameManagerRewards, ARewardListHoldsOneMapAsGiven) {
     ValueVector rewards = GameManager::getRewardValueMap(Value(39), Value(100));

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/engine/Bitmap.h"
 #include "platform/engine/Canvas.h"
+#include "platform/engine/TextLayout.h"
 #include "platform/engine/TextRaster.h"
 
 using namespace qoru;
@@ -182,6 +185,28 @@ TEST(TextRaster, ChineseAndLatinTextCoverPixelsInsideTheMask) {
     // Nothing is drawn left of where the line starts.
     for (int y = 0; y < mask->height; ++y)
         EXPECT_EQ(mask->coverage[static_cast<size_t>(y) * mask->width], 0);
+}
+
+TEST(TextRaster, ATabIsBlankSpaceOfTheWidthItIsMeasuredWith) {
+    const std::string text = "等级1\t\t\t等级2";
+    const float size = 30;
+    const float before = measureTextWidth("等级1", size);
+    const float tabs = measureTextWidth("\t\t\t", size);
+    const float whole = measureTextWidth(text, size);
+    EXPECT_FLOAT_EQ(whole, before + tabs + measureTextWidth("等级2", size));
+    int width = static_cast<int>(std::ceil(whole));
+    std::optional<TextMask> mask = renderTextMask({{text, 0, 0}}, size, width, 40);
+    ASSERT_TRUE(mask);
+    auto coveredIn = [&](float from, float to) {
+        int covered = 0;
+        for (int y = 0; y < mask->height; ++y)
+            for (int x = static_cast<int>(std::ceil(from)); x < static_cast<int>(to) && x < mask->width; ++x)
+                covered += mask->coverage[static_cast<size_t>(y) * mask->width + x] > 0;
+        return covered;
+    };
+    EXPECT_EQ(coveredIn(before + 2, before + tabs - 2), 0) << "nothing is drawn where the tabs are";
+    // The last character ends inside the measured width, so it is not cut off.
+    EXPECT_GT(coveredIn(whole - measureTextWidth("2", size), whole), 20);
 }
 
 TEST(TextRaster, MaskDrawsInTheLabelsColour) {

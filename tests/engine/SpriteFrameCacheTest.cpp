@@ -2,6 +2,7 @@
 
 #include "platform/base/Log.h"
 #include "platform/engine/FileUtils.h"
+#include "platform/engine/Sprite.h"
 #include "platform/engine/SpriteFrameCache.h"
 #include "platform/engine/Texture2D.h"
 #include "platform/engine/TextureCache.h"
@@ -190,6 +191,49 @@ TEST_F(SpriteFrameCacheTest, ASheetLoadedAgainGetsBackTheNamesItLost) {
     ASSERT_NE(frames->findSpriteFrame("star.png"), nullptr);
     EXPECT_EQ(frames->findSpriteFrame("star.png")->getRect(), Rect(0, 0, 8, 8));
     EXPECT_EQ(frames->findSpriteFrame("heart.png"), heart);
+}
+
+TEST_F(SpriteFrameCacheTest, ASheetTwoScreensAddedStaysUntilTheLastOfThemRemovesIt) {
+    folder.write("ui.plist", propertyListText(formatThreeSheet()));
+    folder.write("ui.png", pngBytes(128, 128));
+    // Screen A loads the sheet, screen B is built while A still lives, then A goes.
+    frames->addSpriteFramesWithFile("ui.plist");
+    frames->addSpriteFramesWithFile("ui.plist");
+    frames->removeSpriteFramesFromFile("ui.plist");
+
+    EXPECT_TRUE(frames->isSpriteFramesWithFileLoaded("ui.plist"));
+    Sprite* cell = Sprite::createWithSpriteFrameName("heart.png");
+    ASSERT_NE(cell, nullptr) << "screen B's later cell finds its frame";
+    EXPECT_EQ(cell->getContentSize(), Size(44, 56));
+    EXPECT_NE(frames->findSpriteFrame("love.png"), nullptr);
+
+    // B goes too: the last user's removal frees every frame of the sheet.
+    frames->removeSpriteFramesFromFile("ui.plist");
+    EXPECT_FALSE(frames->isSpriteFramesWithFileLoaded("ui.plist"));
+    EXPECT_EQ(frames->getSpriteFrameCount(), 0u);
+}
+
+TEST_F(SpriteFrameCacheTest, ARemovalWithoutAnAddChangesNothing) {
+    folder.write("ui.plist", propertyListText(formatThreeSheet()));
+    folder.write("ui.png", pngBytes(128, 128));
+    folder.write("sheets/coins.plist", propertyListText(formatZeroSheet()));
+    folder.write("sheets/coins.png", pngBytes(64, 32));
+    frames->addSpriteFramesWithFile("sheets/coins.plist");
+
+    // Never added, and added and removed already: both removals leave the cache as it is.
+    frames->removeSpriteFramesFromFile("ui.plist");
+    frames->addSpriteFramesWithFile("ui.plist");
+    frames->removeSpriteFramesFromFile("ui.plist");
+    frames->removeSpriteFramesFromFile("ui.plist");
+    EXPECT_NE(frames->findSpriteFrame("coin.png"), nullptr);
+    EXPECT_TRUE(frames->isSpriteFramesWithFileLoaded("sheets/coins.plist"));
+    EXPECT_EQ(frames->getSpriteFrameCount(), 1u);
+
+    // The sheet added again after that counts one user, whose removal frees it.
+    frames->addSpriteFramesWithFile("ui.plist");
+    EXPECT_NE(frames->findSpriteFrame("star.png"), nullptr);
+    frames->removeSpriteFramesFromFile("ui.plist");
+    EXPECT_EQ(frames->findSpriteFrame("star.png"), nullptr);
 }
 
 TEST_F(SpriteFrameCacheTest, SheetWithAnExplicitPictureAndHandAddedFrames) {

@@ -176,6 +176,33 @@ TEST_F(SpringLevels, TooFewDiamondsShowThePromptAndKeepTheLevel) {
     EXPECT_NE(spring()->getChildByTag(HotSpring::levelUpFrameTag), nullptr);
 }
 
+TEST_F(SpringLevels, ASecondTapWhileTheFrameClosesPaysNothing) {
+    account().hotSpringHours = Value(5);
+    account().diamond = Value(100);
+    openFrame();
+    ASSERT_TRUE(stage.tapPicture("btn_leveup_2.png"));
+    stage.frames(3);
+    ASSERT_NE(stage.findByPicture("btn_leveup_2.png"), nullptr) << "the frame is still shrinking";
+    stage.tapPicture("btn_leveup_2.png");
+    stage.tapPicture("btn_back_s.png");
+    stage.advance(0.5f);
+    EXPECT_EQ(account().hotSpringLevel.asInt(), 2);
+    EXPECT_EQ(account().diamond.asInt(), 80);
+    EXPECT_EQ(spring()->getChildByTag(HotSpring::levelUpFrameTag), nullptr);
+}
+
+TEST_F(SpringLevels, TheLevelUpJudgesTheHoursAgainWhenItPays) {
+    account().hotSpringHours = Value(5);
+    account().diamond = Value(100);
+    openFrame();
+    // The level rose elsewhere while the frame was up; level 2 needs 10 hours.
+    account().hotSpringLevel = Value(2);
+    ASSERT_TRUE(stage.tapPicture("btn_leveup_2.png"));
+    stage.advance(0.5f);
+    EXPECT_EQ(account().hotSpringLevel.asInt(), 2);
+    EXPECT_EQ(account().diamond.asInt(), 100);
+}
+
 TEST_F(SpringLevels, LevelUpOpensTheNextCompanionAndKeepsTheHours) {
     account().hotSpringHours = Value(6);
     account().diamond = Value(25);

@@ -143,7 +143,6 @@ TEST_F(SettingsPopUp, TapsDuringTheClosingAnimationDoNothing) {
     SetLayer* settings = showSettings();
     RefGuard<SetLayer> keep(settings);
     ASSERT_TRUE(stage.tapPicture("btn_x.png"));
-    EXPECT_TRUE(settings->isClosing());
     stage.frames(3);
     SimpleAudioEngine::getInstance()->reset();
     stage.tapPicture("btn_x.png");

@@ -98,7 +98,12 @@ TEST_P(ThankYouGift, IsOfferedOnlyForVersionOneZeroUntilItsConfirmIsPressedOnce)
         return;
     EXPECT_TRUE(stage.showsText("特奉上100花晶石"));
     stage.frames(30);
-    ASSERT_TRUE(stage.tapPicture("btn_sure_s.png"));
+    // Two taps within one frame take the gift once.
+    Node* sure = stage.findByPicture("btn_sure_s.png");
+    ASSERT_NE(sure, nullptr);
+    Vec2 point = Stage::centreOf(sure);
+    stage.tap(point);
+    stage.tap(point);
     stage.frames(1);
     EXPECT_EQ(stage.findByName("thankYouGift"), nullptr);
     EXPECT_EQ(profile().forever.diamond.asInt(), diamonds + 100);

@@ -128,6 +128,25 @@ TEST_F(Wardrobe, ChoosingAnOwnedClothDressesTheHubsPrincessAndSavesIt) {
     EXPECT_EQ(profile().player.clothId.asInt(), 28);
 }
 
+TEST_F(Wardrobe, ASecondTapOnTheButtonWhileTheColumnsSlideAwayOpensNoSecondWardrobe) {
+    stage.run(MainLayer::createScene());
+    stage.advance(1.1f);
+    auto wardrobes = [this] { return stage.collect([](Node* node) { return node->getName() == "reloadingLayer"; }); };
+    ASSERT_TRUE(stage.tapPicture("main_btn_12.png"));
+    stage.frames(6);
+    ASSERT_TRUE(stage.tapPicture("main_btn_12.png")) << "the button is still on screen";
+    stage.advance(1.2f);
+    EXPECT_EQ(wardrobes().size(), 1u);
+
+    // Closed, the wardrobe gives the columns back, and their button opens it again.
+    stage.drag(Vec2(40, 600), Vec2(600, 700));
+    stage.advance(1.1f);
+    ASSERT_TRUE(wardrobes().empty());
+    ASSERT_TRUE(stage.tapPicture("main_btn_12.png"));
+    stage.advance(1.2f);
+    EXPECT_EQ(wardrobes().size(), 1u);
+}
+
 struct CloseCase {
     const char* name;
     float beganY;

@@ -318,6 +318,23 @@ TEST_F(ResourceBar, BottomBarSlidesOutAndBack) {
     EXPECT_EQ(layer->bottomLayer->getPosition(), Vec2(0, 0));
 }
 
+TEST_F(ResourceBar, TheBottomBarTakesNoTapWhileItSlidesAwayAndTakesThemBackWhenShown) {
+    GoldLayer* layer = bar();
+    // Held: a tap that went through would leave for another screen.
+    RefGuard<GoldLayer> keep(layer);
+    stage.advance(0.1f);
+    layer->hiddenBottomLayer();
+    stage.frames(3);
+    SimpleAudioEngine::getInstance()->reset();
+    ASSERT_TRUE(stage.tapPicture("main_btn_5.png")) << "the button is still on screen";
+    EXPECT_FALSE(played(GoldLayer::clickEffect));
+    stage.advance(0.55f);
+    layer->showBottomLayer();
+    stage.advance(0.55f);
+    ASSERT_TRUE(stage.tapPicture("main_btn_5.png"));
+    EXPECT_TRUE(played(GoldLayer::clickEffect));
+}
+
 TEST_F(ResourceBar, TipFadesInAndChangesEveryEightSeconds) {
     GoldLayer* layer = bar(false, false);
     ASSERT_NE(layer->tipsLabel, nullptr);

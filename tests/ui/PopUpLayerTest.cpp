@@ -73,6 +73,15 @@ TEST_F(PopUps, ToastGrowsAtTheCentreAndGoesAfterItsTimeWhileTheScreenStaysUsable
     EXPECT_EQ(stage.findByPicture("point_s.png"), nullptr);
 }
 
+TEST_F(PopUps, AToastWithoutTextGoesAfterItsTimeAsWell) {
+    GameManager::shareGameManager()->addALertWithStr(screen, "");
+    stage.advance(0.4f);
+    EXPECT_NE(stage.findByPicture("point_s.png"), nullptr);
+    stage.advance(PopUpLayer::toastTime);
+    EXPECT_EQ(stage.findByPicture("point_s.png"), nullptr);
+    EXPECT_EQ(screen->getChildrenCount(), 1u) << "only the screen's own menu is left";
+}
+
 TEST_F(PopUps, RewardDisplayShowsEachGoodWithItsCountAndTitleAndGoesAfterTwoSeconds) {
     GameManager::shareGameManager()->addAlertwithReward(screen, rewardList({{39, 500}, {40, 5}, {501, 1}}));
     stage.advance(0.6f);
@@ -168,6 +177,24 @@ TEST_F(PopUps, PictureConfirmationIsModalCancelClosesAndConfirmOnlyCallsBack) {
     EXPECT_EQ(stage.findByPicture("pop_1.png"), nullptr);
     stage.tap(Vec2(320, 480));
     EXPECT_EQ(belowClicks, 1);
+}
+
+TEST_F(PopUps, TapsWhileADialogClosesReachNeitherItNorTheScreenBehind) {
+    int confirmed = 0;
+    PopUpLayer* popUp = dialog();
+    popUp->initTipsLayer("tip_picture.png", "btn_ok.png", [&](Ref*) { ++confirmed; });
+    stage.advance(0.5f);
+    SimpleAudioEngine::getInstance()->reset();
+    ASSERT_TRUE(stage.tapPicture("btn_cancel_s.png"));
+    stage.frames(3);
+    ASSERT_TRUE(stage.tapPicture("btn_ok.png")) << "the panel is still shrinking";
+    stage.tapPicture("btn_cancel_s.png");
+    stage.tap(Vec2(320, 480));
+    stage.advance(0.3f);
+    EXPECT_EQ(confirmed, 0);
+    EXPECT_EQ(belowClicks, 0);
+    EXPECT_EQ(soundNumbers("playEffect"), std::vector<int>{PopUpLayer::clickEffect}) << "one click, one close";
+    EXPECT_EQ(stage.findByPicture("pop_1.png"), nullptr);
 }
 
 TEST_F(PopUps, TextConfirmationHasOnlyItsConfirmButton) {
