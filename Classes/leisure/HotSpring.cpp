@@ -652,7 +652,7 @@ void HotSpring::levelUpFrame() {
     text->setPosition(280, 220);
     panel->addChild(text);
 
-    if (canLevelUp(row, level, hours)) {
+    if (canLevelUp(row, getPlayer()->forever.hotSpringLevel.asInt(), hours)) {
         MenuItem* levelUp =
             ScreenArt::pictureButton("btn_leveup_2.png", [this](Ref* sender) { levelUpClicked(sender); });
         levelUp->setPosition(405, 80);

@@ -67,11 +67,24 @@ void PrintTo(const EntryCase& entry, std::ostream* out) { *out << entry.name; }
 
 class EachEntry : public SavedGameEntries, public testing::WithParamInterface<EntryCase> {};
 
+// Taps the dialogue box of an event on stage once; false when no event runs.
+bool tapThroughWords(Stage& stage) {
+    if (!stage.find<EventLayer>())
+        return false;
+    if (!stage.tapPicture("portrait/dialog_bg_1.png"))
+        stage.tapPicture("portrait/dialog_bg_2.png");
+    stage.advance(0.6f);
+    return true;
+}
+
 // Taps each wound point of the treatment as it shows until the companion is whole.
 void healCompanionTwo(Stage& stage) {
     stage.tap(Vec2(95, 352));
     ASSERT_TRUE(stage.tapPicture("btn_treat.png"));
     for (int tap = 0; tap < 60 && !stage.findByPicture("WhackAMole/treat_cg_2.jpg"); ++tap) {
+        // The companion's words before the healing are tapped through as a player does.
+        if (tapThroughWords(stage))
+            continue;
         Node* wound = nullptr;
         for (int frame = 0; frame < 120 && !wound; ++frame) {
             stage.frames(1);
@@ -81,6 +94,8 @@ void healCompanionTwo(Stage& stage) {
             continue;
         Random::shared().queue({9});
         stage.tap(wound);
+    }
+    for (int tap = 0; tap < 60 && tapThroughWords(stage); ++tap) {
     }
     stage.advance(0.5f);
 }
