@@ -24,7 +24,7 @@
 #include "platform/engine/Label.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/TableView.h"
-#include "platform/host/FrontEnd.h"
+#include "host/FrontEnd.h"
 #include "platform/java/JavaHost.h"
 #include "platform/java/JavaNatives.h"
 #include "platform/java/JniHelper.h"

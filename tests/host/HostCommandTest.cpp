@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/host/HostCommand.h"
+#include "host/HostCommand.h"
 
 using namespace qoru::host;
 using Kind = HostCommand::Kind;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/host/HostOptions.h"
+#include "host/HostOptions.h"
 
 using namespace qoru::host;
 

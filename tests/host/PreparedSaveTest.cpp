@@ -4,7 +4,7 @@
 #include "core/VeyUserDefault.h"
 #include "platform/base/Settings.h"
 #include "platform/engine/FileUtils.h"
-#include "platform/host/GameStart.h"
+#include "host/GameStart.h"
 #include "support/TestFolder.h"
 
 using namespace qoru;

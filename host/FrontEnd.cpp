@@ -1,4 +1,4 @@
-#include "platform/host/FrontEnd.h"
+#include "host/FrontEnd.h"
 
 #include <algorithm>
 #include <chrono>
@@ -23,7 +23,7 @@
 #include "platform/engine/Node.h"
 #include "platform/engine/SceneRenderer.h"
 #include "platform/engine/Scene.h"
-#include "platform/host/GameStart.h"
+#include "host/GameStart.h"
 #include "platform/java/JavaHost.h"
 #include "platform/net/HttpClient.h"
 

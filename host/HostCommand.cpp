@@ -1,4 +1,4 @@
-#include "platform/host/HostCommand.h"
+#include "host/HostCommand.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "platform/host/GameStart.h"
+#include "host/GameStart.h"
 
 #include "core/AppDelegate.h"
 #include "core/StoreJson.h"

@@ -8,7 +8,7 @@
 
 #include "platform/engine/Event.h"
 #include "platform/engine/SceneQuery.h"
-#include "platform/host/HostCommand.h"
+#include "host/HostCommand.h"
 
 namespace qoru::host {
 

@@ -21,10 +21,10 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/SimpleAudioEngine.h"
 #include "platform/gameserver/GameServer.h"
-#include "platform/host/FrontEnd.h"
-#include "platform/host/GameStart.h"
-#include "platform/host/HostCommand.h"
-#include "platform/host/HostOptions.h"
+#include "host/FrontEnd.h"
+#include "host/GameStart.h"
+#include "host/HostCommand.h"
+#include "host/HostOptions.h"
 #include "platform/java/JavaHost.h"
 
 using namespace qoru;
