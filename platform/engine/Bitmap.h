@@ -29,8 +29,12 @@ struct Bitmap {
 // A PNG file's picture in any of the format's colour types and depths, or nothing when the bytes are not
 // a readable PNG picture or it is wider or higher than 4096 pixels (no game art is).
 std::optional<Bitmap> decodePng(const std::string& bytes);
+// How hard a PNG file is compressed: small for files that are kept and compared byte for byte (the
+// sample art), fast for shots and saved render targets, which are written while the game runs.
+enum class PngCompression { SMALL, FAST };
 // The PNG file of a picture, RGBA or, without alpha, RGB; nothing for an empty picture.
-std::optional<std::string> encodePng(const Bitmap& bitmap, bool withAlpha);
+std::optional<std::string> encodePng(const Bitmap& bitmap, bool withAlpha,
+                                     PngCompression compression = PngCompression::SMALL);
 
 // A JPEG file's picture (gray or colour), opaque, or nothing when the bytes are not a readable JPEG
 // picture or it is larger than 4096 pixels either way.
