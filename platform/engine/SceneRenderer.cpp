@@ -24,8 +24,8 @@ namespace {
 
 constexpr size_t maxCachedBytes = 256u << 20;
 
-std::map<std::string, std::optional<Bitmap>>& pictures() {
-    static std::map<std::string, std::optional<Bitmap>> cache;
+std::map<std::string, std::optional<Picture>>& pictures() {
+    static std::map<std::string, std::optional<Picture>> cache;
     return cache;
 }
 
@@ -38,7 +38,7 @@ Paint paintOf(const Node* node) {
 
 // The sprite's picture region and the quad it fills in the sprite's content box.
 struct SpritePicture {
-    const Bitmap* picture = nullptr;
+    const Picture* picture = nullptr;
     PictureRegion region;
     Rect quad;
 };
@@ -79,10 +79,13 @@ void drawProgressTimer(Canvas& canvas, const ProgressTimer* timer, const AffineT
     Paint paint = paintOf(timer);
     paint.gray = sprite->isGray();
     // The timer measures its sweep in the sprite's content box; the quad may sit inside it.
-    QuadClip clip = [&](float s, float t) {
-        return timer->showsPoint((shown.quad.origin.x + s * shown.quad.size.width) / box.width,
-                                 (shown.quad.origin.y + t * shown.quad.size.height) / box.height);
-    };
+    QuadClip clip;
+    for (std::vector<Vec2> polygon : timer->shownPolygons()) {
+        for (Vec2& p : polygon)
+            p = Vec2((p.x * box.width - shown.quad.origin.x) / shown.quad.size.width,
+                     (p.y * box.height - shown.quad.origin.y) / shown.quad.size.height);
+        clip.polygons.push_back(std::move(polygon));
+    }
     canvas.drawPicture(*shown.picture, shown.region, shown.quad, transform, paint, clip);
 }
 
@@ -198,11 +201,11 @@ void drawLabelAtlas(Canvas& canvas, const LabelAtlas* label, const AffineTransfo
     int itemHeight = label->getItemHeight();
     if (!texture || itemWidth <= 0 || itemHeight <= 0)
         return;
-    const Bitmap* sheet = pictureForPath(texture->getPath());
+    const Picture* sheet = pictureForPath(texture->getPath());
     if (!sheet)
         return;
-    int columns = sheet->width / itemWidth;
-    int rows = sheet->height / itemHeight;
+    int columns = sheet->width() / itemWidth;
+    int rows = sheet->height() / itemHeight;
     if (columns <= 0 || rows <= 0)
         return;
     Paint paint = paintOf(label);
@@ -271,20 +274,23 @@ void drawNodeTree(Canvas& canvas, Node* node, const AffineTransform& parentToCan
     canvas.setClipRect(outerClip);
 }
 
-const Bitmap* pictureForPath(const std::string& fullPath) {
+const Picture* pictureForPath(const std::string& fullPath) {
     auto& cache = pictures();
     auto found = cache.find(fullPath);
     if (found == cache.end()) {
         std::optional<std::string> bytes = FileUtils::getInstance()->readData(fullPath);
-        std::optional<Bitmap> picture = bytes ? decodePicture(*bytes) : std::nullopt;
-        if (!picture)
+        std::optional<Bitmap> decoded = bytes ? decodePicture(*bytes) : std::nullopt;
+        if (!decoded)
             log("SceneRenderer: picture %s is missing or neither a PNG nor a JPEG picture; it is not drawn",
                 fullPath.c_str());
+        std::optional<Picture> picture;
+        if (decoded)
+            picture.emplace(std::move(*decoded));
         // A long run that pictures many screens starts the cache afresh rather than grow without end.
         size_t held = 0;
         for (const auto& [path, entry] : cache)
-            held += entry ? entry->pixels.size() : 0;
-        if (picture && held + picture->pixels.size() > maxCachedBytes)
+            held += entry ? entry->byteSize() : 0;
+        if (picture && held + picture->byteSize() > maxCachedBytes)
             cache.clear();
         found = cache.emplace(fullPath, std::move(picture)).first;
     }
