@@ -64,7 +64,7 @@ void shootRunningScene(benchmark::State& state) {
     for (auto _ : state) {
         Canvas canvas(static_cast<int>(size.width), static_cast<int>(size.height), Color4B::BLACK);
         drawNodeTree(canvas, director->getRunningScene(), AffineTransform::IDENTITY);
-        std::optional<std::string> png = encodePng(canvas.bitmap(), true, PngCompression::FAST);
+        std::optional<std::string> png = canvas.png(false);
         bytes = png ? png->size() : 0;
         benchmark::DoNotOptimize(png);
     }

@@ -1,7 +1,10 @@
 #include "platform/engine/Canvas.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
+#include <utility>
 #include <memory>
 
 #include <pixman.h>
@@ -17,18 +20,38 @@ uint8_t straightened(int value, int alpha) {
     return alpha == 0 ? 0 : static_cast<uint8_t>(std::min(255, (value * 255 + alpha / 2) / alpha));
 }
 
-void premultiply(std::vector<uint8_t>& pixels) {
-    for (size_t i = 0; i < pixels.size(); i += 4)
-        if (uint8_t alpha = pixels[i + 3]; alpha != 255)
-            for (size_t k = 0; k < 3; ++k)
-                pixels[i + k] = scaled(pixels[i + k], alpha);
+// Pixels are drawn as pixman's a8r8g8b8, whose words lie in memory as B, G, R, A on this machine, which is
+// the order its fastest paths are written for.
+static_assert(std::endian::native == std::endian::little);
+constexpr pixman_format_code_t drawnFormat = PIXMAN_a8r8g8b8;
+
+// A drawn pixel's luminance, as gray mode shows it.
+uint8_t luminance(const uint8_t* bgra) {
+    return static_cast<uint8_t>(std::lround(0.299f * bgra[2] + 0.587f * bgra[1] + 0.114f * bgra[0]));
 }
 
-void straighten(std::vector<uint8_t>& pixels) {
-    for (size_t i = 0; i < pixels.size(); i += 4)
-        if (uint8_t alpha = pixels[i + 3]; alpha != 255)
+// Pixels as given to premultiplied BGRA, in place; opaque pixels at most change their order.
+void toDrawn(std::vector<uint8_t>& pixels, ChannelOrder order) {
+    bool swap = order == ChannelOrder::RGBA;
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+        uint8_t* p = &pixels[i];
+        if (uint8_t alpha = p[3]; alpha != 255)
             for (size_t k = 0; k < 3; ++k)
-                pixels[i + k] = straightened(pixels[i + k], alpha);
+                p[k] = scaled(p[k], alpha);
+        if (swap)
+            std::swap(p[0], p[2]);
+    }
+}
+
+// Premultiplied BGRA back to RGBA as given, in place, without loss.
+void toShown(std::vector<uint8_t>& pixels) {
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+        uint8_t* p = &pixels[i];
+        if (uint8_t alpha = p[3]; alpha != 255)
+            for (size_t k = 0; k < 3; ++k)
+                p[k] = straightened(p[k], alpha);
+        std::swap(p[0], p[2]);
+    }
 }
 
 struct ImageRelease {
@@ -173,6 +196,28 @@ std::optional<Box> axisBox(const Affine& toPixels, const Polygon& rect) {
     return box;
 }
 
+// The map with the terms that only float's rounding of a turn's sine and cosine left behind made zero
+// (a half turn keeps the axes, and its map then holds no fraction that fixed point rounds).
+Affine withoutRoundingTerms(Affine map) {
+    double largest = std::max({std::abs(map.a), std::abs(map.b), std::abs(map.c), std::abs(map.d)});
+    for (double* term : {&map.a, &map.b, &map.c, &map.d})
+        if (std::abs(*term) < largest * 1e-6)
+            *term = 0;
+    return map;
+}
+
+// The shift by whole texels of a map that keeps the scale and the axes: the texel under the centre of
+// pixel (x, y) is (x + dx, y + dy). A centre on a texel's edge takes the texel after it, as the texel under
+// a point is. Nothing for any other map.
+std::optional<std::pair<int, int>> wholeShift(const Affine& map) {
+    constexpr double close = 1e-9;
+    if (std::abs(map.a - 1) > close || std::abs(map.d - 1) > close || std::abs(map.b) > close ||
+        std::abs(map.c) > close)
+        return std::nullopt;
+    auto shift = [](double offset) { return static_cast<int>(std::floor(offset + 0.5 + 1e-6)); };
+    return std::pair(shift(map.tx), shift(map.ty));
+}
+
 pixman_fixed_t toFixed(double value) { return static_cast<pixman_fixed_t>(std::llround(value * 65536.0)); }
 
 // The side of the tiles within which a map may be stepped from one corner: the error of its fixed-point
@@ -202,27 +247,43 @@ bool setSampling(pixman_image_t* image, const Affine& toImage, const Box& box) {
 
 } // namespace
 
-Picture::Picture(Bitmap bitmap) : width_(bitmap.width), height_(bitmap.height), pixels_(std::move(bitmap.pixels)) {
+Picture::Picture(Bitmap bitmap, ChannelOrder order)
+    : width_(bitmap.width), height_(bitmap.height), pixels_(std::move(bitmap.pixels)) {
     if (pixels_.size() != static_cast<size_t>(std::max(width_, 0)) * std::max(height_, 0) * 4) {
         width_ = height_ = 0;
         pixels_.clear();
     }
-    premultiply(pixels_);
+    toDrawn(pixels_, order);
+    oneColour_ = !pixels_.empty();
+    for (size_t i = 4; oneColour_ && i < pixels_.size(); i += 4)
+        oneColour_ = std::memcmp(&pixels_[i], pixels_.data(), 4) == 0;
+    if (oneColour_) {
+        std::memcpy(colour_, pixels_.data(), 4);
+        pixels_ = {};
+    }
+}
+
+std::vector<uint8_t> Picture::drawnPixels() const {
+    if (!oneColour_)
+        return pixels_;
+    std::vector<uint8_t> all(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
+    for (size_t i = 0; i < all.size(); i += 4)
+        std::memcpy(&all[i], colour_, 4);
+    return all;
 }
 
 Color4B Picture::pixelAt(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_)
         return {};
-    const uint8_t* p = &pixels_[(static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) * 4];
-    return {straightened(p[0], p[3]), straightened(p[1], p[3]), straightened(p[2], p[3]), p[3]};
+    const uint8_t* p = oneColour_ ? colour_ : &pixels_[(static_cast<size_t>(y) * static_cast<size_t>(width_) + x) * 4];
+    return {straightened(p[2], p[3]), straightened(p[1], p[3]), straightened(p[0], p[3]), p[3]};
 }
 
 const std::vector<uint8_t>& Picture::grayPixels() const {
     if (gray_.empty() && !pixels_.empty()) {
         gray_.resize(pixels_.size());
         for (size_t i = 0; i < pixels_.size(); i += 4) {
-            auto gray = static_cast<uint8_t>(
-                std::lround(0.299f * pixels_[i] + 0.587f * pixels_[i + 1] + 0.114f * pixels_[i + 2]));
+            uint8_t gray = luminance(&pixels_[i]);
             gray_[i] = gray_[i + 1] = gray_[i + 2] = gray;
             gray_[i + 3] = pixels_[i + 3];
         }
@@ -246,33 +307,41 @@ struct Canvas::Source {
 
 namespace {
 
-Color4B premultipliedColor(const Color4B& color) {
-    return {scaled(color.r, color.a), scaled(color.g, color.a), scaled(color.b, color.a), color.a};
+// The colour as a pixel is drawn, in the order of its bytes.
+Color4B drawnColor(const Color4B& color) {
+    return {scaled(color.b, color.a), scaled(color.g, color.a), scaled(color.r, color.a), color.a};
 }
 
 } // namespace
 
 Canvas::Canvas(int width, int height, const Color4B& background)
-    : pixels_(width, height, premultipliedColor(background)), opaque_(background.a == 255) {}
+    : pixels_(width, height, drawnColor(background)), opaque_(background.a == 255) {}
 
 void Canvas::clear(const Color4B& color) {
-    pixels_ = Bitmap(pixels_.width, pixels_.height, premultipliedColor(color));
-    straight_ = false;
+    pixels_ = Bitmap(pixels_.width, pixels_.height, drawnColor(color));
+    shown_ = false;
     opaque_ = color.a == 255;
 }
 
-std::vector<uint8_t>& Canvas::premultiplied() {
-    if (straight_ && !opaque_)
-        premultiply(pixels_.pixels);
-    straight_ = false;
+std::vector<uint8_t>& Canvas::drawnPixels() {
+    if (shown_)
+        toDrawn(pixels_.pixels, ChannelOrder::RGBA);
+    shown_ = false;
     return pixels_.pixels;
 }
 
 const Bitmap& Canvas::bitmap() const {
-    if (!straight_ && !opaque_)
-        straighten(pixels_.pixels);
-    straight_ = true;
+    if (!shown_)
+        toShown(pixels_.pixels);
+    shown_ = true;
     return pixels_;
+}
+
+std::optional<std::string> Canvas::png(bool withAlpha) const {
+    // Opaque pixels as they are drawn need no more than their order told to the writer.
+    if (shown_ || !opaque_)
+        return encodePngFast(bitmap().pixels.data(), width(), height(), ChannelOrder::RGBA, withAlpha);
+    return encodePngFast(pixels_.pixels.data(), width(), height(), ChannelOrder::BGRA, withAlpha);
 }
 
 void Canvas::fillQuad(const Rect& quad, const AffineTransform& toCanvas, const Color4B& color) {
@@ -370,23 +439,35 @@ struct Layer {
     bool tinted = false;
     // A coverage mask's rows, padded to whole words as pixman reads them.
     std::vector<uint8_t> maskRows;
+    // Pixels made for this draw only.
+    std::vector<uint8_t> pixels;
 
-    // Composites onto the box of a picture whose pixel (0, 0) is the canvas pixel origin. pixman steps
-    // from pixel to pixel by its fixed-point maps, whose error grows with the distance stepped: a map that
-    // fixed point does not hold exactly is set afresh at the corner of each tile of the box.
+    // Composites onto the box of a picture whose pixel (0, 0) is the canvas pixel origin. A map that
+    // keeps the scale is a shift by whole texels, which needs no transform. pixman steps from pixel to
+    // pixel by its fixed-point maps, whose error grows with the distance stepped: any other map is set
+    // afresh at the corner of each tile of the box.
     bool paint(pixman_op_t op, pixman_image_t* onto, const Box& box, int originX, int originY) const {
+        std::optional<std::pair<int, int>> imageShift = imageMap ? wholeShift(*imageMap) : std::pair(0, 0);
+        std::optional<std::pair<int, int>> maskShift = maskMap ? wholeShift(*maskMap) : std::pair(0, 0);
         int tile = std::max(box.x1 - box.x0, box.y1 - box.y0);
-        for (const std::optional<Affine>& map : {imageMap, maskMap})
-            if (map)
-                tile = std::min(tile, samplingTile(*map));
+        if (!imageShift)
+            tile = std::min(tile, samplingTile(*imageMap));
+        if (!maskShift)
+            tile = std::min(tile, samplingTile(*maskMap));
         for (int y = box.y0; y < box.y1; y += tile)
             for (int x = box.x0; x < box.x1; x += tile) {
                 Box part = Box{x, y, x + tile, y + tile}.meet(box);
-                if ((imageMap && !setSampling(image.get(), *imageMap, part)) ||
-                    (maskMap && !setSampling(mask.get(), *maskMap, part)))
+                if ((!imageShift && !setSampling(image.get(), *imageMap, part)) ||
+                    (!maskShift && !setSampling(mask.get(), *maskMap, part)))
                     return false;
-                pixman_image_composite32(op, image.get(), mask.get(), onto, 0, 0, 0, 0, part.x0 - originX,
-                                         part.y0 - originY, part.x1 - part.x0, part.y1 - part.y0);
+                auto from = [&](const std::optional<std::pair<int, int>>& shift, bool mapped) {
+                    return mapped && shift ? std::pair(part.x0 + shift->first, part.y0 + shift->second)
+                                           : std::pair(0, 0);
+                };
+                auto [imageX, imageY] = from(imageShift, imageMap.has_value());
+                auto [maskX, maskY] = from(maskShift, maskMap.has_value());
+                pixman_image_composite32(op, image.get(), mask.get(), onto, imageX, imageY, maskX, maskY,
+                                         part.x0 - originX, part.y0 - originY, part.x1 - part.x0, part.y1 - part.y0);
             }
         return true;
     }
@@ -406,8 +487,8 @@ void layColour(Layer& layer, const Color4B& c, const uint8_t* coverage, int mask
                   layer.maskRows.begin() + static_cast<long>(y) * stride);
     layer.mask = imageOf(layer.maskRows, maskWidth, maskHeight, PIXMAN_a8, stride);
     pixman_image_set_repeat(layer.mask.get(), PIXMAN_REPEAT_PAD);
-    layer.maskMap = fromPixels.then(Affine{static_cast<double>(maskWidth), 0, 0, -static_cast<double>(maskHeight), 0,
-                                           static_cast<double>(maskHeight)});
+    layer.maskMap = withoutRoundingTerms(fromPixels.then(Affine{
+        static_cast<double>(maskWidth), 0, 0, -static_cast<double>(maskHeight), 0, static_cast<double>(maskHeight)}));
 }
 
 // A picture's region in a paint; false when the region holds no texel.
@@ -421,16 +502,41 @@ bool layPicture(Layer& layer, const Picture& picture, const PictureRegion& regio
     int y1 = static_cast<int>(r.origin.y + (region.rotated ? r.size.width : r.size.height));
     if (x1 <= x0 || y1 <= y0)
         return false;
-    const std::vector<uint8_t>& pixels = paint.gray ? picture.grayPixels() : picture.premultipliedPixels();
+    bool inside = x0 >= 0 && y0 >= 0 && x1 <= picture.width() && y1 <= picture.height();
+    if (const uint8_t* only = picture.onlyColour(); only && inside) {
+        // One colour, tinted or gray and faded here, is a solid source.
+        int b = only[0], g = only[1], r = only[2], a = only[3];
+        if (paint.gray) {
+            b = g = r = luminance(only);
+        } else {
+            r = scaled(scaled(r, paint.color.r), paint.opacity);
+            g = scaled(scaled(g, paint.color.g), paint.opacity);
+            b = scaled(scaled(b, paint.color.b), paint.opacity);
+            a = scaled(a, paint.opacity);
+        }
+        pixman_color_t color = solidColor(r, g, b, a);
+        layer.image.reset(pixman_image_create_solid_fill(&color));
+        return true;
+    }
+    const std::vector<uint8_t>* pixels = paint.gray ? &picture.grayPixels() : &picture.keptPixels();
+    // A picture of one colour whose region reaches past it (a damaged sheet) is drawn from all its
+    // pixels, made for this draw.
+    if (picture.onlyColour()) {
+        layer.pixels = picture.drawnPixels();
+        if (paint.gray)
+            for (size_t i = 0; i < layer.pixels.size(); i += 4)
+                layer.pixels[i] = layer.pixels[i + 1] = layer.pixels[i + 2] = luminance(&layer.pixels[i]);
+        pixels = &layer.pixels;
+    }
     int stride = picture.width() * 4;
-    if (x0 >= 0 && y0 >= 0 && x1 <= picture.width() && y1 <= picture.height()) {
-        auto* bits = reinterpret_cast<uint32_t*>(const_cast<uint8_t*>(pixels.data()) +
+    if (inside) {
+        auto* bits = reinterpret_cast<uint32_t*>(const_cast<uint8_t*>(pixels->data()) +
                                                  static_cast<size_t>(y0) * stride + static_cast<size_t>(x0) * 4);
-        layer.image.reset(pixman_image_create_bits(PIXMAN_a8b8g8r8, x1 - x0, y1 - y0, bits, stride));
+        layer.image.reset(pixman_image_create_bits(drawnFormat, x1 - x0, y1 - y0, bits, stride));
         pixman_image_set_repeat(layer.image.get(), PIXMAN_REPEAT_PAD);
     } else {
         // A region reaching past the picture reads transparent there.
-        layer.image = imageOf(pixels, picture.width(), picture.height(), PIXMAN_a8b8g8r8, stride);
+        layer.image = imageOf(*pixels, picture.width(), picture.height(), drawnFormat, stride);
         x0 = y0 = 0;
     }
     // s runs along the quad's width from its left edge, t up its height from its bottom edge.
@@ -439,7 +545,7 @@ bool layPicture(Layer& layer, const Picture& picture, const PictureRegion& regio
     Affine toTexels =
         region.rotated ? Affine{0, r.size.width, r.size.height, 0, r.origin.x - x0, r.origin.y - y0}
                        : Affine{r.size.width, 0, 0, -r.size.height, r.origin.x - x0, r.origin.y + r.size.height - y0};
-    layer.imageMap = fromPixels.then(flips).then(toTexels);
+    layer.imageMap = withoutRoundingTerms(fromPixels.then(flips).then(toTexels));
     if (paint.gray)
         return true;
     layer.tinted = paint.color != Color3B::WHITE;
@@ -492,7 +598,7 @@ void Canvas::composite(const Rect& quad, const AffineTransform& toCanvas, const 
     if (!layer.image)
         return;
 
-    Image target = imageOf(premultiplied(), canvasWidth, canvasHeight, PIXMAN_a8b8g8r8, canvasWidth * 4);
+    Image target = imageOf(drawnPixels(), canvasWidth, canvasHeight, drawnFormat, canvasWidth * 4);
     const Box& bounds = coverage->bounds;
     int boxWidth = bounds.x1 - bounds.x0, boxHeight = bounds.y1 - bounds.y0;
     if (!layer.tinted && coverage->straight) {
@@ -501,7 +607,7 @@ void Canvas::composite(const Rect& quad, const AffineTransform& toCanvas, const 
     }
     // A tint and triangles both need the layer laid into a picture of the bounds first: triangles take
     // no mask or map of their own.
-    Image laid(pixman_image_create_bits(PIXMAN_a8b8g8r8, boxWidth, boxHeight, nullptr, 0));
+    Image laid(pixman_image_create_bits(drawnFormat, boxWidth, boxHeight, nullptr, 0));
     if (!laid || !layer.paint(PIXMAN_OP_SRC, laid.get(), bounds, bounds.x0, bounds.y0))
         return;
     if (coverage->straight)

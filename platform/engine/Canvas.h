@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/base/Geometry.h"
@@ -34,11 +35,13 @@ struct QuadClip {
 };
 
 // A picture made ready for drawing once, when it is loaded: its pixels premultiplied by their alpha, and
-// its gray version made the first time it is drawn gray and then kept.
+// its gray version made the first time it is drawn gray and then kept. A picture of one colour keeps
+// only that colour.
 class Picture {
 public:
     Picture() = default;
-    explicit Picture(Bitmap bitmap);
+    // Takes the pixels, given in either order.
+    explicit Picture(Bitmap bitmap, ChannelOrder order = ChannelOrder::RGBA);
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -48,16 +51,24 @@ public:
     Color4B pixelAt(int x, int y) const;
     // The bytes of pixels held, the gray version's included.
     size_t byteSize() const { return pixels_.size() + gray_.size(); }
-    // RGBA, four bytes a pixel, rows from the top, premultiplied.
-    const std::vector<uint8_t>& premultipliedPixels() const { return pixels_; }
-    // The same with each colour turned to its luminance, made on first use and kept.
+    // Four bytes a pixel in the order B, G, R, A, premultiplied, rows from the top; every pixel of the
+    // picture, even one of one colour.
+    std::vector<uint8_t> drawnPixels() const;
+    // The same with each colour turned to its luminance, made on first use and kept; empty for a picture
+    // of one colour.
     const std::vector<uint8_t>& grayPixels() const;
+    // The pixels as they are kept: empty for a picture of one colour.
+    const std::vector<uint8_t>& keptPixels() const { return pixels_; }
+    // The four bytes of every pixel, as drawnPixels gives them, for a picture of one colour; else null.
+    const uint8_t* onlyColour() const { return oneColour_ ? colour_ : nullptr; }
 
 private:
     int width_ = 0;
     int height_ = 0;
     std::vector<uint8_t> pixels_;
     mutable std::vector<uint8_t> gray_;
+    bool oneColour_ = false;
+    uint8_t colour_[4] = {};
 };
 
 // A software render target in engine space: x to the right, y up, the origin at the bottom-left corner,
@@ -72,6 +83,8 @@ public:
     int height() const { return pixels_.height; }
     // What has been drawn, not premultiplied, rows from the top.
     const Bitmap& bitmap() const;
+    // The PNG file of what has been drawn, compressed fast; without alpha every pixel is written opaque.
+    std::optional<std::string> png(bool withAlpha) const;
     void clear(const Color4B& color);
     // Draws land only on the pixels whose centres lie inside this rect of the canvas (a scroll view's
     // window), or anywhere for none.
@@ -93,13 +106,15 @@ private:
     void composite(const Rect& quad, const AffineTransform& toCanvas, const Source& source,
                    const std::optional<QuadClip>& clip);
 
-    // The pixels premultiplied, for drawing.
-    std::vector<uint8_t>& premultiplied();
+    // The pixels as pictures are drawn (see Picture::drawnPixels).
+    std::vector<uint8_t>& drawnPixels();
 
-    // Premultiplied while drawing; turned in place, without loss, to what bitmap() gives when it is read.
+    // Kept as pictures are drawn while drawing; turned in place, without loss, to what bitmap() gives
+    // when it is read, and back at the next draw.
     mutable Bitmap pixels_;
-    mutable bool straight_ = false;
-    // Cleared to an opaque colour, which every draw over it leaves opaque: both forms are the same.
+    mutable bool shown_ = false;
+    // Cleared to an opaque colour, which every draw over it leaves opaque: no pixel needs its colour
+    // turned back to be shown.
     bool opaque_ = false;
     std::optional<Rect> clipRect_;
 };
