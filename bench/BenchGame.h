@@ -10,7 +10,9 @@
 #include "core/ResourcesDecode.h"
 #include "platform/base/Settings.h"
 #include "platform/engine/ActionInterval.h"
+#include "platform/engine/Director.h"
 #include "platform/engine/FileUtils.h"
+#include "platform/engine/GLView.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/Scene.h"
 
@@ -38,6 +40,16 @@ inline bool useSampleAssets(benchmark::State& state, const std::string& writable
         return false;
     }
     return true;
+}
+
+// A fresh director on a 640x960 phone, as the host program starts one.
+inline void newDirector() {
+    qoru::Director* director = qoru::Director::getInstance();
+    director->reset();
+    qoru::GLView* view = qoru::GLView::create("qoru");
+    view->setFrameSize(640, 960);
+    view->setDesignResolutionSize(640, 960, qoru::ResolutionPolicy::FIXED_WIDTH);
+    director->setOpenGLView(view);
 }
 
 // Fills the scene with 500 nodes, each moving back and forth for ever: the engine's reference frame.

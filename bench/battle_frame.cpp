@@ -14,7 +14,6 @@
 #include "platform/base/Log.h"
 #include "platform/base/Random.h"
 #include "platform/engine/Director.h"
-#include "platform/engine/GLView.h"
 #include "platform/engine/Scene.h"
 
 namespace {
@@ -25,18 +24,9 @@ constexpr int stageId = 4;
 
 constexpr float frame = 1.0f / 60;
 
-void newDirector() {
-    Director* director = Director::getInstance();
-    director->reset();
-    GLView* view = GLView::create("qoru");
-    view->setFrameSize(640, 960);
-    view->setDesignResolutionSize(640, 960, ResolutionPolicy::FIXED_WIDTH);
-    director->setOpenGLView(view);
-}
-
 // Mean seconds of one frame of 500 nodes moving back and forth, as the engine's own benchmark builds it.
 double frameOf500MovingNodes() {
-    newDirector();
+    benchGame::newDirector();
     Director* director = Director::getInstance();
     Scene* scene = Scene::create();
     director->runWithScene(scene);
@@ -54,7 +44,7 @@ double frameOf500MovingNodes() {
 // A fresh full battle on the stage, run until its first turns are under way; null when the stage cannot be
 // fought.
 attackLayer* freshBattle() {
-    newDirector();
+    benchGame::newDirector();
     GameManager::purgeGameManager();
     VeyUserDefault::purgeShared();
     Player* profile = GameManager::shareGameManager()->getPlayer();

@@ -525,7 +525,7 @@ FrontEnd::Outcome FrontEnd::shot(const std::string& file) {
     int height = static_cast<int>(std::lround(size.height));
     Canvas canvas(width, height, Color4B::BLACK);
     drawNodeTree(canvas, scene, AffineTransform::IDENTITY);
-    std::optional<std::string> bytes = encodePng(canvas.bitmap(), true);
+    std::optional<std::string> bytes = canvas.png(false);
     std::error_code error;
     std::string path = std::filesystem::absolute(file, error).string();
     if (error)

@@ -3,7 +3,9 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include <jpeglib.h>
 #include <png.h>
@@ -12,12 +14,13 @@ namespace qoru {
 
 Bitmap::Bitmap(int w, int h, const Color4B& fill) : width(w > 0 ? w : 0), height(h > 0 ? h : 0) {
     pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-    for (size_t i = 0; i < pixels.size(); i += 4) {
-        pixels[i] = fill.r;
-        pixels[i + 1] = fill.g;
-        pixels[i + 2] = fill.b;
-        pixels[i + 3] = fill.a;
-    }
+    if (pixels.empty() || (fill.r == 0 && fill.g == 0 && fill.b == 0 && fill.a == 0))
+        return;
+    const uint8_t pixel[4] = {fill.r, fill.g, fill.b, fill.a};
+    std::memcpy(pixels.data(), pixel, 4);
+    // Each copy doubles the filled part.
+    for (size_t filled = 4; filled < pixels.size(); filled *= 2)
+        std::memcpy(pixels.data() + filled, pixels.data(), std::min(filled, pixels.size() - filled));
 }
 
 Color4B Bitmap::pixelAt(int x, int y) const {
@@ -37,7 +40,7 @@ void Bitmap::setPixel(int x, int y, const Color4B& color) {
     p[3] = color.a;
 }
 
-std::optional<Bitmap> decodePng(const std::string& bytes) {
+std::optional<Bitmap> decodePng(const std::string& bytes, ChannelOrder order) {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
@@ -49,7 +52,7 @@ std::optional<Bitmap> decodePng(const std::string& bytes) {
         png_image_free(&image);
         return std::nullopt;
     }
-    image.format = PNG_FORMAT_RGBA;
+    image.format = order == ChannelOrder::BGRA ? PNG_FORMAT_BGRA : PNG_FORMAT_RGBA;
     Bitmap bitmap(static_cast<int>(image.width), static_cast<int>(image.height));
     if (!png_image_finish_read(&image, nullptr, bitmap.pixels.data(), 0, nullptr)) {
         png_image_free(&image);
@@ -71,23 +74,64 @@ std::optional<std::string> encodePng(const Bitmap& bitmap, bool withAlpha) {
     const void* source = bitmap.pixels.data();
     if (!withAlpha) {
         image.format = PNG_FORMAT_RGB;
-        opaque.reserve(bitmap.pixels.size() / 4 * 3);
-        for (size_t i = 0; i < bitmap.pixels.size(); i += 4)
-            opaque.insert(opaque.end(), bitmap.pixels.begin() + static_cast<long>(i),
-                          bitmap.pixels.begin() + static_cast<long>(i) + 3);
+        opaque.resize(bitmap.pixels.size() / 4 * 3);
+        for (size_t i = 0, o = 0; i < bitmap.pixels.size(); i += 4, o += 3)
+            std::memcpy(&opaque[o], &bitmap.pixels[i], 3);
         source = opaque.data();
     }
-    png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(&image, nullptr, &size, 0, source, 0, nullptr)) {
+    // One pass into room for the largest file the picture can make; a pass to measure first would
+    // compress it twice. Pages of the room that the file does not reach are never touched.
+    png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
+    std::unique_ptr<char[]> room = std::make_unique_for_overwrite<char[]>(size);
+    if (!png_image_write_to_memory(&image, room.get(), &size, 0, source, 0, nullptr)) {
         png_image_free(&image);
         return std::nullopt;
     }
-    std::string out(size, '\0');
-    if (!png_image_write_to_memory(&image, out.data(), &size, 0, source, 0, nullptr)) {
-        png_image_free(&image);
+    return std::string(room.get(), size);
+}
+
+namespace {
+
+void appendToString(png_structp png, png_bytep data, png_size_t length) {
+    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+}
+
+void flushNothing(png_structp) {}
+
+} // namespace
+
+std::optional<std::string> encodePngFast(const uint8_t* pixels, int width, int height, ChannelOrder order,
+                                         bool withAlpha) {
+    if (!pixels || width <= 0 || height <= 0)
+        return std::nullopt;
+    // libpng reports a failure by a jump back here; nothing made after this point needs a destructor.
+    std::string out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
         return std::nullopt;
     }
-    out.resize(size);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return std::nullopt;
+    }
+    png_set_write_fn(png, &out, appendToString, flushNothing);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 withAlpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // Unfiltered rows at zlib's fastest level: a quarter of the time of the default for a third more bytes.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_level(png, 1);
+    png_write_info(png, info);
+    if (order == ChannelOrder::BGRA)
+        png_set_bgr(png);
+    if (!withAlpha)
+        png_set_filler(png, 0, PNG_FILLER_AFTER);
+    for (int y = 0; y < height; ++y)
+        png_write_row(png, pixels + static_cast<size_t>(y) * static_cast<size_t>(width) * 4);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
     return out;
 }
 
@@ -112,7 +156,8 @@ bool startsLikeJpeg(const std::string& bytes) {
 }
 
 // Reads the header, and the pixels into `into` when it is given; false for a damaged or outsized file.
-bool readJpeg(const std::string& bytes, unsigned& width, unsigned& height, std::vector<uint8_t>* into) {
+bool readJpeg(const std::string& bytes, unsigned& width, unsigned& height, std::vector<uint8_t>* into,
+              ChannelOrder order = ChannelOrder::RGBA) {
     if (!startsLikeJpeg(bytes))
         return false;
     jpeg_decompress_struct info;
@@ -134,7 +179,7 @@ bool readJpeg(const std::string& bytes, unsigned& width, unsigned& height, std::
     width = info.image_width;
     height = info.image_height;
     if (into) {
-        info.out_color_space = JCS_EXT_RGBA;
+        info.out_color_space = order == ChannelOrder::BGRA ? JCS_EXT_BGRA : JCS_EXT_RGBA;
         jpeg_start_decompress(&info);
         into->assign(static_cast<size_t>(width) * height * 4, 0);
         while (info.output_scanline < info.output_height) {
@@ -149,10 +194,10 @@ bool readJpeg(const std::string& bytes, unsigned& width, unsigned& height, std::
 
 } // namespace
 
-std::optional<Bitmap> decodeJpeg(const std::string& bytes) {
+std::optional<Bitmap> decodeJpeg(const std::string& bytes, ChannelOrder order) {
     unsigned width = 0, height = 0;
     std::vector<uint8_t> pixels;
-    if (!readJpeg(bytes, width, height, &pixels))
+    if (!readJpeg(bytes, width, height, &pixels, order))
         return std::nullopt;
     Bitmap bitmap;
     bitmap.width = static_cast<int>(width);
@@ -204,10 +249,10 @@ std::optional<std::string> encodeJpeg(const Bitmap& bitmap, int quality) {
     return out;
 }
 
-std::optional<Bitmap> decodePicture(const std::string& bytes) {
+std::optional<Bitmap> decodePicture(const std::string& bytes, ChannelOrder order) {
     if (startsLikeJpeg(bytes))
-        return decodeJpeg(bytes);
-    return decodePng(bytes);
+        return decodeJpeg(bytes, order);
+    return decodePng(bytes, order);
 }
 
 } // namespace qoru

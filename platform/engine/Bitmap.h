@@ -9,8 +9,8 @@
 
 namespace qoru {
 
-// Pixels in RGBA order, four bytes each, rows from the top as PNG files store them. Colours are not
-// premultiplied by alpha.
+// Pixels in RGBA order, four bytes each, rows from the top as PNG files store them, unless a decoder was
+// asked for the drawing order (see ChannelOrder). Colours are not premultiplied by alpha.
 struct Bitmap {
     int width = 0;
     int height = 0;
@@ -26,15 +26,24 @@ struct Bitmap {
     void setPixel(int x, int y, const Color4B& color);
 };
 
+// The order of a pixel's four bytes: as files and tests give them, or as pictures are drawn.
+enum class ChannelOrder { RGBA, BGRA };
+
 // A PNG file's picture in any of the format's colour types and depths, or nothing when the bytes are not
 // a readable PNG picture or it is wider or higher than 4096 pixels (no game art is).
-std::optional<Bitmap> decodePng(const std::string& bytes);
-// The PNG file of a picture, RGBA or, without alpha, RGB; nothing for an empty picture.
+std::optional<Bitmap> decodePng(const std::string& bytes, ChannelOrder order = ChannelOrder::RGBA);
+// The PNG file of a picture, RGBA or, without alpha, RGB, compressed small, as files that are kept and
+// compared byte for byte (the sample art) are; nothing for an empty picture.
 std::optional<std::string> encodePng(const Bitmap& bitmap, bool withAlpha);
+// The PNG file, compressed fast, as shots and saved render targets are written while the game runs, of
+// rows of pixels of four bytes in the given order, not premultiplied; without alpha the fourth byte is
+// left out. Nothing for an empty picture.
+std::optional<std::string> encodePngFast(const uint8_t* pixels, int width, int height, ChannelOrder order,
+                                         bool withAlpha);
 
 // A JPEG file's picture (gray or colour), opaque, or nothing when the bytes are not a readable JPEG
 // picture or it is larger than 4096 pixels either way.
-std::optional<Bitmap> decodeJpeg(const std::string& bytes);
+std::optional<Bitmap> decodeJpeg(const std::string& bytes, ChannelOrder order = ChannelOrder::RGBA);
 // The JPEG file of a picture, its alpha dropped; nothing for an empty picture.
 std::optional<std::string> encodeJpeg(const Bitmap& bitmap, int quality = 90);
 // Width and height from a JPEG file's header, without decoding its pixels.
@@ -42,6 +51,6 @@ std::optional<Size> readJpegSize(const std::string& bytes);
 
 // A picture in either format, told apart by the file's first bytes, not by its name: the game names
 // pictures of both kinds ".jpg" and ".png".
-std::optional<Bitmap> decodePicture(const std::string& bytes);
+std::optional<Bitmap> decodePicture(const std::string& bytes, ChannelOrder order = ChannelOrder::RGBA);
 
 } // namespace qoru

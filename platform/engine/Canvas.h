@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/base/Geometry.h"
@@ -28,36 +28,94 @@ struct Paint {
     bool gray = false;
 };
 
-// Which points (s, t) of a quad's unit square, s from the left and t from the bottom, are drawn.
-using QuadClip = std::function<bool(float s, float t)>;
+// The part of a quad that is drawn: convex polygons in its unit square, s from the left and t from the
+// bottom, their corners in order. Nothing is drawn without a polygon.
+struct QuadClip {
+    std::vector<std::vector<Vec2>> polygons;
+};
+
+// A picture made ready for drawing once, when it is loaded: its pixels premultiplied by their alpha, and
+// its gray version made the first time it is drawn gray and then kept. A picture of one colour keeps
+// only that colour.
+class Picture {
+public:
+    Picture() = default;
+    // Takes the pixels, given in either order.
+    explicit Picture(Bitmap bitmap, ChannelOrder order = ChannelOrder::RGBA);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    bool empty() const { return width_ <= 0 || height_ <= 0; }
+    // The colour at a pixel, not premultiplied (exact where the picture is opaque); transparent black
+    // outside the picture.
+    Color4B pixelAt(int x, int y) const;
+    // The bytes of pixels held, the gray version's included.
+    size_t byteSize() const { return pixels_.size() + gray_.size(); }
+    // Four bytes a pixel in the order B, G, R, A, premultiplied, rows from the top; every pixel of the
+    // picture, even one of one colour.
+    std::vector<uint8_t> drawnPixels() const;
+    // The same with each colour turned to its luminance, made on first use and kept; empty for a picture
+    // of one colour.
+    const std::vector<uint8_t>& grayPixels() const;
+    // The pixels as they are kept: empty for a picture of one colour.
+    const std::vector<uint8_t>& keptPixels() const { return pixels_; }
+    // The four bytes of every pixel, as drawnPixels gives them, for a picture of one colour; else null.
+    const uint8_t* onlyColour() const { return oneColour_ ? colour_ : nullptr; }
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<uint8_t> pixels_;
+    mutable std::vector<uint8_t> gray_;
+    bool oneColour_ = false;
+    uint8_t colour_[4] = {};
+};
 
 // A software render target in engine space: x to the right, y up, the origin at the bottom-left corner,
 // one unit one pixel. Every draw takes a quad in its node's local space and the transform from there to
-// the canvas, samples the nearest texel at each covered pixel's centre and blends it over what is there.
+// the canvas; the pixels whose centres the quad covers take the nearest texel at their centre, blended
+// over what is there. The compositing is the pixman library's.
 class Canvas {
 public:
     Canvas(int width, int height, const Color4B& background = Color4B(0, 0, 0, 0));
 
-    int width() const { return bitmap_.width; }
-    int height() const { return bitmap_.height; }
-    const Bitmap& bitmap() const { return bitmap_; }
+    int width() const { return pixels_.width; }
+    int height() const { return pixels_.height; }
+    // What has been drawn, not premultiplied, rows from the top.
+    const Bitmap& bitmap() const;
+    // The PNG file of what has been drawn, compressed fast; without alpha every pixel is written opaque.
+    std::optional<std::string> png(bool withAlpha) const;
     void clear(const Color4B& color);
-    // Draws land only inside this rect of the canvas (a scroll view's window), or anywhere for none.
+    // Draws land only on the pixels whose centres lie inside this rect of the canvas (a scroll view's
+    // window), or anywhere for none.
     void setClipRect(const std::optional<Rect>& rect) { clipRect_ = rect; }
     const std::optional<Rect>& getClipRect() const { return clipRect_; }
 
     void fillQuad(const Rect& quad, const AffineTransform& toCanvas, const Color4B& color);
+    void drawPicture(const Picture& picture, const PictureRegion& region, const Rect& quad,
+                     const AffineTransform& toCanvas, const Paint& paint, const std::optional<QuadClip>& clip = {});
+    // A picture drawn once: it is made ready for this draw only.
     void drawPicture(const Bitmap& picture, const PictureRegion& region, const Rect& quad,
-                     const AffineTransform& toCanvas, const Paint& paint, const QuadClip& clip = {});
+                     const AffineTransform& toCanvas, const Paint& paint, const std::optional<QuadClip>& clip = {});
     // A coverage mask (one byte a pixel, rows from the top, as text is rendered) in one colour.
     void drawMask(const std::vector<uint8_t>& coverage, int maskWidth, int maskHeight, const Rect& quad,
                   const AffineTransform& toCanvas, const Color3B& color, uint8_t opacity);
 
 private:
-    template <class Sampler> void paintQuad(const Rect& quad, const AffineTransform& toCanvas, Sampler sample);
-    void blend(int x, int y, const Color4B& source);
+    struct Source;
+    void composite(const Rect& quad, const AffineTransform& toCanvas, const Source& source,
+                   const std::optional<QuadClip>& clip);
 
-    Bitmap bitmap_;
+    // The pixels as pictures are drawn (see Picture::drawnPixels).
+    std::vector<uint8_t>& drawnPixels();
+
+    // Kept as pictures are drawn while drawing; turned in place, without loss, to what bitmap() gives
+    // when it is read, and back at the next draw.
+    mutable Bitmap pixels_;
+    mutable bool shown_ = false;
+    // Cleared to an opaque colour, which every draw over it leaves opaque: no pixel needs its colour
+    // turned back to be shown.
+    bool opaque_ = false;
     std::optional<Rect> clipRect_;
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "platform/engine/Node.h"
 
 namespace qoru {
@@ -42,6 +44,9 @@ public:
     // Whether the point (s, t) of the sprite's unit square, s from the left and t from the bottom, is
     // shown at the current percentage.
     bool showsPoint(float s, float t) const;
+    // The same part of the square as convex polygons, their corners in order: none at 0 per cent, the
+    // whole square at 100, a rect for a bar and a fan of triangles about the midpoint for a sweep.
+    std::vector<std::vector<Vec2>> shownPolygons() const;
 
     std::string getDescription() const override;
 

@@ -90,7 +90,7 @@ bool RenderTexture::saveToFile(const std::string& fileName, Format format, bool 
     bool written = false;
     if (format != Format::PNG) {
         log("RenderTexture: only PNG pictures are written, not %s", path.c_str());
-    } else if (std::optional<std::string> bytes = encodePng(canvas_.bitmap(), isRGBA)) {
+    } else if (std::optional<std::string> bytes = canvas_.png(isRGBA)) {
         std::ofstream file(path, std::ios::binary | std::ios::trunc);
         file.write(bytes->data(), static_cast<std::streamsize>(bytes->size()));
         file.close();

@@ -1,6 +1,9 @@
 #include "platform/engine/SceneRenderer.h"
 
+#include <malloc.h>
+
 #include <algorithm>
+
 #include <cmath>
 #include <map>
 #include <optional>
@@ -22,11 +25,47 @@ namespace qoru {
 
 namespace {
 
-constexpr size_t maxCachedBytes = 256u << 20;
+constexpr size_t maxCachedBytes = 12u << 20;
 
-std::map<std::string, std::optional<Bitmap>>& pictures() {
-    static std::map<std::string, std::optional<Bitmap>> cache;
+struct CachedPicture {
+    // Nothing for a file that is no picture, so that it is logged once.
+    std::optional<Picture> picture;
+    uint64_t lastDrawn = 0;
+    uint64_t lastTree = 0;
+};
+
+std::map<std::string, CachedPicture>& pictures() {
+    static std::map<std::string, CachedPicture> cache;
     return cache;
+}
+
+// Whole trees drawn so far, and how deep the drawing of the current one is.
+uint64_t treesDrawn = 0;
+int drawDepth = 0;
+
+// Makes room for a picture of the given bytes: the pictures drawn longest ago go first, but none that
+// the tree being drawn has drawn, so that a screen of more pictures than the room does not read them
+// afresh for each draw. Memory given back is returned to the system, so that what stays resident
+// follows what is held.
+void makeRoom(std::map<std::string, CachedPicture>& cache, size_t bytes) {
+    size_t held = 0;
+    for (const auto& [path, entry] : cache)
+        held += entry.picture ? entry.picture->byteSize() : 0;
+    bool released = false;
+    while (held + bytes > maxCachedBytes) {
+        auto oldest = cache.end();
+        for (auto it = cache.begin(); it != cache.end(); ++it)
+            if (it->second.picture && it->second.lastTree != treesDrawn &&
+                (oldest == cache.end() || it->second.lastDrawn < oldest->second.lastDrawn))
+                oldest = it;
+        if (oldest == cache.end())
+            break;
+        held -= oldest->second.picture->byteSize();
+        cache.erase(oldest);
+        released = true;
+    }
+    if (released)
+        malloc_trim(0);
 }
 
 Paint paintOf(const Node* node) {
@@ -38,7 +77,7 @@ Paint paintOf(const Node* node) {
 
 // The sprite's picture region and the quad it fills in the sprite's content box.
 struct SpritePicture {
-    const Bitmap* picture = nullptr;
+    const Picture* picture = nullptr;
     PictureRegion region;
     Rect quad;
 };
@@ -79,10 +118,13 @@ void drawProgressTimer(Canvas& canvas, const ProgressTimer* timer, const AffineT
     Paint paint = paintOf(timer);
     paint.gray = sprite->isGray();
     // The timer measures its sweep in the sprite's content box; the quad may sit inside it.
-    QuadClip clip = [&](float s, float t) {
-        return timer->showsPoint((shown.quad.origin.x + s * shown.quad.size.width) / box.width,
-                                 (shown.quad.origin.y + t * shown.quad.size.height) / box.height);
-    };
+    QuadClip clip;
+    for (std::vector<Vec2> polygon : timer->shownPolygons()) {
+        for (Vec2& p : polygon)
+            p = Vec2((p.x * box.width - shown.quad.origin.x) / shown.quad.size.width,
+                     (p.y * box.height - shown.quad.origin.y) / shown.quad.size.height);
+        clip.polygons.push_back(std::move(polygon));
+    }
     canvas.drawPicture(*shown.picture, shown.region, shown.quad, transform, paint, clip);
 }
 
@@ -198,11 +240,11 @@ void drawLabelAtlas(Canvas& canvas, const LabelAtlas* label, const AffineTransfo
     int itemHeight = label->getItemHeight();
     if (!texture || itemWidth <= 0 || itemHeight <= 0)
         return;
-    const Bitmap* sheet = pictureForPath(texture->getPath());
+    const Picture* sheet = pictureForPath(texture->getPath());
     if (!sheet)
         return;
-    int columns = sheet->width / itemWidth;
-    int rows = sheet->height / itemHeight;
+    int columns = sheet->width() / itemWidth;
+    int rows = sheet->height() / itemHeight;
     if (columns <= 0 || rows <= 0)
         return;
     Paint paint = paintOf(label);
@@ -244,6 +286,13 @@ void drawContent(Canvas& canvas, Node* node, const AffineTransform& transform) {
 void drawNodeTree(Canvas& canvas, Node* node, const AffineTransform& parentToCanvas) {
     if (!node || !node->isVisible())
         return;
+    struct Depth {
+        Depth() {
+            if (drawDepth++ == 0)
+                ++treesDrawn;
+        }
+        ~Depth() { --drawDepth; }
+    } depth;
     AffineTransform transform = parentToCanvas.concat(node->getNodeToParentTransform());
     node->sortAllChildren();
     // Drawing may not change the tree, but a copy keeps the walk safe whatever a node does.
@@ -271,24 +320,26 @@ void drawNodeTree(Canvas& canvas, Node* node, const AffineTransform& parentToCan
     canvas.setClipRect(outerClip);
 }
 
-const Bitmap* pictureForPath(const std::string& fullPath) {
+const Picture* pictureForPath(const std::string& fullPath) {
+    static uint64_t draws = 0;
     auto& cache = pictures();
     auto found = cache.find(fullPath);
     if (found == cache.end()) {
         std::optional<std::string> bytes = FileUtils::getInstance()->readData(fullPath);
-        std::optional<Bitmap> picture = bytes ? decodePicture(*bytes) : std::nullopt;
-        if (!picture)
+        std::optional<Bitmap> decoded = bytes ? decodePicture(*bytes, ChannelOrder::BGRA) : std::nullopt;
+        if (!decoded)
             log("SceneRenderer: picture %s is missing or neither a PNG nor a JPEG picture; it is not drawn",
                 fullPath.c_str());
-        // A long run that pictures many screens starts the cache afresh rather than grow without end.
-        size_t held = 0;
-        for (const auto& [path, entry] : cache)
-            held += entry ? entry->pixels.size() : 0;
-        if (picture && held + picture->pixels.size() > maxCachedBytes)
-            cache.clear();
-        found = cache.emplace(fullPath, std::move(picture)).first;
+        CachedPicture entry;
+        if (decoded) {
+            entry.picture.emplace(std::move(*decoded), ChannelOrder::BGRA);
+            makeRoom(cache, entry.picture->byteSize());
+        }
+        found = cache.emplace(fullPath, std::move(entry)).first;
     }
-    return found->second ? &*found->second : nullptr;
+    found->second.lastDrawn = ++draws;
+    found->second.lastTree = treesDrawn;
+    return found->second.picture ? &*found->second.picture : nullptr;
 }
 
 void clearPictureCache() { pictures().clear(); }

@@ -16,10 +16,12 @@ class Node;
 // through its window. parentToCanvas maps the space of the node's parent to the canvas.
 void drawNodeTree(Canvas& canvas, Node* node, const AffineTransform& parentToCanvas);
 
-// Decoded pictures by full path, read through the file utilities (so enciphered pictures decode) and
-// kept (up to 256 MB of pixels, then the cache starts afresh); null, with one log line, for a file that is
-// missing or neither a PNG nor a JPEG picture. The picture given stays valid until the next call.
-const Bitmap* pictureForPath(const std::string& fullPath);
+// Decoded pictures by full path, read through the file utilities (so enciphered pictures decode), made
+// ready for drawing and kept up to 12 MB of pixels: beyond that the pictures drawn longest ago give way,
+// but not those of the tree being drawn. Null, with one log line, for a file that is missing or neither a
+// PNG nor a JPEG picture. The picture given stays valid while the tree that asked for it is drawn, and
+// elsewhere until the next call.
+const Picture* pictureForPath(const std::string& fullPath);
 void clearPictureCache();
 
 } // namespace qoru

@@ -7,6 +7,7 @@
 #include FT_FREETYPE_H
 
 #include "platform/base/Log.h"
+#include "platform/engine/FontFile.h"
 
 namespace qoru {
 
@@ -42,8 +43,8 @@ bool openFont(Font& state, const std::string& path) {
         log("TextLayout: FreeType cannot start; text widths are estimated");
         return false;
     }
-    if (FT_New_Face(state.library, path.c_str(), 0, &state.face) != 0) {
-        state.face = nullptr;
+    state.face = openFontFace(state.library, path);
+    if (!state.face) {
         log("TextLayout: font %s cannot be loaded; text widths are estimated", path.c_str());
         return false;
     }

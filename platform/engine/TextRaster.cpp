@@ -8,6 +8,7 @@
 
 #include "platform/base/Log.h"
 #include "platform/base/Utf8.h"
+#include "platform/engine/FontFile.h"
 #include "platform/engine/TextLayout.h"
 
 namespace qoru {
@@ -28,9 +29,10 @@ FT_Face glyphFace() {
         if (FT_Init_FreeType(&font->library) != 0) {
             font->library = nullptr;
             log("TextRaster: FreeType cannot start; text is not drawn");
-        } else if (FT_New_Face(font->library, QORU_FONT_FILE, 0, &font->face) != 0) {
-            font->face = nullptr;
-            log("TextRaster: font %s cannot be loaded; text is not drawn", QORU_FONT_FILE);
+        } else {
+            font->face = openFontFace(font->library, QORU_FONT_FILE);
+            if (!font->face)
+                log("TextRaster: font %s cannot be loaded; text is not drawn", QORU_FONT_FILE);
         }
     }
     return font->face;

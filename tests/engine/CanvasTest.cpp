@@ -215,3 +215,55 @@ TEST(TextRaster, MaskDrawsInTheLabelsColour) {
     EXPECT_EQ(at(canvas, 0, 0), blue);
     EXPECT_EQ(at(canvas, 1, 0).a, 0);
 }
+
+// A picture of one colour keeps only that colour; it draws as any other picture does.
+TEST(CanvasDrawing, OneColourPictureDrawsAsAnyOther) {
+    const Color4B halfBlue(0, 0, 255, 128);
+    Bitmap plain(2, 2, halfBlue);
+    Bitmap spotted = plain;
+    spotted.setPixel(1, 1, red);
+    Paint tinted;
+    tinted.color = Color3B(255, 128, 0);
+    tinted.opacity = 200;
+    Paint gray;
+    gray.gray = true;
+    for (const Paint& paint : {Paint(), tinted, gray}) {
+        Canvas one(2, 2, Color4B(10, 20, 30, 255)), many(2, 2, Color4B(10, 20, 30, 255));
+        one.drawPicture(Picture(plain), {Rect(0, 0, 2, 2)}, Rect(0, 0, 2, 2), AffineTransform::IDENTITY, paint);
+        many.drawPicture(Picture(spotted), {Rect(0, 0, 2, 2)}, Rect(0, 0, 2, 2), AffineTransform::IDENTITY, paint);
+        // The top row of both pictures is the same colour.
+        EXPECT_EQ(at(one, 0, 1), at(many, 0, 1));
+        EXPECT_EQ(at(one, 1, 1), at(many, 1, 1));
+    }
+    // A region reaching past the picture shows nothing there.
+    Canvas past(2, 1);
+    past.drawPicture(Picture(Bitmap(1, 1, red)), {Rect(0, 0, 2, 1)}, Rect(0, 0, 2, 1), AffineTransform::IDENTITY,
+                     Paint());
+    EXPECT_EQ(at(past, 0, 0), red);
+    EXPECT_EQ(at(past, 1, 0).a, 0);
+}
+
+// Reading the pixels between draws loses nothing, and the fast PNG file holds what was drawn.
+TEST(CanvasDrawing, PixelsReadBetweenDrawsAndWrittenFastStayWhatWasDrawn) {
+    Canvas canvas(3, 1);
+    canvas.fillQuad(Rect(0, 0, 1, 1), AffineTransform::IDENTITY, Color4B(200, 100, 50, 3));
+    canvas.fillQuad(Rect(0, 0, 1, 1), translate(1, 0), Color4B(200, 100, 50, 128));
+    Bitmap first = canvas.bitmap();
+    canvas.fillQuad(Rect(0, 0, 1, 1), translate(2, 0), red);
+    const Bitmap& second = canvas.bitmap();
+    for (int x = 0; x < 2; ++x)
+        EXPECT_EQ(second.pixelAt(x, 0), first.pixelAt(x, 0)) << x;
+    EXPECT_EQ(second.pixelAt(2, 0), red);
+    std::optional<Bitmap> written = decodePng(*canvas.png(true));
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->pixels, second.pixels);
+
+    Canvas opaque(2, 2, Color4B::BLACK);
+    opaque.drawPicture(quadrants(), {Rect(0, 0, 2, 2)}, Rect(0, 0, 2, 2), AffineTransform::IDENTITY, Paint());
+    for (bool withAlpha : {true, false}) {
+        std::optional<Bitmap> back = decodePng(*opaque.png(withAlpha));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->pixels, quadrants().pixels) << withAlpha;
+    }
+    EXPECT_FALSE(Canvas(0, 0).png(true));
+}

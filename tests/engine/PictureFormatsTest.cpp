@@ -58,10 +58,10 @@ TEST_F(PictureFormatsTest, JpegAndPngOfOnePictureReadAlikeBySizeAndByTheRenderer
         Texture2D* texture = TextureCache::getInstance()->addImage(name);
         ASSERT_NE(texture, nullptr) << name;
         EXPECT_EQ(texture->getContentSize(), Size(64, 48)) << name;
-        const Bitmap* drawn = pictureForPath(texture->getPath());
+        const Picture* drawn = pictureForPath(texture->getPath());
         ASSERT_NE(drawn, nullptr) << name;
-        ASSERT_EQ(drawn->width, 64);
-        ASSERT_EQ(drawn->height, 48);
+        ASSERT_EQ(drawn->width(), 64);
+        ASSERT_EQ(drawn->height(), 48);
         for (auto [x, y] : {std::pair{8, 8}, {56, 8}, {8, 40}, {56, 40}})
             EXPECT_TRUE(near(drawn->pixelAt(x, y), picture.pixelAt(x, y))) << name << " at " << x << "," << y;
     }

@@ -121,3 +121,63 @@ TEST_F(ProgressTimerTest, NoSpriteAndWrongTargetsLogInsteadOfFailing) {
     stage.advance(1);
     EXPECT_TRUE(logs.contains("not a progress timer"));
 }
+
+namespace {
+
+// Whether a point lies inside a convex polygon whose corners go round in either direction.
+bool insideConvex(const std::vector<Vec2>& polygon, const Vec2& p) {
+    bool anyLeft = false, anyRight = false;
+    for (size_t i = 0; i < polygon.size(); ++i) {
+        const Vec2& a = polygon[i];
+        const Vec2& b = polygon[(i + 1) % polygon.size()];
+        float cross = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+        anyLeft = anyLeft || cross > 0;
+        anyRight = anyRight || cross < 0;
+    }
+    return !(anyLeft && anyRight);
+}
+
+struct ShapeCase {
+    const char* name;
+    ProgressTimer::Type type;
+    Vec2 midpoint;
+    Vec2 rate;
+    bool reverse;
+    float percentage;
+};
+
+class ProgressTimerShapes : public ProgressTimerTest, public testing::WithParamInterface<ShapeCase> {};
+
+} // namespace
+
+// The polygons the renderer draws through cover the points the timer shows and no others.
+TEST_P(ProgressTimerShapes, PolygonsCoverExactlyTheShownPoints) {
+    const ShapeCase& c = GetParam();
+    timer->setType(c.type);
+    timer->setMidpoint(c.midpoint);
+    timer->setBarChangeRate(c.rate);
+    timer->setReverseDirection(c.reverse);
+    timer->setPercentage(c.percentage);
+    std::vector<std::vector<Vec2>> polygons = timer->shownPolygons();
+    for (int i = 0; i < 25; ++i)
+        for (int j = 0; j < 25; ++j) {
+            // Off the grid of round fractions, so that no point falls on an edge.
+            Vec2 p((static_cast<float>(i) + 0.37f) / 25, (static_cast<float>(j) + 0.61f) / 25);
+            bool covered = false;
+            for (const std::vector<Vec2>& polygon : polygons)
+                covered = covered || insideConvex(polygon, p);
+            EXPECT_EQ(covered, timer->showsPoint(p.x, p.y)) << c.name << " at " << p.x << "," << p.y;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, ProgressTimerShapes,
+    testing::Values(
+        ShapeCase{"empty", ProgressTimer::Type::RADIAL, Vec2(0.5f, 0.5f), Vec2(1, 1), false, 0},
+        ShapeCase{"full", ProgressTimer::Type::RADIAL, Vec2(0.5f, 0.5f), Vec2(1, 1), false, 100},
+        ShapeCase{"sweepPastTwoCorners", ProgressTimer::Type::RADIAL, Vec2(0.5f, 0.5f), Vec2(1, 1), false, 70},
+        ShapeCase{"reversedSweep", ProgressTimer::Type::RADIAL, Vec2(0.5f, 0.5f), Vec2(1, 1), true, 40},
+        ShapeCase{"sweepAboutACornerPoint", ProgressTimer::Type::RADIAL, Vec2(0.2f, 0.7f), Vec2(1, 1), false, 55},
+        ShapeCase{"barFromTheLeft", ProgressTimer::Type::BAR, Vec2(0, 0.5f), Vec2(1, 0), false, 40},
+        ShapeCase{"barFromTheMiddleBothWays", ProgressTimer::Type::BAR, Vec2(0.5f, 0.5f), Vec2(1, 1), false, 60}),
+    [](const auto& info) { return std::string(info.param.name); });
