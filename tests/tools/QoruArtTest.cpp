@@ -96,6 +96,13 @@ TEST_F(QoruArtTest, BadLinesAndNamesOutsideTheAssetsWriteNothing) {
     twice.write("art/a.txt", "same.png 10x10 #ffffff\n");
     twice.write("art/b.txt", "same.png 20x20 #000000\n");
     EXPECT_NE(runArt(twice.path()), 0) << "two manifests may not make one file";
+
+    TestFolder shared;
+    shared.write("art/a.txt", "one.plist:btn_ok.png 100x40 #40a040 确定\n");
+    shared.write("art/b.txt", "two.plist:btn_ok.png 100x40 #40a040 确定\n");
+    EXPECT_EQ(runArt(shared.path()), 0) << "two sheets may share a frame name that they draw alike";
+    shared.write("art/b.txt", "two.plist:btn_ok.png 100x40 #40a040 -\n");
+    EXPECT_NE(runArt(shared.path()), 0) << "a frame name that a second sheet draws otherwise is refused";
 }
 
 namespace {

@@ -199,6 +199,12 @@ std::optional<Picture> parseLine(const std::string& line, const std::string& ori
     return picture;
 }
 
+bool drawsAlike(const Picture& one, const Picture& other) {
+    return one.width == other.width && one.height == other.height && one.colour == other.colour &&
+           one.ink == other.ink && one.cellWidth == other.cellWidth && one.cellHeight == other.cellHeight &&
+           one.place == other.place && one.label == other.label;
+}
+
 uint8_t luminance(const qoru::Color4B& colour) {
     return static_cast<uint8_t>((299 * colour.r + 587 * colour.g + 114 * colour.b) / 1000);
 }
@@ -566,12 +572,24 @@ int main(int argc, char** argv) {
                 sheets[picture->name.substr(0, colon)].push_back(std::move(*picture));
         }
     }
+    // The sprite-frame cache knows a frame by its name alone, so a later sheet's frame replaces an earlier
+    // one of the same name: sheets that share a name must draw it alike.
+    std::map<std::string, const Picture*> frameByName;
     for (const auto& [sheet, frames] : sheets) {
         std::string picture = fs::path(sheet).replace_extension(".png").generic_string();
         if (firstOrigin.count(picture)) {
             std::fprintf(stderr, "qoru-art: %s is both a picture and the sheet of %s\n", picture.c_str(),
                          sheet.c_str());
             failed = true;
+        }
+        for (const Picture& frame : frames) {
+            std::string name = frame.name.substr(frame.name.find(':') + 1);
+            auto [first, isNew] = frameByName.emplace(name, &frame);
+            if (!isNew && !drawsAlike(*first->second, frame)) {
+                std::fprintf(stderr, "qoru-art: %s: frame %s differs from the one of the same name at %s\n",
+                             frame.origin.c_str(), name.c_str(), first->second->origin.c_str());
+                failed = true;
+            }
         }
     }
     if (failed)
