@@ -50,7 +50,8 @@ std::optional<TextMask> renderTextMask(const std::vector<PlacedLine>& lines, flo
         float penX = line.x;
         int baseline = static_cast<int>(std::lround(line.top + ascender));
         for (char32_t c : decodeUtf8(line.text)) {
-            FT_UInt index = FT_Get_Char_Index(face, c);
+            // A tab is a blank, as the layout measures it, not the font's box for a missing glyph.
+            FT_UInt index = FT_Get_Char_Index(face, c == '\t' ? U' ' : c);
             if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_NO_BITMAP) != 0)
                 continue;
             FT_GlyphSlot glyph = face->glyph;
