@@ -87,7 +87,7 @@ bool TreasureLayer::init() {
     if (!ELayer::init())
         return false;
     setName("TreasureLayer");
-    if (!SpriteFrameCache::getInstance()->getSpriteFrameByName(freeImage))
+    if (!SpriteFrameCache::getInstance()->findSpriteFrame(freeImage))
         SpriteFrameCache::getInstance()->addSpriteFramesWithFile("treasure.plist");
     jinNangCount = 0;
     liHeCount = 0;

@@ -102,7 +102,7 @@ bool ChapterDetailsListLayer::initWithChapter(int chapter) {
     manager->getGameAudio()->playMusci(listMusic);
     isScrolled = false;
     SpriteFrameCache::getInstance()->addSpriteFramesWithFile(languageSheet());
-    if (!SpriteFrameCache::getInstance()->getSpriteFrameByName("btn_x.png"))
+    if (!SpriteFrameCache::getInstance()->findSpriteFrame("btn_x.png"))
         SpriteFrameCache::getInstance()->addSpriteFramesWithFile("textures/tCommon.plist");
     chapterID = chapter;
     sectionMap = sectionGameMain::readPlistOfChapter(chapter, getPlayer()->player.endWordNum.asInt());

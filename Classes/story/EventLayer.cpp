@@ -20,6 +20,7 @@
 #include "platform/engine/Director.h"
 #include "platform/engine/EventDispatcher.h"
 #include "platform/engine/EventListener.h"
+#include "platform/engine/FileUtils.h"
 #include "platform/engine/Label.h"
 #include "platform/engine/LayerColor.h"
 #include "platform/engine/Menu.h"
@@ -203,7 +204,10 @@ bool EventLayer::initData(int eventId, bool allowSkip) {
     if (eventId != 0) {
         seteventId(eventId);
         CCSVParse parser;
-        parser.openFile(VeyClass::LocalCSVPath("csv/" + std::to_string(eventId) + ".csv").c_str());
+        std::string script = VeyClass::LocalCSVPath("csv/" + std::to_string(eventId) + ".csv");
+        if (!FileUtils::getInstance()->isFileExist(script))
+            log("EventLayer: script %s of event %d not found", script.c_str(), eventId);
+        parser.openFile(script.c_str());
         for (const std::string& line : parser.getLines())
             eventRows.push_back(Value(VeyClass::splitToValueVector(line, ",")));
     }

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/base/Log.h"
+#include "platform/engine/FileUtils.h"
+
 namespace qoru {
 
 namespace {
@@ -26,11 +29,18 @@ void SimpleAudioEngine::record(Call call) {
         observer_(calls_.back());
 }
 
+void SimpleAudioEngine::reportIfMissing(const std::string& path) {
+    if (!path.empty() && !FileUtils::getInstance()->isFileExist(path) && reportedMissing_.insert(path).second)
+        log("audio: sound %s not found", path.c_str());
+}
+
 void SimpleAudioEngine::preloadBackgroundMusic(const std::string& path) {
+    reportIfMissing(path);
     record(named("preloadBackgroundMusic", path));
 }
 
 void SimpleAudioEngine::playBackgroundMusic(const std::string& path, bool loop) {
+    reportIfMissing(path);
     musicPath_ = path;
     musicPlaying_ = true;
     musicPaused_ = false;
@@ -72,9 +82,13 @@ void SimpleAudioEngine::setEffectsVolume(float volume) {
     record(std::move(call));
 }
 
-void SimpleAudioEngine::preloadEffect(const std::string& path) { record(named("preloadEffect", path)); }
+void SimpleAudioEngine::preloadEffect(const std::string& path) {
+    reportIfMissing(path);
+    record(named("preloadEffect", path));
+}
 
 unsigned int SimpleAudioEngine::playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) {
+    reportIfMissing(path);
     unsigned int soundId = nextSoundId_++;
     if (nextSoundId_ == 0)
         nextSoundId_ = 1;
@@ -179,6 +193,7 @@ void SimpleAudioEngine::reset() {
     effectsVolume_ = 1;
     nextSoundId_ = 1;
     effects_.clear();
+    reportedMissing_.clear();
 }
 
 } // namespace qoru

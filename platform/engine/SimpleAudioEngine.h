@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -8,7 +9,8 @@
 namespace qoru {
 
 // Background music and sound effects, without a sound device: every call is recorded, so tests can read
-// what the game played and the host can print it.
+// what the game played and the host can print it. A sound file that is not among the assets is logged
+// once, as a missing picture is.
 class SimpleAudioEngine {
 public:
     // One recorded call: its name ("playBackgroundMusic", "playEffect", ...) and its arguments.
@@ -75,8 +77,10 @@ private:
         bool paused = false;
     };
     void record(Call call);
+    void reportIfMissing(const std::string& path);
 
     std::vector<Call> calls_;
+    std::set<std::string> reportedMissing_;
     Observer observer_;
     std::string musicPath_;
     bool musicPlaying_ = false;

@@ -69,6 +69,9 @@ bool isWide(char32_t c) {
 float estimatedAdvance(char32_t c, float fontSize) { return isWide(c) ? fontSize : fontSize / 2; }
 
 float advanceOf(char32_t c, float fontSize) {
+    // The font has no glyph for a tab; it stands for a blank, as the phone's labels show it.
+    if (c == '\t')
+        c = ' ';
     FT_Face face = loadedFace();
     if (!face)
         return estimatedAdvance(c, fontSize);

@@ -6,6 +6,8 @@
 #include "core/GameEntries.h"
 #include "platform/engine/EntryRegistry.h"
 #include "platform/base/Log.h"
+#include "platform/engine/Label.h"
+#include "support/TestPictures.h"
 #include "ui/PopUpLayer.h"
 
 using namespace qoru;
@@ -409,6 +411,28 @@ TEST_F(LineupCard, TheMarkFollowsTheStatusAndNeverDoubles) {
     card->setStatus(objStatusInSlot);
     EXPECT_EQ(card->getChildren().size(), children + 1);
     EXPECT_EQ(FriendCardObj::createWithFlag(Value(999)), nullptr) << "no portrait, no card";
+}
+
+// The marks sit over the level on the card: what the sample marks draw leaves the level readable.
+TEST_F(LineupCard, TheMarksLeaveTheLevelReadable) {
+    for (objStatus status : {objStatusFallen, objStatusInSlot}) {
+        FriendCardObj* card = FriendCardObj::createWithFlag(Value(2));
+        ASSERT_NE(card, nullptr);
+        card->setStatus(status);
+        Sprite* mark = card->getMark();
+        ASSERT_NE(mark, nullptr);
+        Rect ink = inkedBoxOf(mark);
+        ASSERT_GT(ink.size.height, 0) << "the mark draws something";
+        Vec2 low = mark->convertToWorldSpace(ink.origin);
+        Vec2 high = mark->convertToWorldSpace(Vec2(ink.getMaxX(), ink.getMaxY()));
+        Rect drawn(low, Size(high.x - low.x, high.y - low.y));
+        Label* level = nullptr;
+        for (Node* child : card->getChildren())
+            if (auto* label = dynamic_cast<Label*>(child))
+                level = label;
+        ASSERT_NE(level, nullptr);
+        EXPECT_FALSE(drawn.intersectsRect(Stage::boxOf(level))) << "status " << status;
+    }
 }
 
 TEST_F(Lineup, TheHostOpensTheLineupAndTheTutorialBattleByName) {

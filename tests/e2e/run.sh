@@ -8,6 +8,11 @@
 # beside the script with ".save.json" in place of ".txt" is the profile the host starts on (--save); one
 # with ".server.json" holds the accounts the stand-in game server starts with (a copy is used, so the
 # script's file never changes).
+#
+# The script also fails when the host's log reports a picture, sheet, frame, sound or script "not found":
+# a road of the sample set finds everything it asks for. A script line "#expect-log TEXT" says that a
+# "not found" line holding TEXT is expected: such lines are then allowed, and the script fails when none
+# shows up.
 set -u
 if [ $# -lt 2 ]; then
     echo "usage: $0 <qoru binary> <script> [build dir]" >&2
@@ -15,12 +20,17 @@ if [ $# -lt 2 ]; then
 fi
 qoru=$1
 script=$2
+name=$(basename "$script")
 
 host_options=""
+expected_log=""
+newline='
+'
 while IFS= read -r line || [ -n "$line" ]; do
     line=$(printf '%s' "$line" | tr -d '\r')
     case $line in
     "#host "*) host_options="$host_options ${line#\#host }" ;;
+    "#expect-log "*) expected_log="$expected_log${line#\#expect-log }$newline" ;;
     esac
 done <"$script"
 
@@ -31,7 +41,7 @@ set +f
 for option in "$@"; do
     case $option in
     --data | --script)
-        echo "e2e: $(basename "$script"): $option is the runner's own; a #host line cannot set it" >&2
+        echo "e2e: $name: $option is the runner's own; a #host line cannot set it" >&2
         exit 2
         ;;
     esac
@@ -42,8 +52,10 @@ if [ -f "$save" ]; then
     set -- "$@" --save "$save"
 fi
 
-data=$(mktemp -d "${TMPDIR:-/tmp}/qoru-e2e-XXXXXX") || exit 2
-trap 'rm -rf "$data"' EXIT INT TERM
+run=$(mktemp -d "${TMPDIR:-/tmp}/qoru-e2e-XXXXXX") || exit 2
+trap 'rm -rf "$run"' EXIT INT TERM
+data="$run/data"
+mkdir "$data" || exit 2
 
 accounts="${script%.txt}.server.json"
 if [ -f "$accounts" ]; then
@@ -51,10 +63,32 @@ if [ -f "$accounts" ]; then
     set -- "$@" --set "server.data=$data/server.json"
 fi
 
-# The host finds the assets itself: packed ones in its build tree, else the source tree's.
-"$qoru" --data "$data" "$@" --script "$script" </dev/null
+# The host finds the assets itself: packed ones in its build tree, else the source tree's. Its log, on
+# standard error, is passed on as it comes and kept for the check below.
+mkfifo "$run/log.pipe" || exit 2
+tee "$run/log" <"$run/log.pipe" >&2 &
+tee_pid=$!
+"$qoru" --data "$data" "$@" --script "$script" </dev/null 2>"$run/log.pipe"
 status=$?
+wait $tee_pid
 if [ $status -ne 0 ]; then
-    echo "e2e: $(basename "$script") failed (exit $status)" >&2
+    echo "e2e: $name failed (exit $status)" >&2
 fi
+
+# Lines about files the road asked for and did not find. A missing method of the Java side is a
+# switched-off feature, not one of them.
+grep -E '(picture|sheet|property list|frame|sound|script|particle|file) .*not found' "$run/log" >"$run/missing"
+printf '%s' "$expected_log" | grep -v '^$' >"$run/expected"
+while IFS= read -r missing; do
+    if ! printf '%s\n' "$missing" | grep -qF -f "$run/expected"; then
+        echo "e2e: $name: the log reports something not found: $missing" >&2
+        status=1
+    fi
+done <"$run/missing"
+while IFS= read -r text; do
+    if ! grep -qF -- "$text" "$run/missing"; then
+        echo "e2e: $name: #expect-log $text, but no line of the log reports it not found" >&2
+        status=1
+    fi
+done <"$run/expected"
 exit $status

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "platform/base/Log.h"
+#include "platform/engine/FileUtils.h"
 #include "platform/engine/SimpleAudioEngine.h"
+#include "support/TestFolder.h"
 
 using namespace qoru;
 
@@ -73,4 +76,20 @@ TEST_F(SimpleAudioEngineTest, VolumesClampAndObserverSeesEveryCall) {
     EXPECT_FLOAT_EQ(audio->getEffectsVolume(), 0.0f);
     EXPECT_EQ(seen, (std::vector<std::string>{"setBackgroundMusicVolume ", "setEffectsVolume ",
                                               "preloadEffect sound/7.mp3", "unloadEffect sound/7.mp3"}));
+}
+
+TEST_F(SimpleAudioEngineTest, ASoundThatIsNotAmongTheAssetsIsLoggedOnceAndStillRecorded) {
+    TestFolder assets;
+    assets.write("music/music_30.mp3", "sound");
+    FileUtils::getInstance()->reset();
+    FileUtils::getInstance()->setAssetRoot(assets.path());
+    LogCapture log;
+    audio->playBackgroundMusic("music/music_30.mp3", true);
+    audio->preloadEffect("music/music_18.mp3");
+    audio->playEffect("music/music_18.mp3");
+    audio->playBackgroundMusic("music/music_31.mp3");
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"audio: sound music/music_18.mp3 not found",
+                                                     "audio: sound music/music_31.mp3 not found"}));
+    EXPECT_EQ(audio->pathsOf("playEffect"), std::vector<std::string>{"music/music_18.mp3"});
+    FileUtils::getInstance()->reset();
 }

@@ -2,6 +2,7 @@
 
 #include "platform/base/Log.h"
 #include "platform/engine/TextLayout.h"
+#include "platform/engine/TextRaster.h"
 
 using namespace qoru;
 
@@ -54,4 +55,13 @@ TEST(TextLayoutTest, WithoutTheFontWidthsAreEstimated) {
     EXPECT_FLOAT_EQ(measureTextWidth("ab", 20), 20);
     EXPECT_FLOAT_EQ(measureTextWidth("a殿", 20), 30);
     EXPECT_TRUE(setTextFontFile(QORU_FONT_FILE));
+}
+
+// The level-up pop-up spaces its two levels with tabs: they measure and draw as blanks, not as boxes.
+TEST(TextLayoutTest, ATabIsABlank) {
+    EXPECT_FLOAT_EQ(measureTextWidth("等级1\t\t等级2", 30), measureTextWidth("等级1  等级2", 30));
+    std::optional<TextMask> tabs = renderTextMask({{"\t\t\t", 0, 0}}, 30, 120, 40);
+    ASSERT_TRUE(tabs);
+    for (uint8_t cover : tabs->coverage)
+        ASSERT_EQ(cover, 0);
 }

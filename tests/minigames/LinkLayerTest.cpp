@@ -136,6 +136,23 @@ TEST_F(LinkLayerTest, AChainWithinTheComboWindowCountsAndShowsItsBadge) {
     EXPECT_TRUE(game->isComboArmed()) << "the removal only arms it again";
 }
 
+// The badge stands on the removed tile, the count at its right edge: on the last column the sample's badge
+// and a one-digit count still lie on the board.
+TEST_F(LinkLayerTest, AComboBadgeOnTheLastColumnStaysOnTheBoardWithItsCount) {
+    layout({"bbcc", "ddee", "ff..", "....", "....", "...."}, 3);
+    LinkLayer* game = practice();
+    ASSERT_TRUE(tapTile(1, 1) && tapTile(2, 1));
+    stage.advance(1);
+    ASSERT_TRUE(tapTile(3, 1) && tapTile(4, 1));
+    stage.advance(0.35f);
+    Node* badge = stage.findByName("combo");
+    ASSERT_NE(badge, nullptr);
+    Rect board = Stage::boxOf(game->getBoard());
+    EXPECT_TRUE(Stage::holds(board, Stage::boxOf(badge)));
+    ASSERT_EQ(badge->getChildrenCount(), 1u);
+    EXPECT_TRUE(Stage::holds(board, Stage::boxOf(badge->getChildren().front())));
+}
+
 TEST_F(LinkLayerTest, AClearedPracticeBoardPaysTimeAndComboAndIsSavedBeforeThePopUp) {
     setGold(0);
     layout({"bbcc", "....", "....", "....", "....", "...."}, 3, 30);

@@ -140,6 +140,19 @@ TEST_P(AlbumGrid, ThreeToARowAShortGridFromItsTopATallOneFromItsBottom) {
 
 INSTANTIATE_TEST_SUITE_P(Counts, AlbumGrid, testing::Values(GridCase{4, 384, 342, 304}, GridCase{13, 960, 0, 880}));
 
+// The sample frame of a thumbnail fits the rows, so the first row shows whole below the grid's top edge.
+TEST_F(Album, TheFirstRowOfASamplePageShowsWhole) {
+    PhotoAlbum2* page = openPage(2);
+    ASSERT_NE(page, nullptr);
+    BoScrollview* grid = page->getGridView();
+    Rect window(grid->convertToWorldSpace(Vec2::ZERO), grid->getViewSize());
+    for (const char* name : {"picture1", "picture2", "picture361"}) {
+        Node* item = stage.findByName(name);
+        ASSERT_NE(item, nullptr) << name;
+        EXPECT_TRUE(Stage::holds(window, Stage::boxOf(item))) << name;
+    }
+}
+
 TEST_F(Album, ALockedPictureOnlySaysSo) {
     PhotoAlbum2* page = openPage(2);
     ASSERT_NE(page, nullptr);

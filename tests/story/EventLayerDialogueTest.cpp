@@ -246,6 +246,21 @@ INSTANTIATE_TEST_SUITE_P(Options, Choice,
                          ::testing::Values(ChooseCase{0, "甲", {104, 105}}, ChooseCase{0, "乙", {102, 103}},
                                            ChooseCase{5, "甲", {105}}, ChooseCase{5, "乙", {105}}));
 
+// The sample's choice buttons stand on their panel, and so on the screen.
+TEST_F(Dialogue, TheChoiceButtonsStayOnTheirPanel) {
+    script(423, {"1,choose,0,0,x||甲||2,x||乙||2,x||丙||2", "2,fin,0,102"});
+    start(423);
+    stage.frames(2);
+    for (const char* text : {"甲", "乙", "丙"}) {
+        Node* label = stage.findByText(text);
+        ASSERT_NE(label, nullptr) << text;
+        Node* button = label->getParent()->getParent();
+        Node* panel = button->getParent()->getParent();
+        EXPECT_TRUE(Stage::holds(Stage::boxOf(panel), Stage::boxOf(button))) << text;
+        EXPECT_TRUE(Stage::holds(Rect(0, 0, 640, 960), Stage::boxOf(button))) << text;
+    }
+}
+
 TEST_F(Dialogue, AMalformedOptionLeavesAnUntappablePlace) {
     script(421, {"1,choose,0,0,x||甲||2,坏的,x||丙||3", "2,fin,0,102", "3,fin,0,103"});
     start(421);

@@ -309,6 +309,20 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"PanThatIsNotANumber", 345, true, {"1,cgin,0,0,101", "2,cgmove,0,0,nan", "3,fin,0,0"}, true}),
     [](const ::testing::TestParamInfo<BrokenCase>& info) { return std::string(info.param.name); });
 
+// The end-to-end runner fails a road whose log reports a file "not found"; an empty script is no missing one.
+TEST_F(Interpreter, AMissingScriptIsReportedAsNotFoundAndAnEmptyOneIsNot) {
+    LogCapture logs;
+    start(4040);
+    stage.advance(1);
+    EXPECT_TRUE(logs.contains("script zh-tw/csv/4040.csv of event 4040 not found"));
+    logs.clear();
+    script(330, {});
+    start(330);
+    stage.advance(1);
+    for (const std::string& line : logs.lines())
+        EXPECT_EQ(line.find("not found"), std::string::npos) << line;
+}
+
 TEST_F(Interpreter, WithoutANamingSceneTheGuideSkipOfTheNamingIntroLogsAndTheIntroGoesOn) {
     LogCapture logs;
     ASSERT_TRUE(tapGuideSkipOfTheNamingIntro());

@@ -1,5 +1,6 @@
 #include "support/Stage.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/engine/Director.h"
@@ -115,6 +116,20 @@ Node* Stage::findByTag(int tag) const {
 Vec2 Stage::centreOf(const Node* node) {
     const Size size = node->getContentSize();
     return node->convertToWorldSpace(Vec2(size.width / 2, size.height / 2));
+}
+
+Rect Stage::boxOf(const Node* node) {
+    const Size size = node->getContentSize();
+    Vec2 one = node->convertToWorldSpace(Vec2::ZERO);
+    Vec2 other = node->convertToWorldSpace(Vec2(size.width, size.height));
+    return Rect(std::min(one.x, other.x), std::min(one.y, other.y), std::abs(other.x - one.x),
+                std::abs(other.y - one.y));
+}
+
+bool Stage::holds(const Rect& outer, const Rect& inner) {
+    constexpr float slack = 0.5f;
+    return inner.getMinX() >= outer.getMinX() - slack && inner.getMaxX() <= outer.getMaxX() + slack &&
+           inner.getMinY() >= outer.getMinY() - slack && inner.getMaxY() <= outer.getMaxY() + slack;
 }
 
 Node* Stage::findByText(const std::string& text) const {

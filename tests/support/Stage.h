@@ -62,6 +62,9 @@ public:
     }
     // The centre of the node's box in design space.
     static qoru::Vec2 centreOf(const qoru::Node* node);
+    // The node's box in design space, and whether one box lies inside another (edges may touch).
+    static qoru::Rect boxOf(const qoru::Node* node);
+    static bool holds(const qoru::Rect& outer, const qoru::Rect& inner);
 
     // Shown nodes (visible with their ancestors), the front-most one: a label whose text is the text; a sprite
     // showing the picture, named by its frame or its file, whole or by its last path parts ("b.png" finds

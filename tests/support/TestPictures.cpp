@@ -5,6 +5,10 @@
 
 #include <png.h>
 
+#include "platform/engine/Bitmap.h"
+#include "platform/engine/FileUtils.h"
+#include "platform/engine/Sprite.h"
+
 namespace {
 
 void appendBytes(png_structp png, png_bytep data, png_size_t length) {
@@ -83,4 +87,28 @@ std::string propertyListText(const qoru::Value& value) {
     writeValue(value, out);
     out += "</plist>\n";
     return out;
+}
+
+qoru::Rect inkedBoxOf(const qoru::Sprite* sprite) {
+    std::optional<std::string> bytes = qoru::FileUtils::getInstance()->readData(sprite->getPicturePath());
+    std::optional<qoru::Bitmap> sheet = bytes ? qoru::decodePicture(*bytes) : std::nullopt;
+    if (!sheet || sprite->isTextureRectRotated())
+        return qoru::Rect();
+    const qoru::Rect& area = sprite->getTextureRect();
+    int x0 = static_cast<int>(area.getMinX()), y0 = static_cast<int>(area.getMinY());
+    int width = static_cast<int>(area.size.width), height = static_cast<int>(area.size.height);
+    qoru::Color4B fill = sheet->pixelAt(x0 + 1, y0 + 1);
+    int left = width, right = -1, top = height, bottom = -1;
+    for (int y = 1; y < height - 1; ++y)
+        for (int x = 1; x < width - 1; ++x)
+            if (!(sheet->pixelAt(x0 + x, y0 + y) == fill)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    if (right < 0)
+        return qoru::Rect();
+    return qoru::Rect(static_cast<float>(left), static_cast<float>(height - 1 - bottom),
+                      static_cast<float>(right - left + 1), static_cast<float>(bottom - top + 1));
 }

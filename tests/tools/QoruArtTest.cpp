@@ -79,14 +79,26 @@ TEST_F(QoruArtTest, ManifestLinesBecomePicturesAndSheetsTheEngineReads) {
 }
 
 TEST_F(QoruArtTest, BadLinesAndNamesOutsideTheAssetsWriteNothing) {
-    for (const char* line :
-         {"../outside.png 10x10 #ffffff", "/tmp/outside.png 10x10 #ffffff", "art/self.png 10x10 #ffffff",
-          "a.png 0x10 #ffffff", "a.png 10x5000 #ffffff", "a.png 10x10 red", "a.png 10x10",
-          "sheet.png:frame.png 10x10 #ffffff", "sheet.plist: 10x10 #ffffff", "art-labels.txt 10x10 #ffffff",
-          "a.png 10x10 #ffffff/-", "a.png 10x10 #ffffff/red", "digits.png 30x10/20x10 #00000000 01",
-          "digits.png 20x10/10x10 #00000000 012", "digits.png 20x10/10x10 #00000000 0",
-          "digits.png 30x10/10x10 #00000000 0 1", "digits.png 20x10/10x10 #00000000 -",
-          "digits.png 20x10/0x10 #00000000 01"}) {
+    for (const char* line : {"../outside.png 10x10 #ffffff",
+                             "/tmp/outside.png 10x10 #ffffff",
+                             "art/self.png 10x10 #ffffff",
+                             "a.png 0x10 #ffffff",
+                             "a.png 10x5000 #ffffff",
+                             "a.png 10x10 red",
+                             "a.png 10x10",
+                             "sheet.png:frame.png 10x10 #ffffff",
+                             "sheet.plist: 10x10 #ffffff",
+                             "art-labels.txt 10x10 #ffffff",
+                             "a.png 10x10 #ffffff/-",
+                             "a.png 10x10 #ffffff/red",
+                             "digits.png 30x10/20x10 #00000000 01",
+                             "digits.png 20x10/10x10 #00000000 012",
+                             "digits.png 20x10/10x10 #00000000 0",
+                             "digits.png 30x10/10x10 #00000000 0 1",
+                             "digits.png 20x10/10x10 #00000000 -",
+                             "digits.png 20x10/0x10 #00000000 01",
+                             "a.png 10x10@middle #ffffff",
+                             "a.png 10x10@ #ffffff"}) {
         TestFolder folder;
         folder.write("art/bad.txt", std::string("good.png 10x10 #ffffff\n") + line + "\n");
         EXPECT_NE(runArt(folder.path()), 0) << line;
@@ -96,6 +108,13 @@ TEST_F(QoruArtTest, BadLinesAndNamesOutsideTheAssetsWriteNothing) {
     twice.write("art/a.txt", "same.png 10x10 #ffffff\n");
     twice.write("art/b.txt", "same.png 20x20 #000000\n");
     EXPECT_NE(runArt(twice.path()), 0) << "two manifests may not make one file";
+
+    TestFolder shared;
+    shared.write("art/a.txt", "one.plist:btn_ok.png 100x40 #40a040 确定\n");
+    shared.write("art/b.txt", "two.plist:btn_ok.png 100x40 #40a040 确定\n");
+    EXPECT_EQ(runArt(shared.path()), 0) << "two sheets may share a frame name that they draw alike";
+    shared.write("art/b.txt", "two.plist:btn_ok.png 100x40 #40a040 -\n");
+    EXPECT_NE(runArt(shared.path()), 0) << "a frame name that a second sheet draws otherwise is refused";
 }
 
 TEST_F(QoruArtTest, TheLabelsTheManifestsGiveAreListedBesideThePicturesAndChecked) {
@@ -190,4 +209,23 @@ TEST_F(QoruArtTest, ALabelCanHaveAnInkOfItsOwn) {
     std::optional<Bitmap> picture = decodePicture(*FileUtils::readFileAtPath(assets.path() + "/word.png"));
     ASSERT_TRUE(picture);
     EXPECT_GT(inkOf(*picture, 0, 120, Color4B(32, 64, 192, 255)).inked, 10);
+}
+
+TEST_F(QoruArtTest, ALabelGoesToTheSideItsLineNamesSoThatTheScreensOwnTextStaysClear) {
+    assets.write("art/sides.txt", "bar.png 240x60@left #203040/#ffffff 体力\n"
+                                  "badge.png 120x160@top #00000000/#20a040 出战\n");
+    ASSERT_EQ(runArt(assets.path()), 0);
+    std::optional<Bitmap> bar = decodePicture(*FileUtils::readFileAtPath(assets.path() + "/bar.png"));
+    ASSERT_TRUE(bar);
+    EXPECT_GT(inkOf(*bar, 0, 80, Color4B(255, 255, 255, 255)).inked, 10);
+    EXPECT_EQ(inkOf(*bar, 80, 160, Color4B(255, 255, 255, 255)).inked, 0) << "the right part stays free";
+    std::optional<Bitmap> badge = decodePicture(*FileUtils::readFileAtPath(assets.path() + "/badge.png"));
+    ASSERT_TRUE(badge);
+    int lowest = -1;
+    for (int y = 0; y < badge->height; ++y)
+        for (int x = 0; x < badge->width; ++x)
+            if (badge->pixelAt(x, y).a != 0)
+                lowest = y;
+    EXPECT_GT(lowest, 0) << "the word is drawn";
+    EXPECT_LT(lowest, 50) << "only the top of the badge is drawn on; the rest is transparent";
 }

@@ -110,6 +110,14 @@ INSTANTIATE_TEST_SUITE_P(
             [](const SampleCopy& c) { return c.replace("zh-cn/data/sectionList_2.plist", "story|611", "story|6110"); },
             "zh-cn/data/sectionList_2.plist, section 1: names event 6110, which has no script "
             "zh-tw/csv/6110.csv"},
+        Damage{"ChapterListMissing",
+               [](const SampleCopy& c) { return fs::remove(c.path() + "/zh-cn/data/sectionList_3.plist"); },
+               "zh-cn/data/sectionList_3.plist: missing, but the end of chapter 2's last section opens chapter 3"},
+        Damage{"LastSectionEndsWithoutItsEnding",
+               [](const SampleCopy& c) {
+                   return c.replace("zh-cn/data/sectionList_3.plist", "\t\t<string>over|901</string>\n", "");
+               },
+               "zh-cn/data/sectionList_4.plist: missing, but the end of chapter 3's last section opens chapter 4"},
         Damage{"GiftWithoutGoodsRow",
                [](const SampleCopy& c) {
                    return c.replace("zh-cn/data/giftProps.plist", "<integer>92</integer>", "<integer>99</integer>");

@@ -9,9 +9,14 @@
 #include "platform/engine/ParticleSystem.h"
 #include "platform/engine/Sprite.h"
 #include "platform/engine/SpriteFrameCache.h"
+#include "platform/engine/Layer.h"
+#include "platform/engine/MenuItem.h"
+#include "platform/java/JavaHost.h"
 #include "screens/CompanionList.h"
 #include "screens/Knapsack.h"
+#include "screens/SetLayer.h"
 #include "story/ChapterDetailsListLayer.h"
+#include "support/TestPictures.h"
 #include "ui/GoldLayer.h"
 #include "ui/PopUpLayer.h"
 
@@ -24,6 +29,7 @@ class SampleUiAssets : public GameStart {
 protected:
     void TearDown() override {
         SpriteFrameCache::getInstance()->removeSpriteFrames();
+        JavaHost::shared().reset();
         GameStart::TearDown();
     }
 };
@@ -74,6 +80,56 @@ INSTANTIATE_TEST_SUITE_P(Screens, SampleCommonFrames,
                                          ScreenCase{"SectionList",
                                                     [] { return ChapterDetailsListLayer::createSceneWithID(1); }}),
                          [](const testing::TestParamInfo<ScreenCase>& info) { return info.param.name; });
+
+// The settings place their grid and close box at fixed points on the panel: the sample panel holds them all.
+TEST_F(SampleUiAssets, TheSettingsGridAndCloseBoxStandOnTheirPanel) {
+    for (int i = 0; i < 8; ++i)
+        JavaHost::shared().set("c2d_switch." + std::to_string(i), "true");
+    for (const char* key : {"c2d_canShowDuiHuanMa", "c2d_canShowMoreGame", "c2d_enableAnnounce"})
+        JavaHost::shared().set(key, "true");
+    SpriteFrameCache* frames = SpriteFrameCache::getInstance();
+    for (const char* sheet : {"textures/tCommon.plist", "zh-cn/textures/tMainLangu.plist"})
+        frames->addSpriteFramesWithFile(sheet);
+    profile().newGameFile();
+    Scene* scene = Scene::create();
+    Layer* hub = Layer::create();
+    scene->addChild(hub);
+    stage.run(scene);
+    SetLayer* settings = SetLayer::createSetLayer();
+    ASSERT_NE(settings, nullptr);
+    hub->addChild(settings, 10);
+    stage.advance(0.5f);
+    Rect panel = Stage::boxOf(settings->getChildByTag(SetLayer::panelTag));
+    std::vector<Node*> items = stage.collect([](Node* node) {
+        auto* item = dynamic_cast<MenuItem*>(node);
+        return item && item->isVisible();
+    });
+    EXPECT_GE(items.size(), 9u) << "eight grid items and the close box";
+    for (Node* item : items)
+        EXPECT_TRUE(Stage::holds(panel, Stage::boxOf(item))) << item->getDescription();
+}
+
+// The resource bar writes each value right-aligned on its button: the button's own word stays clear of it.
+TEST_F(SampleUiAssets, TheResourceBarsWordsStandClearOfItsNumbers) {
+    SpriteFrameCache::getInstance()->addSpriteFramesWithFile("textures/tCommon.plist");
+    profile().newGameFile();
+    Scene* scene = Scene::create();
+    scene->addChild(GoldLayer::create(true, false));
+    stage.run(scene);
+    stage.frames(1);
+    for (const auto& [frame, value] : std::vector<std::pair<std::string, std::string>>{
+             {"main_zhenqi.png", "50/50"}, {"main_jingyu.png", "20"}, {"main_money.png", "20000"}}) {
+        auto* button = dynamic_cast<Sprite*>(stage.findByPicture(frame));
+        Node* number = stage.findByText(value);
+        ASSERT_NE(button, nullptr) << frame;
+        ASSERT_NE(number, nullptr) << value;
+        Rect ink = inkedBoxOf(button);
+        ASSERT_GT(ink.size.width, 0) << frame << " carries its word";
+        Vec2 low = button->convertToWorldSpace(ink.origin);
+        Vec2 high = button->convertToWorldSpace(Vec2(ink.getMaxX(), ink.getMaxY()));
+        EXPECT_FALSE(Rect(low, Size(high.x - low.x, high.y - low.y)).intersectsRect(Stage::boxOf(number))) << frame;
+    }
+}
 
 TEST_F(SampleUiAssets, PicturesOfThePopUpsCurtainsAndBarsLoad) {
     for (const char* file :

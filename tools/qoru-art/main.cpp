@@ -6,19 +6,21 @@
 //
 // A manifest line is one picture:
 //
-//   NAME WxH[/CWxCH] COLOUR[/INK] [LABEL...]
+//   NAME WxH[/CWxCH][@SIDE] COLOUR[/INK] [LABEL...]
 //
 //   NAME    the file under the assets folder ("bg/bg_1.jpg", "blank.png"), or a frame of a sprite
 //           sheet as SHEET.plist:FRAME ("battle/battleUI.plist:btn_fight.png"); a sheet's frames are
 //           laid out in rows of its picture SHEET.png, and SHEET.plist lists them.
 //   WxH     the size in pixels, 1 to 4096 each.
+//   @SIDE   @left, @right, @top or @bottom: the label goes to that side rather than the middle, where
+//           the screen puts something of its own over the picture.
 //   CWxCH   cells of a character map: the picture is cut into cells of this size, left to right and
 //           then top to bottom, and each cell draws one character of the label, in the label's order,
 //           as large as the cells allow and with an outline, so that the engine's digit labels read.
 //   COLOUR  #RRGGBB or #RRGGBBAA (#00000000 is fully transparent), or "-" for a colour made from the
 //           name, so that neighbours differ.
-//   INK     #RRGGBB or #RRGGBBAA, the colour of the label; black or white, whichever reads better on
-//           the fill, when none is given.
+//   INK     #RRGGBB or #RRGGBBAA, the colour of the label, outlined when the fill is fully transparent;
+//           black or white, whichever reads better on the fill, when none is given.
 //   LABEL   the rest of the line, drawn in the middle of the picture (the name's last part when none is
 //           given and the picture is large enough to read it; "-" for no text at all).
 //
@@ -67,6 +69,8 @@ struct Picture {
     // A character map's cell size; zero for a plain picture.
     int cellWidth = 0;
     int cellHeight = 0;
+    // Where the label goes: 'c' the middle, 'l', 'r', 't' or 'b' a side.
+    char place = 'c';
     std::string label;
     // The manifest gave the label (not "-", nor left it to the name).
     bool labelGiven = false;
@@ -143,6 +147,18 @@ std::optional<Picture> parseLine(const std::string& line, const std::string& ori
         error = "\"" + name + "\" is not a file under the assets folder, nor SHEET.plist:FRAME";
         return std::nullopt;
     }
+    size_t at = size.find('@');
+    if (at != std::string::npos) {
+        static const std::map<std::string, char> places = {
+            {"left", 'l'}, {"right", 'r'}, {"top", 't'}, {"bottom", 'b'}};
+        auto place = places.find(size.substr(at + 1));
+        if (place == places.end()) {
+            error = "\"" + size.substr(at) + "\" is not @left, @right, @top or @bottom";
+            return std::nullopt;
+        }
+        picture.place = place->second;
+        size = size.substr(0, at);
+    }
     size_t slash = size.find('/');
     std::optional<std::pair<int, int>> sides = parseSize(size.substr(0, slash));
     std::optional<std::pair<int, int>> cells =
@@ -192,6 +208,12 @@ std::optional<Picture> parseLine(const std::string& line, const std::string& ori
     return picture;
 }
 
+bool drawsAlike(const Picture& one, const Picture& other) {
+    return one.width == other.width && one.height == other.height && one.colour == other.colour &&
+           one.ink == other.ink && one.cellWidth == other.cellWidth && one.cellHeight == other.cellHeight &&
+           one.place == other.place && one.label == other.label;
+}
+
 uint8_t luminance(const qoru::Color4B& colour) {
     return static_cast<uint8_t>((299 * colour.r + 587 * colour.g + 114 * colour.b) / 1000);
 }
@@ -207,6 +229,29 @@ qoru::Color4B over(const qoru::Color4B& under, const qoru::Color4B& colour, int 
     };
     return qoru::Color4B(channel(under.r, colour.r), channel(under.g, colour.g), channel(under.b, colour.b),
                          static_cast<uint8_t>(alpha));
+}
+
+// Ink over the picture where the coverage (one byte a pixel, the picture's size) says, with an outline
+// of the given width in black or white, whichever stands out from the ink, so that it reads on anything.
+void paintInk(qoru::Bitmap& bitmap, const std::vector<uint8_t>& coverage, const qoru::Color4B& ink, int ring) {
+    qoru::Color4B outline = luminance(ink) >= 80 ? qoru::Color4B(0, 0, 0, 255) : qoru::Color4B(255, 255, 255, 255);
+    auto coverAt = [&](int x, int y) -> int {
+        if (x < 0 || y < 0 || x >= bitmap.width || y >= bitmap.height)
+            return 0;
+        return coverage[static_cast<size_t>(y * bitmap.width + x)];
+    };
+    for (int y = 0; y < bitmap.height; ++y)
+        for (int x = 0; x < bitmap.width; ++x) {
+            int ringCover = 0;
+            for (int dy = -ring; dy <= ring && ring > 0; ++dy)
+                for (int dx = -ring; dx <= ring; ++dx)
+                    if (dx * dx + dy * dy <= ring * ring + 1)
+                        ringCover = std::max(ringCover, coverAt(x + dx, y + dy));
+            int cover = coverAt(x, y);
+            if (ringCover == 0 && cover == 0)
+                continue;
+            bitmap.setPixel(x, y, over(over(bitmap.pixelAt(x, y), outline, ringCover), ink, cover));
+        }
 }
 
 // The coverage of one character drawn at a size, cut to the box its ink covers.
@@ -268,37 +313,24 @@ bool drawCells(qoru::Bitmap& bitmap, const Picture& picture) {
     }
     if (glyphs.empty())
         return false;
-    qoru::Color4B ink = picture.ink.value_or(qoru::Color4B(255, 255, 255, 255));
-    qoru::Color4B outline = luminance(ink) >= 80 ? qoru::Color4B(0, 0, 0, 255) : qoru::Color4B(255, 255, 255, 255);
     int columns = picture.width / picture.cellWidth;
+    std::vector<uint8_t> coverage(static_cast<size_t>(picture.width * picture.height));
     for (size_t k = 0; k < glyphs.size(); ++k) {
         const Glyph& glyph = glyphs[k];
-        int cellX = static_cast<int>(k) % columns * picture.cellWidth;
-        int cellY = static_cast<int>(k) / columns * picture.cellHeight;
-        int left = cellX + (picture.cellWidth - glyph.width) / 2;
-        int top = cellY + (picture.cellHeight - glyph.height) / 2;
-        auto coverAt = [&](int x, int y) -> int {
-            x -= left;
-            y -= top;
-            if (x < 0 || y < 0 || x >= glyph.width || y >= glyph.height)
-                return 0;
-            return glyph.coverage[static_cast<size_t>(y * glyph.width + x)];
-        };
-        for (int y = cellY; y < cellY + picture.cellHeight; ++y)
-            for (int x = cellX; x < cellX + picture.cellWidth; ++x) {
-                int ringCover = 0;
-                for (int dy = -ring; dy <= ring; ++dy)
-                    for (int dx = -ring; dx <= ring; ++dx)
-                        if (dx * dx + dy * dy <= ring * ring + 1)
-                            ringCover = std::max(ringCover, coverAt(x + dx, y + dy));
-                qoru::Color4B pixel = over(bitmap.pixelAt(x, y), outline, ringCover);
-                bitmap.setPixel(x, y, over(pixel, ink, coverAt(x, y)));
-            }
+        int left = static_cast<int>(k) % columns * picture.cellWidth + (picture.cellWidth - glyph.width) / 2;
+        int top = static_cast<int>(k) / columns * picture.cellHeight + (picture.cellHeight - glyph.height) / 2;
+        for (int y = 0; y < glyph.height; ++y)
+            for (int x = 0; x < glyph.width; ++x)
+                coverage[static_cast<size_t>((top + y) * picture.width + left + x)] =
+                    glyph.coverage[static_cast<size_t>(y * glyph.width + x)];
     }
+    paintInk(bitmap, coverage, picture.ink.value_or(qoru::Color4B(255, 255, 255, 255)), ring);
     return true;
 }
 
-// The label in black or white, whichever reads better on the fill, shrunk until it fits.
+// The label in its ink, or in black or white, whichever reads better on the fill, shrunk until it fits,
+// at the picture's middle or the side its manifest line names. On a fully transparent fill the ink is
+// outlined, since anything may lie under it.
 void drawLabel(qoru::Bitmap& bitmap, const Picture& picture) {
     if (picture.label.empty())
         return;
@@ -310,25 +342,33 @@ void drawLabel(qoru::Bitmap& bitmap, const Picture& picture) {
         return;
     float width = qoru::measureTextWidth(picture.label, fontSize);
     float height = qoru::lineHeightForFontSize(fontSize);
+    float x = std::floor((static_cast<float>(picture.width) - width) / 2);
+    float y = std::floor((static_cast<float>(picture.height) - height) / 2);
+    if (picture.place == 'l')
+        x = 4;
+    else if (picture.place == 'r')
+        x = std::floor(static_cast<float>(picture.width) - width - 4);
+    else if (picture.place == 't')
+        y = 2;
+    else if (picture.place == 'b')
+        y = std::floor(static_cast<float>(picture.height) - height - 2);
     std::optional<qoru::TextMask> mask =
-        qoru::renderTextMask({{picture.label, std::floor((static_cast<float>(picture.width) - width) / 2),
-                               std::floor((static_cast<float>(picture.height) - height) / 2)}},
-                             fontSize, picture.width, picture.height);
+        qoru::renderTextMask({{picture.label, x, y}}, fontSize, picture.width, picture.height);
     if (!mask)
         return;
+    if (picture.ink) {
+        paintInk(bitmap, mask->coverage, *picture.ink, picture.colour.a == 0 ? 2 : 0);
+        return;
+    }
     uint8_t ink = luminance(picture.colour) > 140 ? 0 : 255;
-    for (int y = 0; y < mask->height; ++y)
-        for (int x = 0; x < mask->width; ++x) {
-            int cover = mask->coverage[static_cast<size_t>(y * mask->width + x)];
+    for (int row = 0; row < mask->height; ++row)
+        for (int column = 0; column < mask->width; ++column) {
+            int cover = mask->coverage[static_cast<size_t>(row * mask->width + column)];
             if (cover == 0)
                 continue;
-            qoru::Color4B under = bitmap.pixelAt(x, y);
-            if (picture.ink) {
-                bitmap.setPixel(x, y, over(under, *picture.ink, cover));
-                continue;
-            }
+            qoru::Color4B under = bitmap.pixelAt(column, row);
             auto mix = [&](uint8_t from) { return static_cast<uint8_t>((from * (255 - cover) + ink * cover) / 255); };
-            bitmap.setPixel(x, y,
+            bitmap.setPixel(column, row,
                             qoru::Color4B(mix(under.r), mix(under.g), mix(under.b),
                                           static_cast<uint8_t>(std::max<int>(under.a, cover))));
         }
@@ -566,12 +606,24 @@ int main(int argc, char** argv) {
                 sheets[picture->name.substr(0, colon)].push_back(std::move(*picture));
         }
     }
+    // The sprite-frame cache knows a frame by its name alone, so a later sheet's frame replaces an earlier
+    // one of the same name: sheets that share a name must draw it alike.
+    std::map<std::string, const Picture*> frameByName;
     for (const auto& [sheet, frames] : sheets) {
         std::string picture = fs::path(sheet).replace_extension(".png").generic_string();
         if (firstOrigin.count(picture)) {
             std::fprintf(stderr, "qoru-art: %s is both a picture and the sheet of %s\n", picture.c_str(),
                          sheet.c_str());
             failed = true;
+        }
+        for (const Picture& frame : frames) {
+            std::string name = frame.name.substr(frame.name.find(':') + 1);
+            auto [first, isNew] = frameByName.emplace(name, &frame);
+            if (!isNew && !drawsAlike(*first->second, frame)) {
+                std::fprintf(stderr, "qoru-art: %s: frame %s differs from the one of the same name at %s\n",
+                             frame.origin.c_str(), name.c_str(), first->second->origin.c_str());
+                failed = true;
+            }
         }
     }
     if (failed)

@@ -398,7 +398,8 @@ void SampleCheck::checkSteps(const ValueVector& steps, const std::string& where)
     }
 }
 
-// Whether a step list can reach its stage's end.
+// Whether a step list can reach its stage's end on a first play: an ending's "over" closes the story there,
+// unsettled.
 static bool reachesEnd(const ValueVector& steps) {
     for (const Value& step : steps) {
         if (step.getType() == Value::Type::MAP) {
@@ -407,6 +408,8 @@ static bool reachesEnd(const ValueVector& steps) {
                     return true;
         } else if (step.asString().rfind("end|", 0) == 0) {
             return true;
+        } else if (step.asString().rfind("over|", 0) == 0) {
+            return false;
         }
     }
     return false;
