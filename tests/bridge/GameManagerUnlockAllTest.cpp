@@ -72,10 +72,11 @@ TEST_F(UnlockAll, OpensEveryListedSectionAndKeepsTheProgressMade) {
         EXPECT_EQ(field(*seen, 1, "challengeNum"), (std::vector<int>{2, 5, 5, 5}));
         EXPECT_EQ(field(*seen, 1, "timeLine"), (std::vector<int>{1773400000, 0, 0, 0}));
         EXPECT_EQ(field(*seen, 2, "unlock"), (std::vector<int>{0, 0}));
+        EXPECT_EQ(field(*seen, 3, "unlock"), (std::vector<int>{0}));
         // Chapter 10 is its common list with route 2's laid over it.
         EXPECT_EQ(field(*seen, 10, "unlock"), (std::vector<int>{0, 0, 0}));
         EXPECT_EQ(seen->player.endWordNum.asInt(), 2);
-        for (int chapter = 3; chapter <= 9; ++chapter)
+        for (int chapter = 4; chapter <= 9; ++chapter)
             EXPECT_TRUE(seen->getBigWorldMap(chapter).empty()) << chapter;
         for (int id = 6; id <= 14; ++id)
             EXPECT_FALSE(seen->getteammateWithId(std::to_string(id)).empty()) << id;

@@ -146,7 +146,7 @@ TEST_F(Album, TheFirstRowOfASamplePageShowsWhole) {
     ASSERT_NE(page, nullptr);
     BoScrollview* grid = page->getGridView();
     Rect window(grid->convertToWorldSpace(Vec2::ZERO), grid->getViewSize());
-    for (const char* name : {"picture1", "picture2", "picture361"}) {
+    for (const char* name : {"picture364", "picture365", "picture361"}) {
         Node* item = stage.findByName(name);
         ASSERT_NE(item, nullptr) << name;
         EXPECT_TRUE(Stage::holds(window, Stage::boxOf(item))) << name;
