@@ -5,17 +5,11 @@
 #include <limits>
 #include <vector>
 
+#include "platform/base/Format.h"
+
 namespace qoru::host {
 
 namespace {
-
-std::string trimmed(const std::string& text) {
-    size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return "";
-    size_t last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
 
 // A number as written, finite or not ("inf", "nan", "1e999"); nothing when the text is no number.
 std::optional<double> writtenNumber(const std::string& text) {

@@ -23,4 +23,11 @@ std::string vformatted(const char* format, va_list args) {
     return text;
 }
 
+std::string trimmed(const std::string& text) {
+    size_t begin = text.find_first_not_of(" \t\r\n");
+    if (begin == std::string::npos)
+        return "";
+    return text.substr(begin, text.find_last_not_of(" \t\r\n") - begin + 1);
+}
+
 } // namespace qoru

@@ -2,22 +2,11 @@
 
 #include <fstream>
 
+#include "platform/base/Format.h"
 #include "platform/base/Log.h"
 #include "platform/base/Value.h"
 
 namespace qoru {
-
-namespace {
-
-std::string trim(const std::string& text) {
-    size_t begin = text.find_first_not_of(" \t\r\n");
-    if (begin == std::string::npos)
-        return "";
-    size_t end = text.find_last_not_of(" \t\r\n");
-    return text.substr(begin, end - begin + 1);
-}
-
-} // namespace
 
 Settings& Settings::shared() {
     static Settings settings;
@@ -34,7 +23,7 @@ bool Settings::load(const std::string& path) {
     int number = 0;
     while (std::getline(in, line)) {
         ++number;
-        std::string content = trim(line);
+        std::string content = trimmed(line);
         if (content.empty() || content[0] == '#')
             continue;
         size_t equals = content.find('=');
@@ -42,7 +31,7 @@ bool Settings::load(const std::string& path) {
             log("Settings: %s:%d has no '=', skipped", path.c_str(), number);
             continue;
         }
-        values_[trim(content.substr(0, equals))] = trim(content.substr(equals + 1));
+        values_[trimmed(content.substr(0, equals))] = trimmed(content.substr(equals + 1));
     }
     return true;
 }

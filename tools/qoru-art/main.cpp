@@ -42,6 +42,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/Format.h"
 #include "platform/base/Utf8.h"
 #include "platform/base/Value.h"
 #include "platform/engine/Bitmap.h"
@@ -76,13 +77,6 @@ struct Picture {
     bool labelGiven = false;
     std::string origin;
 };
-
-std::string trim(const std::string& text) {
-    size_t begin = text.find_first_not_of(" \t\r\n");
-    if (begin == std::string::npos)
-        return "";
-    return text.substr(begin, text.find_last_not_of(" \t\r\n") - begin + 1);
-}
 
 std::optional<std::pair<int, int>> parseSize(const std::string& text) {
     size_t x = text.find('x');
@@ -185,7 +179,7 @@ std::optional<Picture> parseLine(const std::string& line, const std::string& ori
     picture.colour = *fill;
     std::string rest;
     std::getline(words, rest);
-    picture.label = trim(rest);
+    picture.label = qoru::trimmed(rest);
     picture.labelGiven = !picture.label.empty() && picture.label != "-";
     if (picture.cellWidth > 0) {
         // The engine finds a character's cell by counting, so every cell must be there and drawn.
@@ -580,7 +574,7 @@ int main(int argc, char** argv) {
         std::istringstream lines(*text);
         std::string line;
         for (int number = 1; std::getline(lines, line); ++number) {
-            line = trim(line);
+            line = qoru::trimmed(line);
             if (line.empty() || line[0] == '#')
                 continue;
             std::string origin = file.filename().string() + ":" + std::to_string(number);

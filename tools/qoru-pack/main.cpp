@@ -14,6 +14,7 @@
 
 #include "core/ResourcesDecode.h"
 #include "core/StoreCodec.h"
+#include "platform/base/Format.h"
 #include "platform/base/Settings.h"
 #include "platform/engine/FileUtils.h"
 
@@ -33,13 +34,6 @@ bool writeFile(const fs::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
     return static_cast<bool>(out);
-}
-
-std::string trim(const std::string& text) {
-    size_t begin = text.find_first_not_of(" \t\r\n");
-    if (begin == std::string::npos)
-        return "";
-    return text.substr(begin, text.find_last_not_of(" \t\r\n") - begin + 1);
 }
 
 } // namespace
@@ -70,7 +64,7 @@ int main(int argc, char** argv) {
         std::istringstream lines(*manifest);
         std::string line;
         while (std::getline(lines, line)) {
-            line = trim(line);
+            line = qoru::trimmed(line);
             if (line.empty() || line[0] == '#')
                 continue;
             if (!fs::is_regular_file(source / line)) {
