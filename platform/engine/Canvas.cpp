@@ -318,7 +318,13 @@ Canvas::Canvas(int width, int height, const Color4B& background)
     : pixels_(width, height, drawnColor(background)), opaque_(background.a == 255) {}
 
 void Canvas::clear(const Color4B& color) {
-    pixels_ = Bitmap(pixels_.width, pixels_.height, drawnColor(color));
+    // Filled in place: pages that a canvas drawn again and again keeps need not be mapped afresh.
+    Color4B drawn = drawnColor(color);
+    uint32_t word = 0;
+    const uint8_t bytes[4] = {drawn.r, drawn.g, drawn.b, drawn.a};
+    std::memcpy(&word, bytes, 4);
+    auto* words = reinterpret_cast<uint32_t*>(pixels_.pixels.data());
+    std::fill(words, words + pixels_.pixels.size() / 4, word);
     shown_ = false;
     opaque_ = color.a == 255;
 }

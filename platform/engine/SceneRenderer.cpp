@@ -45,8 +45,8 @@ int drawDepth = 0;
 
 // Makes room for a picture of the given bytes: the pictures drawn longest ago go first, but none that
 // the tree being drawn has drawn, so that a screen of more pictures than the room does not read them
-// afresh for each draw. Memory given back is returned to the system, so that what stays resident
-// follows what is held.
+// afresh for each draw. A picture of one colour holds no pixels, so letting it go makes no room. Memory
+// given back is returned to the system, so that what stays resident follows what is held.
 void makeRoom(std::map<std::string, CachedPicture>& cache, size_t bytes) {
     size_t held = 0;
     for (const auto& [path, entry] : cache)
@@ -55,7 +55,7 @@ void makeRoom(std::map<std::string, CachedPicture>& cache, size_t bytes) {
     while (held + bytes > maxCachedBytes) {
         auto oldest = cache.end();
         for (auto it = cache.begin(); it != cache.end(); ++it)
-            if (it->second.picture && it->second.lastTree != treesDrawn &&
+            if (it->second.picture && it->second.picture->byteSize() > 0 && it->second.lastTree != treesDrawn &&
                 (oldest == cache.end() || it->second.lastDrawn < oldest->second.lastDrawn))
                 oldest = it;
         if (oldest == cache.end())
