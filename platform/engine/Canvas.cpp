@@ -31,10 +31,9 @@ uint8_t luminance(const uint8_t* bgra) {
 }
 
 // Pixels as given to premultiplied BGRA, in place; opaque pixels at most change their order.
-void toDrawn(std::vector<uint8_t>& pixels, ChannelOrder order) {
+void toDrawn(uint8_t* pixels, size_t bytes, ChannelOrder order) {
     bool swap = order == ChannelOrder::RGBA;
-    for (size_t i = 0; i < pixels.size(); i += 4) {
-        uint8_t* p = &pixels[i];
+    for (uint8_t* p = pixels; p < pixels + bytes; p += 4) {
         if (uint8_t alpha = p[3]; alpha != 255)
             for (size_t k = 0; k < 3; ++k)
                 p[k] = scaled(p[k], alpha);
@@ -60,9 +59,9 @@ struct ImageRelease {
 using Image = std::unique_ptr<pixman_image_t, ImageRelease>;
 
 // A pixman view of pixels that stay owned by their vector.
-Image imageOf(const std::vector<uint8_t>& pixels, int width, int height, pixman_format_code_t format, int stride) {
+Image imageOf(const uint8_t* pixels, int width, int height, pixman_format_code_t format, int stride) {
     // pixman does not write to a source, but takes its bits as one pointer for sources and targets alike.
-    auto* bits = reinterpret_cast<uint32_t*>(const_cast<uint8_t*>(pixels.data()));
+    auto* bits = reinterpret_cast<uint32_t*>(const_cast<uint8_t*>(pixels));
     return Image(pixman_image_create_bits(format, width, height, bits, stride));
 }
 
@@ -247,26 +246,87 @@ bool setSampling(pixman_image_t* image, const Affine& toImage, const Box& box) {
 
 } // namespace
 
-Picture::Picture(Bitmap bitmap, ChannelOrder order)
-    : width_(bitmap.width), height_(bitmap.height), pixels_(std::move(bitmap.pixels)) {
-    if (pixels_.size() != static_cast<size_t>(std::max(width_, 0)) * std::max(height_, 0) * 4) {
-        width_ = height_ = 0;
-        pixels_.clear();
+Picture::Picture(const Bitmap& bitmap, ChannelOrder order) {
+    if (bitmap.empty() || bitmap.pixels.size() != static_cast<size_t>(bitmap.width) * bitmap.height * 4)
+        return;
+    width_ = bitmap.width;
+    height_ = bitmap.height;
+    pixels_.assign(bitmap.pixels.begin(), bitmap.pixels.end());
+    if (order == ChannelOrder::RGBA)
+        for (size_t i = 0; i < pixels_.size(); i += 4)
+            std::swap(pixels_[i], pixels_[i + 2]);
+    oneColour_ = true;
+    makeReady(0, height_);
+    keepOnlyColour();
+}
+
+// Takes the rows as they are decoded, in the drawing order, and makes each ready while it is in the cache.
+class Picture::Rows final : public PictureRows {
+public:
+    Rows(Picture& picture, const std::function<void(size_t)>& beforeHolding)
+        : picture_(picture), beforeHolding_(beforeHolding) {}
+
+    uint8_t* room(int width, int height) override {
+        size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+        if (bytes == 0)
+            return nullptr;
+        if (beforeHolding_)
+            beforeHolding_(bytes);
+        picture_.width_ = width;
+        picture_.height_ = height;
+        picture_.pixels_.resize(bytes);
+        picture_.oneColour_ = true;
+        return picture_.pixels_.data();
     }
-    toDrawn(pixels_, order);
-    oneColour_ = !pixels_.empty();
-    for (size_t i = 4; oneColour_ && i < pixels_.size(); i += 4)
-        oneColour_ = std::memcmp(&pixels_[i], pixels_.data(), 4) == 0;
-    if (oneColour_) {
-        std::memcpy(colour_, pixels_.data(), 4);
-        pixels_ = {};
+    void written(int end) override {
+        picture_.makeReady(ready_, end);
+        ready_ = end;
+    }
+    bool complete() const { return !picture_.pixels_.empty() && ready_ == picture_.height_; }
+
+private:
+    Picture& picture_;
+    const std::function<void(size_t)>& beforeHolding_;
+    int ready_ = 0;
+};
+
+std::optional<Picture> Picture::decode(const std::string& bytes, const std::function<void(size_t)>& beforeHolding) {
+    Picture picture;
+    Rows rows(picture, beforeHolding);
+    if (!decodePicture(bytes, ChannelOrder::BGRA, rows) || !rows.complete())
+        return std::nullopt;
+    picture.keepOnlyColour();
+    return picture;
+}
+
+void Picture::makeReady(int begin, int end) {
+    size_t rowBytes = static_cast<size_t>(width_) * 4;
+    uint8_t* first = pixels_.data() + static_cast<size_t>(begin) * rowBytes;
+    size_t bytes = static_cast<size_t>(end - begin) * rowBytes;
+    toDrawn(first, bytes, ChannelOrder::BGRA);
+    if (!oneColour_)
+        return;
+    uint32_t colour = 0;
+    std::memcpy(&colour, pixels_.data(), 4);
+    for (size_t i = 0; i < bytes && oneColour_; i += 4) {
+        uint32_t pixel = 0;
+        std::memcpy(&pixel, first + i, 4);
+        oneColour_ = pixel == colour;
     }
 }
 
-std::vector<uint8_t> Picture::drawnPixels() const {
+void Picture::keepOnlyColour() {
+    if (!oneColour_ || pixels_.empty())
+        return;
+    std::memcpy(colour_, pixels_.data(), 4);
+    // Assigning an empty list would keep the room the pixels had.
+    pixels_ = PixelBytes();
+}
+
+PixelBytes Picture::drawnPixels() const {
     if (!oneColour_)
         return pixels_;
-    std::vector<uint8_t> all(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
+    PixelBytes all(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
     for (size_t i = 0; i < all.size(); i += 4)
         std::memcpy(&all[i], colour_, 4);
     return all;
@@ -279,7 +339,7 @@ Color4B Picture::pixelAt(int x, int y) const {
     return {straightened(p[2], p[3]), straightened(p[1], p[3]), straightened(p[0], p[3]), p[3]};
 }
 
-const std::vector<uint8_t>& Picture::grayPixels() const {
+const PixelBytes& Picture::grayPixels() const {
     if (gray_.empty() && !pixels_.empty()) {
         gray_.resize(pixels_.size());
         for (size_t i = 0; i < pixels_.size(); i += 4) {
@@ -331,7 +391,7 @@ void Canvas::clear(const Color4B& color) {
 
 std::vector<uint8_t>& Canvas::drawnPixels() {
     if (shown_)
-        toDrawn(pixels_.pixels, ChannelOrder::RGBA);
+        toDrawn(pixels_.pixels.data(), pixels_.pixels.size(), ChannelOrder::RGBA);
     shown_ = false;
     return pixels_.pixels;
 }
@@ -446,7 +506,7 @@ struct Layer {
     // A coverage mask's rows, padded to whole words as pixman reads them.
     std::vector<uint8_t> maskRows;
     // Pixels made for this draw only.
-    std::vector<uint8_t> pixels;
+    PixelBytes pixels;
 
     // Composites onto the box of a picture whose pixel (0, 0) is the canvas pixel origin. A map that
     // keeps the scale is a shift by whole texels, which needs no transform. pixman steps from pixel to
@@ -491,7 +551,7 @@ void layColour(Layer& layer, const Color4B& c, const uint8_t* coverage, int mask
     for (int y = 0; y < maskHeight; ++y)
         std::copy(coverage + static_cast<size_t>(y) * maskWidth, coverage + static_cast<size_t>(y + 1) * maskWidth,
                   layer.maskRows.begin() + static_cast<long>(y) * stride);
-    layer.mask = imageOf(layer.maskRows, maskWidth, maskHeight, PIXMAN_a8, stride);
+    layer.mask = imageOf(layer.maskRows.data(), maskWidth, maskHeight, PIXMAN_a8, stride);
     pixman_image_set_repeat(layer.mask.get(), PIXMAN_REPEAT_PAD);
     layer.maskMap = withoutRoundingTerms(fromPixels.then(Affine{
         static_cast<double>(maskWidth), 0, 0, -static_cast<double>(maskHeight), 0, static_cast<double>(maskHeight)}));
@@ -524,7 +584,7 @@ bool layPicture(Layer& layer, const Picture& picture, const PictureRegion& regio
         layer.image.reset(pixman_image_create_solid_fill(&color));
         return true;
     }
-    const std::vector<uint8_t>* pixels = paint.gray ? &picture.grayPixels() : &picture.keptPixels();
+    const PixelBytes* pixels = paint.gray ? &picture.grayPixels() : &picture.keptPixels();
     // A picture of one colour whose region reaches past it (a damaged sheet) is drawn from all its
     // pixels, made for this draw.
     if (picture.onlyColour()) {
@@ -542,7 +602,7 @@ bool layPicture(Layer& layer, const Picture& picture, const PictureRegion& regio
         pixman_image_set_repeat(layer.image.get(), PIXMAN_REPEAT_PAD);
     } else {
         // A region reaching past the picture reads transparent there.
-        layer.image = imageOf(*pixels, picture.width(), picture.height(), drawnFormat, stride);
+        layer.image = imageOf(pixels->data(), picture.width(), picture.height(), drawnFormat, stride);
         x0 = y0 = 0;
     }
     // s runs along the quad's width from its left edge, t up its height from its bottom edge.
@@ -604,7 +664,7 @@ void Canvas::composite(const Rect& quad, const AffineTransform& toCanvas, const 
     if (!layer.image)
         return;
 
-    Image target = imageOf(drawnPixels(), canvasWidth, canvasHeight, drawnFormat, canvasWidth * 4);
+    Image target = imageOf(drawnPixels().data(), canvasWidth, canvasHeight, drawnFormat, canvasWidth * 4);
     const Box& bounds = coverage->bounds;
     int boxWidth = bounds.x1 - bounds.x0, boxHeight = bounds.y1 - bounds.y0;
     if (!layer.tinted && coverage->straight) {

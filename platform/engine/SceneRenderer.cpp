@@ -326,15 +326,13 @@ const Picture* pictureForPath(const std::string& fullPath) {
     auto found = cache.find(fullPath);
     if (found == cache.end()) {
         std::optional<std::string> bytes = FileUtils::getInstance()->readData(fullPath);
-        std::optional<Bitmap> decoded = bytes ? decodePicture(*bytes, ChannelOrder::BGRA) : std::nullopt;
-        if (!decoded)
+        // Room is made before the pixels are held, so that they and all they replace are not held at once.
+        CachedPicture entry;
+        if (bytes)
+            entry.picture = Picture::decode(*bytes, [&cache](size_t held) { makeRoom(cache, held); });
+        if (!entry.picture)
             log("SceneRenderer: picture %s is missing or neither a PNG nor a JPEG picture; it is not drawn",
                 fullPath.c_str());
-        CachedPicture entry;
-        if (decoded) {
-            entry.picture.emplace(std::move(*decoded), ChannelOrder::BGRA);
-            makeRoom(cache, entry.picture->byteSize());
-        }
         found = cache.emplace(fullPath, std::move(entry)).first;
     }
     found->second.lastDrawn = ++draws;
