@@ -46,7 +46,9 @@ int drawDepth = 0;
 // Makes room for a picture of the given bytes: the pictures drawn longest ago go first, but none that
 // the tree being drawn has drawn, so that a screen of more pictures than the room does not read them
 // afresh for each draw. A picture of one colour holds no pixels, so letting it go makes no room. Memory
-// given back is returned to the system, so that what stays resident follows what is held.
+// let go is returned to the system once as much is free as the pictures may hold, so that what stays
+// resident follows what is held; returning it at each change had the pages of every picture decoded
+// mapped afresh, which cost more than the decoding.
 void makeRoom(std::map<std::string, CachedPicture>& cache, size_t bytes) {
     size_t held = 0;
     for (const auto& [path, entry] : cache)
@@ -64,7 +66,7 @@ void makeRoom(std::map<std::string, CachedPicture>& cache, size_t bytes) {
         cache.erase(oldest);
         released = true;
     }
-    if (released)
+    if (released && mallinfo2().fordblks > maxCachedBytes)
         malloc_trim(0);
 }
 
