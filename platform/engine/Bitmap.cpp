@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 
 #include <jpeglib.h>
 #include <png.h>
@@ -193,12 +194,38 @@ void appendToString(png_structp png, png_bytep data, png_size_t length) {
 
 void flushNothing(png_structp) {}
 
+// A row of pixels of four bytes, red first or blue first, as a file's row of the given channels, red first.
+template <size_t channels>
+const uint8_t* fileRow(const uint8_t* source, size_t rowBytes, bool blueFirst, uint8_t* into) {
+    // Each order has a loop of its own, with constant offsets, which the compiler makes far faster.
+    auto copy = [&](auto red, auto blue) {
+        uint8_t* at = into;
+        for (size_t x = 0; x < rowBytes; x += 4, at += channels) {
+            at[0] = source[x + red];
+            at[1] = source[x + 1];
+            at[2] = source[x + blue];
+            if constexpr (channels == 4)
+                at[3] = source[x + 3];
+        }
+    };
+    if (blueFirst)
+        copy(std::integral_constant<size_t, 2>(), std::integral_constant<size_t, 0>());
+    else
+        copy(std::integral_constant<size_t, 0>(), std::integral_constant<size_t, 2>());
+    return into;
+}
+
 } // namespace
 
 std::optional<std::string> encodePngFast(const uint8_t* pixels, int width, int height, ChannelOrder order,
                                          bool withAlpha) {
     if (!pixels || width <= 0 || height <= 0)
         return std::nullopt;
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    const bool swap = order == ChannelOrder::BGRA;
+    // Rows are turned to the file's channels here, in a row of its own: libpng's transforms for the same
+    // take several times as long.
+    std::vector<uint8_t> row(withAlpha && !swap ? 0 : static_cast<size_t>(width) * (withAlpha ? 4 : 3));
     // libpng reports a failure by a jump back here; nothing made after this point needs a destructor.
     std::string out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -219,12 +246,15 @@ std::optional<std::string> encodePngFast(const uint8_t* pixels, int width, int h
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_set_compression_level(png, 1);
     png_write_info(png, info);
-    if (order == ChannelOrder::BGRA)
-        png_set_bgr(png);
-    if (!withAlpha)
-        png_set_filler(png, 0, PNG_FILLER_AFTER);
-    for (int y = 0; y < height; ++y)
-        png_write_row(png, pixels + static_cast<size_t>(y) * static_cast<size_t>(width) * 4);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* source = pixels + static_cast<size_t>(y) * rowBytes;
+        if (row.empty())
+            png_write_row(png, source);
+        else if (withAlpha)
+            png_write_row(png, fileRow<4>(source, rowBytes, swap, row.data()));
+        else
+            png_write_row(png, fileRow<3>(source, rowBytes, swap, row.data()));
+    }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return out;

@@ -34,7 +34,10 @@ uint8_t luminance(const uint8_t* bgra) {
 void toDrawn(uint8_t* pixels, size_t bytes, ChannelOrder order) {
     bool swap = order == ChannelOrder::RGBA;
     for (uint8_t* p = pixels; p < pixels + bytes; p += 4) {
-        if (uint8_t alpha = p[3]; alpha != 255)
+        // Translucent art is mostly wholly transparent pixels, which premultiply to nothing.
+        if (uint8_t alpha = p[3]; alpha == 0)
+            p[0] = p[1] = p[2] = 0;
+        else if (alpha != 255)
             for (size_t k = 0; k < 3; ++k)
                 p[k] = scaled(p[k], alpha);
         if (swap)
@@ -302,17 +305,26 @@ std::optional<Picture> Picture::decode(const std::string& bytes, const std::func
 void Picture::makeReady(int begin, int end) {
     size_t rowBytes = static_cast<size_t>(width_) * 4;
     uint8_t* first = pixels_.data() + static_cast<size_t>(begin) * rowBytes;
-    size_t bytes = static_cast<size_t>(end - begin) * rowBytes;
-    toDrawn(first, bytes, ChannelOrder::BGRA);
+    size_t count = static_cast<size_t>(end - begin) * static_cast<size_t>(width_);
+    auto word = [](const uint8_t* pixel) {
+        uint32_t value = 0;
+        std::memcpy(&value, pixel, 4);
+        return value;
+    };
+    // Passes that the compiler makes vector code of: most rows of game art are opaque and need no more
+    // than to be read once, and most pictures show a second colour in their first row.
+    uint32_t allOf = ~0u;
+    for (size_t i = 0; i < count; ++i)
+        allOf &= word(first + i * 4);
+    if (allOf >> 24 != 255)
+        toDrawn(first, count * 4, ChannelOrder::BGRA);
     if (!oneColour_)
         return;
-    uint32_t colour = 0;
-    std::memcpy(&colour, pixels_.data(), 4);
-    for (size_t i = 0; i < bytes && oneColour_; i += 4) {
-        uint32_t pixel = 0;
-        std::memcpy(&pixel, first + i, 4);
-        oneColour_ = pixel == colour;
-    }
+    uint32_t colour = word(pixels_.data());
+    uint32_t differs = 0;
+    for (size_t i = 0; i < count; ++i)
+        differs |= word(first + i * 4) ^ colour;
+    oneColour_ = differs == 0;
 }
 
 void Picture::keepOnlyColour() {
