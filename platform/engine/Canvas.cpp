@@ -327,6 +327,48 @@ void Picture::makeReady(int begin, int end) {
     oneColour_ = differs == 0;
 }
 
+std::optional<PackedPicture> Picture::packed() const {
+    const size_t count = pixels_.size() / 4;
+    if (count == 0)
+        return std::nullopt;
+    const auto* words = reinterpret_cast<const uint32_t*>(pixels_.data());
+    // The runs are counted first, by a loop the compiler makes vector code of, so that pictures that
+    // would not pack small cost one read, and the runs are held in room of their exact size.
+    uint32_t runs = 1;
+    for (size_t i = 1; i < count; ++i)
+        runs += words[i] != words[i - 1];
+    if (runs * 2 * sizeof(uint32_t) > pixels_.size() / 4)
+        return std::nullopt;
+    PackedPicture out{width_, height_, std::vector<uint32_t>(static_cast<size_t>(runs) * 2)};
+    uint32_t* into = out.runs.data();
+    for (size_t i = 0; i < count;) {
+        const uint32_t pixel = words[i];
+        size_t end = i + 1;
+        while (end < count && words[end] == pixel)
+            ++end;
+        *into++ = static_cast<uint32_t>(end - i);
+        *into++ = pixel;
+        i = end;
+    }
+    return out;
+}
+
+Picture::Picture(const PackedPicture& packed) {
+    const size_t count =
+        static_cast<size_t>(std::max(packed.width, 0)) * static_cast<size_t>(std::max(packed.height, 0));
+    size_t covered = 0;
+    for (size_t i = 0; i + 1 < packed.runs.size(); i += 2)
+        covered += packed.runs[i];
+    if (count == 0 || covered != count || packed.runs.size() % 2 != 0)
+        return;
+    width_ = packed.width;
+    height_ = packed.height;
+    pixels_.resize(count * 4);
+    auto* into = reinterpret_cast<uint32_t*>(pixels_.data());
+    for (size_t i = 0; i < packed.runs.size(); i += 2)
+        into = std::fill_n(into, packed.runs[i], packed.runs[i + 1]);
+}
+
 void Picture::keepOnlyColour() {
     if (!oneColour_ || pixels_.empty())
         return;

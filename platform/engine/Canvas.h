@@ -48,6 +48,16 @@ template <typename T> struct UnsetAllocator : std::allocator<T> {
 };
 using PixelBytes = std::vector<uint8_t, UnsetAllocator<uint8_t>>;
 
+// A picture's kept pixels as runs of one pixel, each its length and then the pixel: far smaller than
+// the pixels for art of flat colours, and far quicker to unpack than a file is to decode.
+struct PackedPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> runs;
+
+    size_t byteSize() const { return runs.size() * sizeof(uint32_t); }
+};
+
 // A picture made ready for drawing once, when it is loaded: its pixels premultiplied by their alpha, and
 // its gray version made the first time it is drawn gray and then kept. A picture of one colour keeps
 // only that colour.
@@ -60,6 +70,8 @@ public:
     // not a readable picture. Before its pixels are held, their bytes are told to `beforeHolding`.
     static std::optional<Picture> decode(const std::string& bytes,
                                          const std::function<void(size_t)>& beforeHolding = {});
+    // The picture of the runs, which draws as the picture packed did.
+    explicit Picture(const PackedPicture& packed);
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -79,6 +91,9 @@ public:
     const PixelBytes& keptPixels() const { return pixels_; }
     // The four bytes of every pixel, as drawnPixels gives them, for a picture of one colour; else null.
     const uint8_t* onlyColour() const { return oneColour_ ? colour_ : nullptr; }
+    // The kept pixels as runs, when the runs take at most a quarter of their bytes; nothing for other
+    // pictures, and for one of one colour, which keeps no pixels.
+    std::optional<PackedPicture> packed() const;
 
 private:
     class Rows;
