@@ -68,9 +68,9 @@ size_t packedBytes(const CachedPicture& entry) { return entry.packed ? entry.pac
 // afresh for each draw. A picture of one colour holds no pixels, so letting it go makes no room. One
 // whose runs are small is kept as them, in a room of their own, where the runs drawn longest ago go
 // first: unpacking them costs far less than decoding the file again. Memory let go is returned to the
-// system once as much is free as the pictures and runs may hold, so that what stays resident follows what is
-// held; returning it at each change had the pages of every picture decoded mapped afresh, which cost
-// more than the decoding.
+// system once as much is free as the pictures and runs may hold, so that what stays resident follows
+// what is held; returning it at each change had the pages of every picture decoded mapped afresh,
+// which cost more than the decoding.
 void makeRoom(PictureCache& cache, size_t bytes) {
     size_t held = 0;
     size_t packed = 0;
