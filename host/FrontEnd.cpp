@@ -523,9 +523,12 @@ FrontEnd::Outcome FrontEnd::shot(const std::string& file) {
     Size size = director->getWinSize();
     int width = static_cast<int>(std::lround(size.width));
     int height = static_cast<int>(std::lround(size.height));
-    Canvas canvas(width, height, Color4B::BLACK);
-    drawNodeTree(canvas, scene, AffineTransform::IDENTITY);
-    std::optional<std::string> bytes = canvas.png(false);
+    if (shotCanvas_ && shotCanvas_->width() == width && shotCanvas_->height() == height)
+        shotCanvas_->clear(Color4B::BLACK);
+    else
+        shotCanvas_.emplace(width, height, Color4B::BLACK);
+    drawNodeTree(*shotCanvas_, scene, AffineTransform::IDENTITY);
+    std::optional<std::string> bytes = shotCanvas_->png(false);
     std::error_code error;
     std::string path = std::filesystem::absolute(file, error).string();
     if (error)

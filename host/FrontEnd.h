@@ -2,10 +2,12 @@
 
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "platform/engine/Canvas.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/SceneQuery.h"
 #include "host/HostCommand.h"
@@ -73,6 +75,8 @@ private:
     static constexpr float longWaitAfter = 60;
     static constexpr float longWaitFrame = 1;
 
+    // Shots are drawn into one canvas, kept from shot to shot while the window keeps its size.
+    std::optional<Canvas> shotCanvas_;
     std::FILE* out_;
     bool fast_;
     int nextTouchId_ = 1;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 
 #include <jpeglib.h>
 #include <png.h>
@@ -40,25 +41,120 @@ void Bitmap::setPixel(int x, int y, const Color4B& color) {
     p[3] = color.a;
 }
 
-std::optional<Bitmap> decodePng(const std::string& bytes, ChannelOrder order) {
+namespace {
+
+constexpr unsigned LARGEST_SIDE = 4096;
+
+// Rows laid into a bitmap of their own.
+class BitmapRows final : public PictureRows {
+public:
+    uint8_t* room(int width, int height) override {
+        bitmap = Bitmap(width, height);
+        return bitmap.pixels.data();
+    }
+    void written(int) override {}
+
+    Bitmap bitmap;
+};
+
+std::optional<Bitmap> bitmapOf(bool decoded, BitmapRows& rows) {
+    return decoded ? std::optional<Bitmap>(std::move(rows.bitmap)) : std::nullopt;
+}
+
+struct PngSource {
+    const std::string* bytes = nullptr;
+    size_t at = 0;
+};
+
+void readPngBytes(png_structp png, png_bytep out, png_size_t length) {
+    auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (length > source->bytes->size() - source->at)
+        png_error(png, "the file ends early");
+    std::memcpy(out, source->bytes->data() + source->at, length);
+    source->at += length;
+}
+
+// libpng reports a failure by calling this, which must not return: it jumps back to the call that began
+// the read, and nothing that needs a destructor lives between the two. Warnings are not reported.
+void failPng(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+
+void ignorePngWarning(png_structp, png_const_charp) {}
+
+// libpng's simplified reader turns 16-bit channels and a gamma of the file's own to 8-bit sRGB.
+bool readPngConverted(const std::string& bytes, ChannelOrder order, PictureRows& rows) {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
-        return std::nullopt;
-    // Pictures larger than this are not game art; refusing them keeps a damaged header from asking for
-    // gigabytes.
-    if (image.width == 0 || image.height == 0 || image.width > 4096 || image.height > 4096) {
-        png_image_free(&image);
-        return std::nullopt;
-    }
+        return false;
+    uint8_t* room = image.width <= LARGEST_SIDE && image.height <= LARGEST_SIDE
+                        ? rows.room(static_cast<int>(image.width), static_cast<int>(image.height))
+                        : nullptr;
     image.format = order == ChannelOrder::BGRA ? PNG_FORMAT_BGRA : PNG_FORMAT_RGBA;
-    Bitmap bitmap(static_cast<int>(image.width), static_cast<int>(image.height));
-    if (!png_image_finish_read(&image, nullptr, bitmap.pixels.data(), 0, nullptr)) {
+    if (!room || !png_image_finish_read(&image, nullptr, room, 0, nullptr)) {
         png_image_free(&image);
-        return std::nullopt;
+        return false;
     }
-    return bitmap;
+    rows.written(static_cast<int>(image.height));
+    return true;
+}
+
+// Files of 8-bit channels at most, in one pass and in sRGB (all game art), are read row by row straight
+// into the room; any other goes through the simplified reader.
+bool readPng(const std::string& bytes, ChannelOrder order, PictureRows& rows) {
+    if (bytes.size() < 8 || png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.data()), 0, 8) != 0)
+        return false;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, failPng, ignorePngWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return false;
+    }
+    PngSource source{&bytes};
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    png_set_read_fn(png, &source, readPngBytes);
+    // Each chunk's own checksum still finds a damaged file; the stream's costs a tenth of the reading.
+    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+    png_read_info(png, info);
+    png_uint_32 width = png_get_image_width(png, info);
+    png_uint_32 height = png_get_image_height(png, info);
+    int type = png_get_color_type(png, info);
+    bool ownGamma = png_get_valid(png, info, PNG_INFO_gAMA) && !png_get_valid(png, info, PNG_INFO_sRGB);
+    if (png_get_bit_depth(png, info) > 8 || ownGamma || png_get_interlace_type(png, info) != PNG_INTERLACE_NONE) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return readPngConverted(bytes, order, rows);
+    }
+    if (width == 0 || height == 0 || width > LARGEST_SIDE || height > LARGEST_SIDE)
+        png_longjmp(png, 1);
+    // Palettes, gray of fewer bits and a transparent colour become 8-bit channels with alpha.
+    png_set_expand(png);
+    png_set_gray_to_rgb(png);
+    if ((type & PNG_COLOR_MASK_ALPHA) == 0 && !png_get_valid(png, info, PNG_INFO_tRNS))
+        png_set_filler(png, 0xff, PNG_FILLER_AFTER);
+    if (order == ChannelOrder::BGRA)
+        png_set_bgr(png);
+    png_read_update_info(png, info);
+    uint8_t* room = png_get_rowbytes(png, info) == static_cast<size_t>(width) * 4
+                        ? rows.room(static_cast<int>(width), static_cast<int>(height))
+                        : nullptr;
+    if (!room)
+        png_longjmp(png, 1);
+    for (png_uint_32 y = 0; y < height; ++y) {
+        png_read_row(png, room + static_cast<size_t>(y) * width * 4, nullptr);
+        rows.written(static_cast<int>(y + 1));
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
+} // namespace
+
+std::optional<Bitmap> decodePng(const std::string& bytes, ChannelOrder order) {
+    BitmapRows rows;
+    return bitmapOf(readPng(bytes, order, rows), rows);
 }
 
 std::optional<std::string> encodePng(const Bitmap& bitmap, bool withAlpha) {
@@ -98,12 +194,38 @@ void appendToString(png_structp png, png_bytep data, png_size_t length) {
 
 void flushNothing(png_structp) {}
 
+// A row of pixels of four bytes, red first or blue first, as a file's row of the given channels, red first.
+template <size_t channels>
+const uint8_t* fileRow(const uint8_t* source, size_t rowBytes, bool blueFirst, uint8_t* into) {
+    // Each order has a loop of its own, with constant offsets, which the compiler makes far faster.
+    auto copy = [&](auto red, auto blue) {
+        uint8_t* at = into;
+        for (size_t x = 0; x < rowBytes; x += 4, at += channels) {
+            at[0] = source[x + red];
+            at[1] = source[x + 1];
+            at[2] = source[x + blue];
+            if constexpr (channels == 4)
+                at[3] = source[x + 3];
+        }
+    };
+    if (blueFirst)
+        copy(std::integral_constant<size_t, 2>(), std::integral_constant<size_t, 0>());
+    else
+        copy(std::integral_constant<size_t, 0>(), std::integral_constant<size_t, 2>());
+    return into;
+}
+
 } // namespace
 
 std::optional<std::string> encodePngFast(const uint8_t* pixels, int width, int height, ChannelOrder order,
                                          bool withAlpha) {
     if (!pixels || width <= 0 || height <= 0)
         return std::nullopt;
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    const bool swap = order == ChannelOrder::BGRA;
+    // Rows are turned to the file's channels here, in a row of its own: libpng's transforms for the same
+    // take several times as long.
+    std::vector<uint8_t> row(withAlpha && !swap ? 0 : static_cast<size_t>(width) * (withAlpha ? 4 : 3));
     // libpng reports a failure by a jump back here; nothing made after this point needs a destructor.
     std::string out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -124,20 +246,21 @@ std::optional<std::string> encodePngFast(const uint8_t* pixels, int width, int h
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_set_compression_level(png, 1);
     png_write_info(png, info);
-    if (order == ChannelOrder::BGRA)
-        png_set_bgr(png);
-    if (!withAlpha)
-        png_set_filler(png, 0, PNG_FILLER_AFTER);
-    for (int y = 0; y < height; ++y)
-        png_write_row(png, pixels + static_cast<size_t>(y) * static_cast<size_t>(width) * 4);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* source = pixels + static_cast<size_t>(y) * rowBytes;
+        if (row.empty())
+            png_write_row(png, source);
+        else if (withAlpha)
+            png_write_row(png, fileRow<4>(source, rowBytes, swap, row.data()));
+        else
+            png_write_row(png, fileRow<3>(source, rowBytes, swap, row.data()));
+    }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return out;
 }
 
 namespace {
-
-constexpr unsigned LARGEST_SIDE = 4096;
 
 // The library reports a damaged file by calling error_exit, which must not return; it jumps back to
 // the call that began the read, and nothing that needs a destructor lives between the two.
@@ -155,8 +278,9 @@ bool startsLikeJpeg(const std::string& bytes) {
            static_cast<unsigned char>(bytes[1]) == 0xd8 && static_cast<unsigned char>(bytes[2]) == 0xff;
 }
 
-// Reads the header, and the pixels into `into` when it is given; false for a damaged or outsized file.
-bool readJpeg(const std::string& bytes, unsigned& width, unsigned& height, std::vector<uint8_t>* into,
+// Reads the header, and the pixels into the rows when they are given; false for a damaged or outsized
+// file, or rows that refuse it.
+bool readJpeg(const std::string& bytes, unsigned& width, unsigned& height, PictureRows* rows,
               ChannelOrder order = ChannelOrder::RGBA) {
     if (!startsLikeJpeg(bytes))
         return false;
@@ -178,13 +302,18 @@ bool readJpeg(const std::string& bytes, unsigned& width, unsigned& height, std::
     }
     width = info.image_width;
     height = info.image_height;
-    if (into) {
+    if (rows) {
         info.out_color_space = order == ChannelOrder::BGRA ? JCS_EXT_BGRA : JCS_EXT_RGBA;
         jpeg_start_decompress(&info);
-        into->assign(static_cast<size_t>(width) * height * 4, 0);
+        uint8_t* room = rows->room(static_cast<int>(width), static_cast<int>(height));
+        if (!room) {
+            jpeg_destroy_decompress(&info);
+            return false;
+        }
         while (info.output_scanline < info.output_height) {
-            JSAMPROW row = into->data() + static_cast<size_t>(info.output_scanline) * width * 4;
+            JSAMPROW row = room + static_cast<size_t>(info.output_scanline) * width * 4;
             jpeg_read_scanlines(&info, &row, 1);
+            rows->written(static_cast<int>(info.output_scanline));
         }
         jpeg_finish_decompress(&info);
     }
@@ -196,14 +325,8 @@ bool readJpeg(const std::string& bytes, unsigned& width, unsigned& height, std::
 
 std::optional<Bitmap> decodeJpeg(const std::string& bytes, ChannelOrder order) {
     unsigned width = 0, height = 0;
-    std::vector<uint8_t> pixels;
-    if (!readJpeg(bytes, width, height, &pixels, order))
-        return std::nullopt;
-    Bitmap bitmap;
-    bitmap.width = static_cast<int>(width);
-    bitmap.height = static_cast<int>(height);
-    bitmap.pixels = std::move(pixels);
-    return bitmap;
+    BitmapRows rows;
+    return bitmapOf(readJpeg(bytes, width, height, &rows, order), rows);
 }
 
 std::optional<Size> readJpegSize(const std::string& bytes) {
@@ -250,9 +373,13 @@ std::optional<std::string> encodeJpeg(const Bitmap& bitmap, int quality) {
 }
 
 std::optional<Bitmap> decodePicture(const std::string& bytes, ChannelOrder order) {
-    if (startsLikeJpeg(bytes))
-        return decodeJpeg(bytes, order);
-    return decodePng(bytes, order);
+    BitmapRows rows;
+    return bitmapOf(decodePicture(bytes, order, rows), rows);
+}
+
+bool decodePicture(const std::string& bytes, ChannelOrder order, PictureRows& rows) {
+    unsigned width = 0, height = 0;
+    return startsLikeJpeg(bytes) ? readJpeg(bytes, width, height, &rows, order) : readPng(bytes, order, rows);
 }
 
 } // namespace qoru

@@ -29,6 +29,18 @@ struct Bitmap {
 // The order of a pixel's four bytes: as files and tests give them, or as pictures are drawn.
 enum class ChannelOrder { RGBA, BGRA };
 
+// Where a decoder lays a picture: room for its rows once its size is read, four bytes a pixel, rows from
+// the top, then word of the rows written there, in order, so that they can be worked on while they are
+// still in the processor's cache.
+class PictureRows {
+public:
+    virtual ~PictureRows() = default;
+    // Room for every row, written by the decoder before it is read; null refuses the picture.
+    virtual uint8_t* room(int width, int height) = 0;
+    // The rows from the top up to, not including, row `end` are written.
+    virtual void written(int end) = 0;
+};
+
 // A PNG file's picture in any of the format's colour types and depths, or nothing when the bytes are not
 // a readable PNG picture or it is wider or higher than 4096 pixels (no game art is).
 std::optional<Bitmap> decodePng(const std::string& bytes, ChannelOrder order = ChannelOrder::RGBA);
@@ -52,5 +64,8 @@ std::optional<Size> readJpegSize(const std::string& bytes);
 // A picture in either format, told apart by the file's first bytes, not by its name: the game names
 // pictures of both kinds ".jpg" and ".png".
 std::optional<Bitmap> decodePicture(const std::string& bytes, ChannelOrder order = ChannelOrder::RGBA);
+// The same into rows given; false, with some rows perhaps written, when the bytes are not a readable
+// picture of either format or the rows refuse it.
+bool decodePicture(const std::string& bytes, ChannelOrder order, PictureRows& rows);
 
 } // namespace qoru

@@ -31,11 +31,13 @@ uint8_t luminance(const uint8_t* bgra) {
 }
 
 // Pixels as given to premultiplied BGRA, in place; opaque pixels at most change their order.
-void toDrawn(std::vector<uint8_t>& pixels, ChannelOrder order) {
+void toDrawn(uint8_t* pixels, size_t bytes, ChannelOrder order) {
     bool swap = order == ChannelOrder::RGBA;
-    for (size_t i = 0; i < pixels.size(); i += 4) {
-        uint8_t* p = &pixels[i];
-        if (uint8_t alpha = p[3]; alpha != 255)
+    for (uint8_t* p = pixels; p < pixels + bytes; p += 4) {
+        // Translucent art is mostly wholly transparent pixels, which premultiply to nothing.
+        if (uint8_t alpha = p[3]; alpha == 0)
+            p[0] = p[1] = p[2] = 0;
+        else if (alpha != 255)
             for (size_t k = 0; k < 3; ++k)
                 p[k] = scaled(p[k], alpha);
         if (swap)
@@ -60,9 +62,9 @@ struct ImageRelease {
 using Image = std::unique_ptr<pixman_image_t, ImageRelease>;
 
 // A pixman view of pixels that stay owned by their vector.
-Image imageOf(const std::vector<uint8_t>& pixels, int width, int height, pixman_format_code_t format, int stride) {
+Image imageOf(const uint8_t* pixels, int width, int height, pixman_format_code_t format, int stride) {
     // pixman does not write to a source, but takes its bits as one pointer for sources and targets alike.
-    auto* bits = reinterpret_cast<uint32_t*>(const_cast<uint8_t*>(pixels.data()));
+    auto* bits = reinterpret_cast<uint32_t*>(const_cast<uint8_t*>(pixels));
     return Image(pixman_image_create_bits(format, width, height, bits, stride));
 }
 
@@ -247,26 +249,138 @@ bool setSampling(pixman_image_t* image, const Affine& toImage, const Box& box) {
 
 } // namespace
 
-Picture::Picture(Bitmap bitmap, ChannelOrder order)
-    : width_(bitmap.width), height_(bitmap.height), pixels_(std::move(bitmap.pixels)) {
-    if (pixels_.size() != static_cast<size_t>(std::max(width_, 0)) * std::max(height_, 0) * 4) {
-        width_ = height_ = 0;
-        pixels_.clear();
-    }
-    toDrawn(pixels_, order);
-    oneColour_ = !pixels_.empty();
-    for (size_t i = 4; oneColour_ && i < pixels_.size(); i += 4)
-        oneColour_ = std::memcmp(&pixels_[i], pixels_.data(), 4) == 0;
-    if (oneColour_) {
-        std::memcpy(colour_, pixels_.data(), 4);
-        pixels_ = {};
-    }
+Picture::Picture(const Bitmap& bitmap, ChannelOrder order) {
+    if (bitmap.empty() || bitmap.pixels.size() != static_cast<size_t>(bitmap.width) * bitmap.height * 4)
+        return;
+    width_ = bitmap.width;
+    height_ = bitmap.height;
+    pixels_.assign(bitmap.pixels.begin(), bitmap.pixels.end());
+    if (order == ChannelOrder::RGBA)
+        for (size_t i = 0; i < pixels_.size(); i += 4)
+            std::swap(pixels_[i], pixels_[i + 2]);
+    oneColour_ = true;
+    makeReady(0, height_);
+    keepOnlyColour();
 }
 
-std::vector<uint8_t> Picture::drawnPixels() const {
+// Takes the rows as they are decoded, in the drawing order, and makes each ready while it is in the cache.
+class Picture::Rows final : public PictureRows {
+public:
+    Rows(Picture& picture, const std::function<void(size_t)>& beforeHolding)
+        : picture_(picture), beforeHolding_(beforeHolding) {}
+
+    uint8_t* room(int width, int height) override {
+        size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+        if (bytes == 0)
+            return nullptr;
+        if (beforeHolding_)
+            beforeHolding_(bytes);
+        picture_.width_ = width;
+        picture_.height_ = height;
+        picture_.pixels_.resize(bytes);
+        picture_.oneColour_ = true;
+        return picture_.pixels_.data();
+    }
+    void written(int end) override {
+        picture_.makeReady(ready_, end);
+        ready_ = end;
+    }
+    bool complete() const { return !picture_.pixels_.empty() && ready_ == picture_.height_; }
+
+private:
+    Picture& picture_;
+    const std::function<void(size_t)>& beforeHolding_;
+    int ready_ = 0;
+};
+
+std::optional<Picture> Picture::decode(const std::string& bytes, const std::function<void(size_t)>& beforeHolding) {
+    Picture picture;
+    Rows rows(picture, beforeHolding);
+    if (!decodePicture(bytes, ChannelOrder::BGRA, rows) || !rows.complete())
+        return std::nullopt;
+    picture.keepOnlyColour();
+    return picture;
+}
+
+void Picture::makeReady(int begin, int end) {
+    size_t rowBytes = static_cast<size_t>(width_) * 4;
+    uint8_t* first = pixels_.data() + static_cast<size_t>(begin) * rowBytes;
+    size_t count = static_cast<size_t>(end - begin) * static_cast<size_t>(width_);
+    auto word = [](const uint8_t* pixel) {
+        uint32_t value = 0;
+        std::memcpy(&value, pixel, 4);
+        return value;
+    };
+    // Passes that the compiler makes vector code of: most rows of game art are opaque and need no more
+    // than to be read once, and most pictures show a second colour in their first row.
+    uint32_t allOf = ~0u;
+    for (size_t i = 0; i < count; ++i)
+        allOf &= word(first + i * 4);
+    if (allOf >> 24 != 255)
+        toDrawn(first, count * 4, ChannelOrder::BGRA);
+    if (!oneColour_)
+        return;
+    uint32_t colour = word(pixels_.data());
+    uint32_t differs = 0;
+    for (size_t i = 0; i < count; ++i)
+        differs |= word(first + i * 4) ^ colour;
+    oneColour_ = differs == 0;
+}
+
+std::optional<PackedPicture> Picture::packed() const {
+    const size_t count = pixels_.size() / 4;
+    if (count == 0)
+        return std::nullopt;
+    const auto* words = reinterpret_cast<const uint32_t*>(pixels_.data());
+    // The runs are counted first, by a loop the compiler makes vector code of, so that pictures that
+    // would not pack small cost one read, and the runs are held in room of their exact size.
+    uint32_t runs = 1;
+    for (size_t i = 1; i < count; ++i)
+        runs += words[i] != words[i - 1];
+    if (runs * 2 * sizeof(uint32_t) > pixels_.size() / 4)
+        return std::nullopt;
+    PackedPicture out{width_, height_, std::vector<uint32_t>(static_cast<size_t>(runs) * 2)};
+    uint32_t* into = out.runs.data();
+    for (size_t i = 0; i < count;) {
+        const uint32_t pixel = words[i];
+        size_t end = i + 1;
+        while (end < count && words[end] == pixel)
+            ++end;
+        *into++ = static_cast<uint32_t>(end - i);
+        *into++ = pixel;
+        i = end;
+    }
+    return out;
+}
+
+Picture::Picture(const PackedPicture& packed) {
+    const size_t count =
+        static_cast<size_t>(std::max(packed.width, 0)) * static_cast<size_t>(std::max(packed.height, 0));
+    size_t covered = 0;
+    for (size_t i = 0; i + 1 < packed.runs.size(); i += 2)
+        covered += packed.runs[i];
+    if (count == 0 || covered != count || packed.runs.size() % 2 != 0)
+        return;
+    width_ = packed.width;
+    height_ = packed.height;
+    pixels_.resize(count * 4);
+    auto* into = reinterpret_cast<uint32_t*>(pixels_.data());
+    for (size_t i = 0; i < packed.runs.size(); i += 2)
+        into = std::fill_n(into, packed.runs[i], packed.runs[i + 1]);
+}
+
+void Picture::keepOnlyColour() {
+    if (!oneColour_ || pixels_.empty())
+        return;
+    std::memcpy(colour_, pixels_.data(), 4);
+    // Assigning an empty list would keep the room the pixels had.
+    pixels_ = PixelBytes();
+}
+
+PixelBytes Picture::drawnPixels() const {
     if (!oneColour_)
         return pixels_;
-    std::vector<uint8_t> all(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
+    PixelBytes all(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
     for (size_t i = 0; i < all.size(); i += 4)
         std::memcpy(&all[i], colour_, 4);
     return all;
@@ -279,7 +393,7 @@ Color4B Picture::pixelAt(int x, int y) const {
     return {straightened(p[2], p[3]), straightened(p[1], p[3]), straightened(p[0], p[3]), p[3]};
 }
 
-const std::vector<uint8_t>& Picture::grayPixels() const {
+const PixelBytes& Picture::grayPixels() const {
     if (gray_.empty() && !pixels_.empty()) {
         gray_.resize(pixels_.size());
         for (size_t i = 0; i < pixels_.size(); i += 4) {
@@ -318,14 +432,20 @@ Canvas::Canvas(int width, int height, const Color4B& background)
     : pixels_(width, height, drawnColor(background)), opaque_(background.a == 255) {}
 
 void Canvas::clear(const Color4B& color) {
-    pixels_ = Bitmap(pixels_.width, pixels_.height, drawnColor(color));
+    // Filled in place: pages that a canvas drawn again and again keeps need not be mapped afresh.
+    Color4B drawn = drawnColor(color);
+    uint32_t word = 0;
+    const uint8_t bytes[4] = {drawn.r, drawn.g, drawn.b, drawn.a};
+    std::memcpy(&word, bytes, 4);
+    auto* words = reinterpret_cast<uint32_t*>(pixels_.pixels.data());
+    std::fill(words, words + pixels_.pixels.size() / 4, word);
     shown_ = false;
     opaque_ = color.a == 255;
 }
 
 std::vector<uint8_t>& Canvas::drawnPixels() {
     if (shown_)
-        toDrawn(pixels_.pixels, ChannelOrder::RGBA);
+        toDrawn(pixels_.pixels.data(), pixels_.pixels.size(), ChannelOrder::RGBA);
     shown_ = false;
     return pixels_.pixels;
 }
@@ -440,7 +560,7 @@ struct Layer {
     // A coverage mask's rows, padded to whole words as pixman reads them.
     std::vector<uint8_t> maskRows;
     // Pixels made for this draw only.
-    std::vector<uint8_t> pixels;
+    PixelBytes pixels;
 
     // Composites onto the box of a picture whose pixel (0, 0) is the canvas pixel origin. A map that
     // keeps the scale is a shift by whole texels, which needs no transform. pixman steps from pixel to
@@ -485,7 +605,7 @@ void layColour(Layer& layer, const Color4B& c, const uint8_t* coverage, int mask
     for (int y = 0; y < maskHeight; ++y)
         std::copy(coverage + static_cast<size_t>(y) * maskWidth, coverage + static_cast<size_t>(y + 1) * maskWidth,
                   layer.maskRows.begin() + static_cast<long>(y) * stride);
-    layer.mask = imageOf(layer.maskRows, maskWidth, maskHeight, PIXMAN_a8, stride);
+    layer.mask = imageOf(layer.maskRows.data(), maskWidth, maskHeight, PIXMAN_a8, stride);
     pixman_image_set_repeat(layer.mask.get(), PIXMAN_REPEAT_PAD);
     layer.maskMap = withoutRoundingTerms(fromPixels.then(Affine{
         static_cast<double>(maskWidth), 0, 0, -static_cast<double>(maskHeight), 0, static_cast<double>(maskHeight)}));
@@ -518,7 +638,7 @@ bool layPicture(Layer& layer, const Picture& picture, const PictureRegion& regio
         layer.image.reset(pixman_image_create_solid_fill(&color));
         return true;
     }
-    const std::vector<uint8_t>* pixels = paint.gray ? &picture.grayPixels() : &picture.keptPixels();
+    const PixelBytes* pixels = paint.gray ? &picture.grayPixels() : &picture.keptPixels();
     // A picture of one colour whose region reaches past it (a damaged sheet) is drawn from all its
     // pixels, made for this draw.
     if (picture.onlyColour()) {
@@ -536,7 +656,7 @@ bool layPicture(Layer& layer, const Picture& picture, const PictureRegion& regio
         pixman_image_set_repeat(layer.image.get(), PIXMAN_REPEAT_PAD);
     } else {
         // A region reaching past the picture reads transparent there.
-        layer.image = imageOf(*pixels, picture.width(), picture.height(), drawnFormat, stride);
+        layer.image = imageOf(pixels->data(), picture.width(), picture.height(), drawnFormat, stride);
         x0 = y0 = 0;
     }
     // s runs along the quad's width from its left edge, t up its height from its bottom edge.
@@ -598,7 +718,7 @@ void Canvas::composite(const Rect& quad, const AffineTransform& toCanvas, const 
     if (!layer.image)
         return;
 
-    Image target = imageOf(drawnPixels(), canvasWidth, canvasHeight, drawnFormat, canvasWidth * 4);
+    Image target = imageOf(drawnPixels().data(), canvasWidth, canvasHeight, drawnFormat, canvasWidth * 4);
     const Box& bounds = coverage->bounds;
     int boxWidth = bounds.x1 - bounds.x0, boxHeight = bounds.y1 - bounds.y0;
     if (!layer.tinted && coverage->straight) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,14 +36,42 @@ struct QuadClip {
     std::vector<std::vector<Vec2>> polygons;
 };
 
+// Bytes left unset when they are made, for pixels that are written before they are read.
+template <typename T> struct UnsetAllocator : std::allocator<T> {
+    template <typename U> struct rebind { using other = UnsetAllocator<U>; };
+    UnsetAllocator() = default;
+    template <typename U> UnsetAllocator(const UnsetAllocator<U>&) {}
+    template <typename U> void construct(U* place) noexcept { ::new (static_cast<void*>(place)) U; }
+    template <typename U, typename... Arguments> void construct(U* place, Arguments&&... arguments) {
+        ::new (static_cast<void*>(place)) U(std::forward<Arguments>(arguments)...);
+    }
+};
+using PixelBytes = std::vector<uint8_t, UnsetAllocator<uint8_t>>;
+
+// A picture's kept pixels as runs of one pixel, each its length and then the pixel: far smaller than
+// the pixels for art of flat colours, and far quicker to unpack than a file is to decode.
+struct PackedPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> runs;
+
+    size_t byteSize() const { return runs.size() * sizeof(uint32_t); }
+};
+
 // A picture made ready for drawing once, when it is loaded: its pixels premultiplied by their alpha, and
 // its gray version made the first time it is drawn gray and then kept. A picture of one colour keeps
 // only that colour.
 class Picture {
 public:
     Picture() = default;
-    // Takes the pixels, given in either order.
-    explicit Picture(Bitmap bitmap, ChannelOrder order = ChannelOrder::RGBA);
+    // Copies the pixels, given in either order.
+    explicit Picture(const Bitmap& bitmap, ChannelOrder order = ChannelOrder::RGBA);
+    // The picture of a PNG or JPEG file, made ready row by row as it is decoded; nothing when the bytes are
+    // not a readable picture. Before its pixels are held, their bytes are told to `beforeHolding`.
+    static std::optional<Picture> decode(const std::string& bytes,
+                                         const std::function<void(size_t)>& beforeHolding = {});
+    // The picture of the runs, which draws as the picture packed did.
+    explicit Picture(const PackedPicture& packed);
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -53,20 +83,30 @@ public:
     size_t byteSize() const { return pixels_.size() + gray_.size(); }
     // Four bytes a pixel in the order B, G, R, A, premultiplied, rows from the top; every pixel of the
     // picture, even one of one colour.
-    std::vector<uint8_t> drawnPixels() const;
+    PixelBytes drawnPixels() const;
     // The same with each colour turned to its luminance, made on first use and kept; empty for a picture
     // of one colour.
-    const std::vector<uint8_t>& grayPixels() const;
+    const PixelBytes& grayPixels() const;
     // The pixels as they are kept: empty for a picture of one colour.
-    const std::vector<uint8_t>& keptPixels() const { return pixels_; }
+    const PixelBytes& keptPixels() const { return pixels_; }
     // The four bytes of every pixel, as drawnPixels gives them, for a picture of one colour; else null.
     const uint8_t* onlyColour() const { return oneColour_ ? colour_ : nullptr; }
+    // The kept pixels as runs, when the runs take at most a quarter of their bytes; nothing for other
+    // pictures, and for one of one colour, which keeps no pixels.
+    std::optional<PackedPicture> packed() const;
 
 private:
+    class Rows;
+    // Makes the rows from `begin` to `end` of the kept pixels, in the drawing order, ready; the picture
+    // stays of one colour while they are of its first pixel's colour.
+    void makeReady(int begin, int end);
+    // Lets the pixels go when they are all of one colour.
+    void keepOnlyColour();
+
     int width_ = 0;
     int height_ = 0;
-    std::vector<uint8_t> pixels_;
-    mutable std::vector<uint8_t> gray_;
+    PixelBytes pixels_;
+    mutable PixelBytes gray_;
     bool oneColour_ = false;
     uint8_t colour_[4] = {};
 };

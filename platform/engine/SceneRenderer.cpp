@@ -26,16 +26,22 @@ namespace qoru {
 namespace {
 
 constexpr size_t maxCachedBytes = 12u << 20;
+constexpr size_t maxPackedBytes = 4u << 20;
 
 struct CachedPicture {
-    // Nothing for a file that is no picture, so that it is logged once.
+    // Nothing, and no runs either, for a file that is no picture, so that it is logged once.
     std::optional<Picture> picture;
+    // The runs of a picture that gave way to others, while they are small; they stay beside the pixels
+    // unpacked from them, so that the picture gives way again without being packed again.
+    std::optional<PackedPicture> packed;
     uint64_t lastDrawn = 0;
     uint64_t lastTree = 0;
 };
 
-std::map<std::string, CachedPicture>& pictures() {
-    static std::map<std::string, CachedPicture> cache;
+using PictureCache = std::map<std::string, CachedPicture>;
+
+PictureCache& pictures() {
+    static PictureCache cache;
     return cache;
 }
 
@@ -43,28 +49,62 @@ std::map<std::string, CachedPicture>& pictures() {
 uint64_t treesDrawn = 0;
 int drawDepth = 0;
 
+// The entry drawn longest ago, not by the tree being drawn, that holds what `holds` measures.
+template <typename Holds> PictureCache::iterator oldestHolding(PictureCache& cache, Holds holds) {
+    auto oldest = cache.end();
+    for (auto it = cache.begin(); it != cache.end(); ++it)
+        if (holds(it->second) > 0 && it->second.lastTree != treesDrawn &&
+            (oldest == cache.end() || it->second.lastDrawn < oldest->second.lastDrawn))
+            oldest = it;
+    return oldest;
+}
+
+size_t pixelBytes(const CachedPicture& entry) { return entry.picture ? entry.picture->byteSize() : 0; }
+
+size_t packedBytes(const CachedPicture& entry) { return entry.packed ? entry.packed->byteSize() : 0; }
+
 // Makes room for a picture of the given bytes: the pictures drawn longest ago go first, but none that
 // the tree being drawn has drawn, so that a screen of more pictures than the room does not read them
-// afresh for each draw. Memory given back is returned to the system, so that what stays resident
-// follows what is held.
-void makeRoom(std::map<std::string, CachedPicture>& cache, size_t bytes) {
+// afresh for each draw. A picture of one colour holds no pixels, so letting it go makes no room. One
+// whose runs are small is kept as them, in a room of their own, where the runs drawn longest ago go
+// first: unpacking them costs far less than decoding the file again. Memory let go is returned to the
+// system once as much is free as the pictures and runs may hold, so that what stays resident follows
+// what is held; returning it at each change had the pages of every picture decoded mapped afresh,
+// which cost more than the decoding.
+void makeRoom(PictureCache& cache, size_t bytes) {
     size_t held = 0;
-    for (const auto& [path, entry] : cache)
-        held += entry.picture ? entry.picture->byteSize() : 0;
+    size_t packed = 0;
+    for (const auto& [path, entry] : cache) {
+        held += pixelBytes(entry);
+        packed += packedBytes(entry);
+    }
     bool released = false;
     while (held + bytes > maxCachedBytes) {
-        auto oldest = cache.end();
-        for (auto it = cache.begin(); it != cache.end(); ++it)
-            if (it->second.picture && it->second.lastTree != treesDrawn &&
-                (oldest == cache.end() || it->second.lastDrawn < oldest->second.lastDrawn))
-                oldest = it;
+        auto oldest = oldestHolding(cache, pixelBytes);
         if (oldest == cache.end())
             break;
-        held -= oldest->second.picture->byteSize();
-        cache.erase(oldest);
+        CachedPicture& entry = oldest->second;
+        held -= entry.picture->byteSize();
+        if (!entry.packed) {
+            entry.packed = entry.picture->packed();
+            packed += packedBytes(entry);
+        }
+        entry.picture.reset();
+        if (!entry.packed)
+            cache.erase(oldest);
         released = true;
     }
-    if (released)
+    while (packed > maxPackedBytes) {
+        auto oldest = oldestHolding(cache, packedBytes);
+        if (oldest == cache.end())
+            break;
+        packed -= oldest->second.packed->byteSize();
+        oldest->second.packed.reset();
+        if (!oldest->second.picture)
+            cache.erase(oldest);
+        released = true;
+    }
+    if (released && mallinfo2().fordblks > maxCachedBytes + maxPackedBytes)
         malloc_trim(0);
 }
 
@@ -324,17 +364,22 @@ const Picture* pictureForPath(const std::string& fullPath) {
     static uint64_t draws = 0;
     auto& cache = pictures();
     auto found = cache.find(fullPath);
+    if (found != cache.end() && found->second.packed && !found->second.picture) {
+        // Drawn by this tree already, the entry does not give way while room is made for it.
+        CachedPicture& entry = found->second;
+        entry.lastTree = treesDrawn;
+        makeRoom(cache, static_cast<size_t>(entry.packed->width) * static_cast<size_t>(entry.packed->height) * 4);
+        entry.picture.emplace(*entry.packed);
+    }
     if (found == cache.end()) {
         std::optional<std::string> bytes = FileUtils::getInstance()->readData(fullPath);
-        std::optional<Bitmap> decoded = bytes ? decodePicture(*bytes, ChannelOrder::BGRA) : std::nullopt;
-        if (!decoded)
+        // Room is made before the pixels are held, so that they and all they replace are not held at once.
+        CachedPicture entry;
+        if (bytes)
+            entry.picture = Picture::decode(*bytes, [&cache](size_t held) { makeRoom(cache, held); });
+        if (!entry.picture)
             log("SceneRenderer: picture %s is missing or neither a PNG nor a JPEG picture; it is not drawn",
                 fullPath.c_str());
-        CachedPicture entry;
-        if (decoded) {
-            entry.picture.emplace(std::move(*decoded), ChannelOrder::BGRA);
-            makeRoom(cache, entry.picture->byteSize());
-        }
         found = cache.emplace(fullPath, std::move(entry)).first;
     }
     found->second.lastDrawn = ++draws;
