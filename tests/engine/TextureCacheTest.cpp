@@ -13,6 +13,8 @@ namespace {
 class TextureCacheTest : public testing::Test {
 protected:
     void SetUp() override {
+        // Tests of other parts that ran before in this process may have left pictures in the cache.
+        cache->removeAllTextures();
         FileUtils::getInstance()->reset();
         FileUtils::getInstance()->setAssetRoot(folder.path());
     }
