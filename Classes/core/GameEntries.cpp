@@ -70,7 +70,10 @@ void loadSavedGameRecord() {
 }
 
 void addSavedGameEntry(const std::string& name, const std::string& usage, EntryRegistry::Entry entry) {
-    EntryRegistry::shared().add(name, usage, std::move(entry), loadSavedGameRecord);
+    EntryRegistry::shared().add(name, usage, [entry = std::move(entry)](const std::vector<std::string>& arguments) {
+        loadSavedGameRecord();
+        return entry(arguments);
+    });
 }
 
 bool hasEntryFlag(const std::vector<std::string>& arguments, const std::string& flag) {

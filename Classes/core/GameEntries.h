@@ -23,7 +23,7 @@ void registerDebugEntries();
 void startGameClocks();
 // The saved story, when nothing has loaded one yet. Modifies: the profile's game record.
 void loadSavedGameRecord();
-// Registers an entry whose screen shows the profile: the registry loads the saved game before every
-// opening, so that the screen shows and saves the story as continuing from the title does.
+// Registers an entry whose screen shows the profile: it loads the saved game before every opening, so
+// that the screen shows and saves the story as continuing from the title does.
 void addSavedGameEntry(const std::string& name, const std::string& usage, qoru::EntryRegistry::Entry entry);
 bool hasEntryFlag(const std::vector<std::string>& arguments, const std::string& flag);

@@ -7,8 +7,8 @@ EntryRegistry& EntryRegistry::shared() {
     return registry;
 }
 
-void EntryRegistry::add(const std::string& name, const std::string& usage, Entry entry, Step before) {
-    entries_[name] = Registered{usage, std::move(entry), std::move(before)};
+void EntryRegistry::add(const std::string& name, const std::string& usage, Entry entry) {
+    entries_[name] = Registered{usage, std::move(entry)};
 }
 
 bool EntryRegistry::has(const std::string& name) const { return entries_.count(name) != 0; }
@@ -19,8 +19,6 @@ std::string EntryRegistry::open(const std::string& name, const std::vector<std::
         return "no screen is registered as \"" + name + "\"";
     if (!found->second.entry)
         return "\"" + name + "\" has no screen yet";
-    if (found->second.before)
-        found->second.before();
     return found->second.entry(arguments);
 }
 

@@ -13,14 +13,11 @@ class EntryRegistry {
 public:
     // Opens the screen; empty when it did, else one line that says why not.
     using Entry = std::function<std::string(const std::vector<std::string>& arguments)>;
-    // Readies what the screen shows before the entry runs: the game's entries that show the player's
-    // profile share one, which loads the saved game.
-    using Step = std::function<void()>;
 
     static EntryRegistry& shared();
 
-    // A second entry of one name replaces the first. The step, when given, runs before every opening.
-    void add(const std::string& name, const std::string& usage, Entry entry, Step before = nullptr);
+    // A second entry of one name replaces the first.
+    void add(const std::string& name, const std::string& usage, Entry entry);
     bool has(const std::string& name) const;
     // Empty when the entry opened its screen, else the reason (an unknown name included).
     std::string open(const std::string& name, const std::vector<std::string>& arguments) const;
@@ -32,7 +29,6 @@ private:
     struct Registered {
         std::string usage;
         Entry entry;
-        Step before;
     };
     std::map<std::string, Registered> entries_;
 };
