@@ -277,28 +277,39 @@ bool LinkLayer::canClearTwo(const Vec2& tapped, const Vec2& selected) const {
 }
 
 bool LinkLayer::checkCanGroup(const Vec2& a, const Vec2& b) const {
-    if (checkLine(a, b, true, true))
+    return pathJoins(a, b, [this](const Vec2& cell) { return checkNull(cell); });
+}
+
+bool LinkLayer::checkLine(const Vec2& p, const Vec2& q, bool skipP, bool skipQ) const {
+    return lineIsFree(p, q, skipP, skipQ, [this](const Vec2& cell) { return checkNull(cell); });
+}
+
+bool LinkLayer::pathJoins(const Vec2& a, const Vec2& b, const EmptyCell& empty) {
+    auto line = [&empty](const Vec2& p, const Vec2& q, bool skipP, bool skipQ) {
+        return lineIsFree(p, q, skipP, skipQ, empty);
+    };
+    if (line(a, b, true, true))
         return true;
     for (const Vec2& p : {Vec2(a.x, b.y), Vec2(b.x, a.y)}) {
-        if (checkLine(a, p, true, false) && checkLine(p, b, false, true))
+        if (line(a, p, true, false) && line(p, b, false, true))
             return true;
     }
     for (int k = 0; k < rows; ++k) {
         Vec2 p(a.x, static_cast<float>(k));
         Vec2 q(b.x, static_cast<float>(k));
-        if (checkLine(a, p, true, false) && checkLine(p, q, false, false) && checkLine(q, b, false, true))
+        if (line(a, p, true, false) && line(p, q, false, false) && line(q, b, false, true))
             return true;
     }
     for (int k = 0; k < columns; ++k) {
         Vec2 p(static_cast<float>(k), a.y);
         Vec2 q(static_cast<float>(k), b.y);
-        if (checkLine(a, p, true, false) && checkLine(p, q, false, false) && checkLine(q, b, false, true))
+        if (line(a, p, true, false) && line(p, q, false, false) && line(q, b, false, true))
             return true;
     }
     return false;
 }
 
-bool LinkLayer::checkLine(const Vec2& p, const Vec2& q, bool skipP, bool skipQ) const {
+bool LinkLayer::lineIsFree(const Vec2& p, const Vec2& q, bool skipP, bool skipQ, const EmptyCell& empty) {
     if (p == q)
         return true;
     if (p.x != q.x && p.y != q.y)
@@ -310,7 +321,7 @@ bool LinkLayer::checkLine(const Vec2& p, const Vec2& q, bool skipP, bool skipQ) 
     while (true) {
         bool atP = x == static_cast<int>(p.x) && y == static_cast<int>(p.y);
         bool atQ = x == endX && y == endY;
-        if (!((atP && skipP) || (atQ && skipQ)) && !checkNull(Vec2(static_cast<float>(x), static_cast<float>(y))))
+        if (!((atP && skipP) || (atQ && skipQ)) && !empty(Vec2(static_cast<float>(x), static_cast<float>(y))))
             return false;
         if (atQ)
             return true;

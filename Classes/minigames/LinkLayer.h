@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,12 @@ public:
     // One straight segment; a skipped end is not tested for emptiness.
     bool checkLine(const qoru::Vec2& p, const qoru::Vec2& q, bool skipP, bool skipQ) const;
     bool checkNull(const qoru::Vec2& cell) const;
+    // The path rule on any board of columns by rows cells, given which cells are empty: a line of at most
+    // three straight segments joins a and b, tried straight, then with one turn at either corner, then with
+    // two turns through a row or a column. The game's board and the sample set's check both use it.
+    using EmptyCell = std::function<bool(const qoru::Vec2& cell)>;
+    static bool pathJoins(const qoru::Vec2& a, const qoru::Vec2& b, const EmptyCell& empty);
+    static bool lineIsFree(const qoru::Vec2& p, const qoru::Vec2& q, bool skipP, bool skipQ, const EmptyCell& empty);
     void deleteWithOrder(int first, int second);
     void checkCombo(const qoru::Vec2& cell);
     bool checkIsOver() const;

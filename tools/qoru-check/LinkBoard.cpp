@@ -2,15 +2,20 @@
 
 #include <cstddef>
 
+#include "minigames/LinkLayer.h"
+
+using qoru::Vec2;
+
 namespace {
 
-int columnOf(int cell) { return cell % LinkBoard::columns; }
-int rowOf(int cell) { return cell / LinkBoard::columns; }
+constexpr int columns = LinkLayer::columns;
+
+Vec2 pointOf(int cell) { return Vec2(static_cast<float>(cell % columns), static_cast<float>(cell / columns)); }
 
 } // namespace
 
-LinkBoard::LinkBoard(const std::vector<int>& kinds) : cells_(columns * rows, 0) {
-    for (std::size_t i = 0; i < kinds.size() && i < 24; ++i) {
+LinkBoard::LinkBoard(const std::vector<int>& kinds) : cells_(columns * LinkLayer::rows, 0) {
+    for (std::size_t i = 0; i < kinds.size() && i < static_cast<std::size_t>(LinkLayer::innerCells); ++i) {
         if (kinds[i] == 0)
             continue;
         int cell = (1 + static_cast<int>(i) / 4) * columns + 1 + static_cast<int>(i) % 4;
@@ -19,43 +24,11 @@ LinkBoard::LinkBoard(const std::vector<int>& kinds) : cells_(columns * rows, 0) 
     }
 }
 
-bool LinkBoard::segmentFree(int fromColumn, int fromRow, int toColumn, int toRow, bool skipFrom, bool skipTo) const {
-    if (fromColumn == toColumn && fromRow == toRow)
-        return true;
-    if (fromColumn != toColumn && fromRow != toRow)
-        return false;
-    int stepColumn = toColumn > fromColumn ? 1 : (toColumn < fromColumn ? -1 : 0);
-    int stepRow = toRow > fromRow ? 1 : (toRow < fromRow ? -1 : 0);
-    for (int column = fromColumn, row = fromRow;; column += stepColumn, row += stepRow) {
-        bool isFrom = column == fromColumn && row == fromRow;
-        bool isTo = column == toColumn && row == toRow;
-        if (!(isFrom && skipFrom) && !(isTo && skipTo) && at(column, row) != 0)
-            return false;
-        if (isTo)
-            return true;
-    }
-}
-
-// The game's tries in its order: straight, one turn at either corner, two turns through a row or a column.
+// The game's own path rule, on this board's cells.
 bool LinkBoard::joined(int a, int b) const {
-    int ac = columnOf(a), ar = rowOf(a), bc = columnOf(b), br = rowOf(b);
-    if (segmentFree(ac, ar, bc, br, true, true))
-        return true;
-    if (segmentFree(ac, ar, ac, br, true, false) && segmentFree(ac, br, bc, br, false, true))
-        return true;
-    if (segmentFree(ac, ar, bc, ar, true, false) && segmentFree(bc, ar, bc, br, false, true))
-        return true;
-    for (int k = 0; k < rows; ++k) {
-        if (segmentFree(ac, ar, ac, k, true, false) && segmentFree(ac, k, bc, k, false, false) &&
-            segmentFree(bc, k, bc, br, false, true))
-            return true;
-    }
-    for (int k = 0; k < columns; ++k) {
-        if (segmentFree(ac, ar, k, ar, true, false) && segmentFree(k, ar, k, br, false, false) &&
-            segmentFree(k, br, bc, br, false, true))
-            return true;
-    }
-    return false;
+    return LinkLayer::pathJoins(pointOf(a), pointOf(b), [this](const Vec2& cell) {
+        return cells_[static_cast<int>(cell.y) * columns + static_cast<int>(cell.x)] == 0;
+    });
 }
 
 bool LinkBoard::clearFrom(uint32_t removed) {

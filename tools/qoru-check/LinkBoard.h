@@ -10,17 +10,12 @@
 // pairs removes every tile.
 class LinkBoard {
 public:
-    static constexpr int columns = 6;
-    static constexpr int rows = 8;
-
     // The kinds of the 24 inner cells, row by row from the top; 0 is an empty cell.
     explicit LinkBoard(const std::vector<int>& kinds);
 
     bool canBeCleared();
 
 private:
-    int at(int column, int row) const { return cells_[row * columns + column]; }
-    bool segmentFree(int fromColumn, int fromRow, int toColumn, int toRow, bool skipFrom, bool skipTo) const;
     bool joined(int a, int b) const;
     bool clearFrom(uint32_t removed);
 
