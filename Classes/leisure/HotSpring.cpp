@@ -55,11 +55,6 @@ float leftOfDesign() {
     return width != 640 ? (width - 640) / 2 : 0;
 }
 
-// Whether the bath can rise from its level: a level with a row, below the highest, with its hours bathed.
-bool canLevelUp(const ValueMap& row, int level, int hours) {
-    return level < HotSpring::maxLevel && !row.empty() && hours >= valueAt(row, "hours").asInt();
-}
-
 // The dim layer swallows every touch, so nothing below it can be touched while it is up.
 void swallowTouches(LayerColor* dim, const std::function<void(Touch*)>& onEnded) {
     auto* listener = EventListenerTouchOneByOne::create();
@@ -165,6 +160,10 @@ bool HotSpring::initData() {
 bool HotSpring::isTopLevel(const ValueMap& row) {
     // A level without a row cannot be left, as the highest one cannot.
     return getPlayer()->forever.hotSpringLevel.asInt() >= maxLevel || row.empty();
+}
+
+bool HotSpring::canLevelUp(const ValueMap& row) {
+    return !isTopLevel(row) && getPlayer()->forever.hotSpringHours.asInt() >= valueAt(row, "hours").asInt();
 }
 
 void HotSpring::removeViews() {
@@ -652,7 +651,7 @@ void HotSpring::levelUpFrame() {
     text->setPosition(280, 220);
     panel->addChild(text);
 
-    if (canLevelUp(row, getPlayer()->forever.hotSpringLevel.asInt(), hours)) {
+    if (canLevelUp(row)) {
         MenuItem* levelUp =
             ScreenArt::pictureButton("btn_leveup_2.png", [this](Ref* sender) { levelUpClicked(sender); });
         levelUp->setPosition(405, 80);
@@ -674,7 +673,7 @@ void HotSpring::levelUpClicked(Ref*) {
     int price = valueAt(row, "diamond").asInt();
     boForever& account = getPlayer()->forever;
     // Judged again as it pays: the level may have risen since the frame was built.
-    if (!canLevelUp(row, account.hotSpringLevel.asInt(), account.hotSpringHours.asInt())) {
+    if (!canLevelUp(row)) {
         log("HotSpring: spring level %d cannot rise with %d hours bathed", account.hotSpringLevel.asInt(),
             account.hotSpringHours.asInt());
         return;

@@ -121,6 +121,8 @@ private:
     // Whether the spring is at its top level, given the level's row: the highest level, or one the table
     // has no row for.
     bool isTopLevel(const qoru::ValueMap& row);
+    // Whether the spring can rise from its level, given the level's row: not the top, its hours bathed.
+    bool canLevelUp(const qoru::ValueMap& row);
     // The stamina bar's fill in whole per cent, the same when the view opens as on each tick.
     float powerPercent();
     void removeViews();
