@@ -39,7 +39,7 @@ namespace {
 
 // The replies the screen hears, in the order it registers for them. The send reply goes to the gift
 // listener, which outlives the screen.
-constexpr int listReply = 100003;
+constexpr int listReply = FriendsGiftListener::listReply;
 constexpr int requestReply = 100002;
 constexpr int nicknameReply = 100009;
 constexpr int avatarReply = 100008;
@@ -79,7 +79,7 @@ bool FriendsLayer::init() {
     GameManager* manager = getGameManager();
     manager->setsceneTag(sceneTagOfFriends);
     if (!SpriteFrameCache::getInstance()->findSpriteFrame("btn_x.png"))
-        SpriteFrameCache::getInstance()->addSpriteFramesWithFile("textures/tCommon.plist");
+        SpriteFrameCache::getInstance()->addSpriteFramesWithFile(ScreenArt::commonSheet);
 
     clothIds.clear();
     for (const auto& [id, fragment] : manager->clothesMap)
