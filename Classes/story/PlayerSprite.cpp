@@ -122,8 +122,7 @@ PlayerSprite::~PlayerSprite() {
     if (!sheetTaken_)
         return;
     // The sheet and the body stay cached while another sprite of the character is shown.
-    ScreenArt::releaseSheet(sheetOf(character), sheetPictureOf(character));
-    if (!SpriteFrameCache::getInstance()->isSpriteFramesWithFileLoaded(sheetOf(character)))
+    if (ScreenArt::releaseSheet(sheetOf(character), sheetPictureOf(character)))
         TextureCache::getInstance()->removeTextureForKey(bodyFile_);
 }
 

@@ -60,11 +60,13 @@ ParticleSystemQuad* ScreenArt::particles(const std::string& plist, Node* parent,
     return system;
 }
 
-void ScreenArt::releaseSheet(const std::string& plist, const std::string& picture) {
+bool ScreenArt::releaseSheet(const std::string& plist, const std::string& picture) {
     SpriteFrameCache* frames = SpriteFrameCache::getInstance();
     frames->removeSpriteFramesFromFile(plist);
-    if (!frames->isSpriteFramesWithFileLoaded(plist))
-        TextureCache::getInstance()->removeTextureForKey(picture);
+    if (frames->isSpriteFramesWithFileLoaded(plist))
+        return false;
+    TextureCache::getInstance()->removeTextureForKey(picture);
+    return true;
 }
 
 void ScreenArt::popIn(Node* panel) {

@@ -28,8 +28,9 @@ public:
     static qoru::ParticleSystemQuad* particles(const std::string& plist, qoru::Node* parent, const qoru::Vec2& position,
                                                int z);
     // Gives back a screen's use of a sprite sheet; the sheet's picture leaves the texture cache with the
-    // sheet's last user, so that a screen still showing it never loads it a second time.
-    static void releaseSheet(const std::string& plist, const std::string& picture);
+    // sheet's last user, so that a screen still showing it never loads it a second time. True when that
+    // user was the last.
+    static bool releaseSheet(const std::string& plist, const std::string& picture);
     // The dialog pop-in: from scale 0 to 1.1, 0.9 and 1.0.
     static void popIn(qoru::Node* panel);
     // A panel's leaving, for every panel that goes with an animation: its menus and touch listeners stop at
