@@ -27,6 +27,7 @@
 #include "story/EventLayer.h"
 #include "story/storyMovie.h"
 #include "ui/BoMenuItemSpriteScale.h"
+#include "ui/ScreenArt.h"
 
 using namespace qoru;
 
@@ -92,7 +93,7 @@ bool BackGround::init() {
         return false;
     setName("BackGround");
     if (!SpriteFrameCache::getInstance()->findSpriteFrame("btn_sure_s.png"))
-        SpriteFrameCache::getInstance()->addSpriteFramesWithFile("textures/tCommon.plist");
+        SpriteFrameCache::getInstance()->addSpriteFramesWithFile(ScreenArt::commonSheet);
     Size visible = Director::getInstance()->getVisibleSize();
     Label* title = Label::createWithSystemFont("我是作弊器呀", "Arial", 40);
     float titleY = visible.height - title->getContentSize().height;

@@ -19,6 +19,7 @@
 #include "platform/engine/Sprite.h"
 #include "platform/engine/SpriteFrameCache.h"
 #include "story/EventLayer.h"
+#include "ui/ScreenArt.h"
 
 using namespace qoru;
 
@@ -124,7 +125,7 @@ void SmallGames::startFreePlay(Node* host, int gameId) { startPlay(host, gameId,
 
 void SmallGames::loadCommonFrames() {
     SpriteFrameCache* frames = SpriteFrameCache::getInstance();
-    frames->addSpriteFramesWithFile("textures/tCommon.plist");
+    frames->addSpriteFramesWithFile(ScreenArt::commonSheet);
     frames->addSpriteFramesWithFile(VeyClass::LocalLanguages("textures/tSmallGameReward.plist"));
 }
 

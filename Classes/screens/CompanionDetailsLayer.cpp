@@ -117,7 +117,7 @@ bool CompanionDetailsLayer::initCompanionDetailsLayer(int companionId) {
     SpriteFrameCache* frames = SpriteFrameCache::getInstance();
     frames->addSpriteFramesWithFile(CompanionList::namePlateSheet);
     if (!frames->findSpriteFrame("btn_sure_s.png"))
-        frames->addSpriteFramesWithFile("textures/tCommon.plist");
+        frames->addSpriteFramesWithFile(ScreenArt::commonSheet);
 
     auto* listener = EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(true);

@@ -40,7 +40,7 @@ bool CompanionList::init() {
     SpriteFrameCache* frames = SpriteFrameCache::getInstance();
     frames->addSpriteFramesWithFile(namePlateSheet);
     if (!frames->findSpriteFrame("main_btn_1.png"))
-        frames->addSpriteFramesWithFile("textures/tCommon.plist");
+        frames->addSpriteFramesWithFile(ScreenArt::commonSheet);
 
     Size visible = Director::getInstance()->getVisibleSize();
     Vec2 origin = VeyClass::shared()->getOriginPoint();

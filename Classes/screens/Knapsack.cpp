@@ -47,7 +47,7 @@ bool Knapsack::init() {
     setName("Knapsack");
     getGameManager()->setsceneTag(sceneTag);
     // The resource bar's buttons and the item details' close button are frames of the common sheet.
-    SpriteFrameCache::getInstance()->addSpriteFramesWithFile("textures/tCommon.plist");
+    SpriteFrameCache::getInstance()->addSpriteFramesWithFile(ScreenArt::commonSheet);
     Size visible = visibleSize();
     Vec2 origin = VeyClass::shared()->getOriginPoint();
 

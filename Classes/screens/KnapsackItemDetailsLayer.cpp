@@ -34,7 +34,6 @@ using namespace qoru;
 namespace {
 
 // The common buttons' sheet holds the close button; the bag's own sheet the use and exchange buttons.
-const char* const commonSheet = "textures/tCommon.plist";
 const char* const bagSheet = "textures/knapsack.plist";
 const char* const giftParticle = "particle/showSpecialGift.plist";
 
@@ -64,7 +63,7 @@ bool KnapsackItemDetailsLayer::init(int itemId) {
     if (!ELayer::init())
         return false;
     SpriteFrameCache* frames = SpriteFrameCache::getInstance();
-    frames->addSpriteFramesWithFile(commonSheet);
+    frames->addSpriteFramesWithFile(ScreenArt::commonSheet);
     frames->addSpriteFramesWithFile(VeyClass::LocalLanguages(bagSheet));
 
     setDetailsLayerItemID(itemId);

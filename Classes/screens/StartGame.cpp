@@ -85,7 +85,7 @@ bool StartGame::init(bool animated) {
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
 
     SpriteFrameCache* frames = SpriteFrameCache::getInstance();
-    frames->addSpriteFramesWithFile("textures/tCommon.plist");
+    frames->addSpriteFramesWithFile(ScreenArt::commonSheet);
     frames->addSpriteFramesWithFile(languageSheet());
     frames->addSpriteFramesWithFile(VeyClass::LocalLanguages("textures/tCommonLGU.plist"));
     frames->addSpriteFramesWithFile(VeyClass::LocalLanguages("textures/tMainLangu.plist"));

@@ -103,7 +103,7 @@ bool ChapterDetailsListLayer::initWithChapter(int chapter) {
     isScrolled = false;
     SpriteFrameCache::getInstance()->addSpriteFramesWithFile(languageSheet());
     if (!SpriteFrameCache::getInstance()->findSpriteFrame("btn_x.png"))
-        SpriteFrameCache::getInstance()->addSpriteFramesWithFile("textures/tCommon.plist");
+        SpriteFrameCache::getInstance()->addSpriteFramesWithFile(ScreenArt::commonSheet);
     chapterID = chapter;
     sectionMap = sectionGameMain::readPlistOfChapter(chapter, getPlayer()->player.endWordNum.asInt());
     swallowAll(this);

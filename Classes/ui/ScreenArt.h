@@ -27,6 +27,9 @@ public:
     // A particle system that the engine removes when it ends, added to the parent.
     static qoru::ParticleSystemQuad* particles(const std::string& plist, qoru::Node* parent, const qoru::Vec2& position,
                                                int z);
+    // The common sheet of buttons and bars that the title loads; screens that may open without the title
+    // load it themselves.
+    static constexpr const char* commonSheet = "textures/tCommon.plist";
     // Gives back a screen's use of a sprite sheet; the sheet's picture leaves the texture cache with the
     // sheet's last user, so that a screen still showing it never loads it a second time. True when that
     // user was the last.
