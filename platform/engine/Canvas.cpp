@@ -30,6 +30,12 @@ uint8_t luminance(const uint8_t* bgra) {
     return static_cast<uint8_t>(std::lround(0.299f * bgra[2] + 0.587f * bgra[1] + 0.114f * bgra[0]));
 }
 
+// Drawn pixels turned to their luminance in place, each keeping its alpha.
+void turnGray(PixelBytes& pixels) {
+    for (size_t i = 0; i < pixels.size(); i += 4)
+        pixels[i] = pixels[i + 1] = pixels[i + 2] = luminance(&pixels[i]);
+}
+
 // Pixels as given to premultiplied BGRA, in place; opaque pixels at most change their order.
 void toDrawn(uint8_t* pixels, size_t bytes, ChannelOrder order) {
     bool swap = order == ChannelOrder::RGBA;
@@ -395,12 +401,8 @@ Color4B Picture::pixelAt(int x, int y) const {
 
 const PixelBytes& Picture::grayPixels() const {
     if (gray_.empty() && !pixels_.empty()) {
-        gray_.resize(pixels_.size());
-        for (size_t i = 0; i < pixels_.size(); i += 4) {
-            uint8_t gray = luminance(&pixels_[i]);
-            gray_[i] = gray_[i + 1] = gray_[i + 2] = gray;
-            gray_[i + 3] = pixels_[i + 3];
-        }
+        gray_ = pixels_;
+        turnGray(gray_);
     }
     return gray_;
 }
@@ -644,8 +646,7 @@ bool layPicture(Layer& layer, const Picture& picture, const PictureRegion& regio
     if (picture.onlyColour()) {
         layer.pixels = picture.drawnPixels();
         if (paint.gray)
-            for (size_t i = 0; i < layer.pixels.size(); i += 4)
-                layer.pixels[i] = layer.pixels[i + 1] = layer.pixels[i + 2] = luminance(&layer.pixels[i]);
+            turnGray(layer.pixels);
         pixels = &layer.pixels;
     }
     int stride = picture.width() * 4;

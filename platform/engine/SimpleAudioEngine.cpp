@@ -30,7 +30,8 @@ void SimpleAudioEngine::record(Call call) {
 }
 
 void SimpleAudioEngine::reportIfMissing(const std::string& path) {
-    if (!path.empty() && !FileUtils::getInstance()->isFileExist(path) && reportedMissing_.insert(path).second)
+    // Each sound is looked for once: the assets do not change while the game runs, and sounds play often.
+    if (!path.empty() && looked_.insert(path).second && !FileUtils::getInstance()->isFileExist(path))
         log("audio: sound %s not found", path.c_str());
 }
 
@@ -193,7 +194,7 @@ void SimpleAudioEngine::reset() {
     effectsVolume_ = 1;
     nextSoundId_ = 1;
     effects_.clear();
-    reportedMissing_.clear();
+    looked_.clear();
 }
 
 } // namespace qoru

@@ -80,7 +80,8 @@ private:
     void reportIfMissing(const std::string& path);
 
     std::vector<Call> calls_;
-    std::set<std::string> reportedMissing_;
+    // Sounds looked for among the assets, so that a missing one is reported once.
+    std::set<std::string> looked_;
     Observer observer_;
     std::string musicPath_;
     bool musicPlaying_ = false;

@@ -49,6 +49,8 @@ std::optional<TextMask> renderTextMask(const std::vector<PlacedLine>& lines, flo
         return std::nullopt;
     TextMask mask{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * static_cast<size_t>(height), 0)};
     float ascender = static_cast<float>(face->size->metrics.ascender) / 64.0f;
+    // Measured once, at the first tab of the text.
+    float tabWidth = -1;
     for (const PlacedLine& line : lines) {
         float penX = line.x;
         int baseline = static_cast<int>(std::lround(line.top + ascender));
@@ -56,7 +58,9 @@ std::optional<TextMask> renderTextMask(const std::vector<PlacedLine>& lines, flo
             // The font has no glyph for a tab and would draw its box; a tab is blank space as wide as the
             // layout measured it.
             if (c == '\t') {
-                penX += measureTextWidth("\t", fontSize);
+                if (tabWidth < 0)
+                    tabWidth = measureTextWidth("\t", fontSize);
+                penX += tabWidth;
                 continue;
             }
             FT_UInt index = FT_Get_Char_Index(face, c);
