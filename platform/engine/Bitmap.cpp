@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <type_traits>
@@ -39,6 +40,18 @@ void Bitmap::setPixel(int x, int y, const Color4B& color) {
     p[1] = color.g;
     p[2] = color.b;
     p[3] = color.a;
+}
+
+double contrastRatio(const Color4B& one, const Color4B& other) {
+    auto luminance = [](const Color4B& colour) {
+        auto linear = [](uint8_t channel) {
+            double value = channel / 255.0;
+            return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(colour.r) + 0.7152 * linear(colour.g) + 0.0722 * linear(colour.b);
+    };
+    double first = luminance(one), second = luminance(other);
+    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
 }
 
 namespace {

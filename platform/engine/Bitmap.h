@@ -26,6 +26,10 @@ struct Bitmap {
     void setPixel(int x, int y, const Color4B& color);
 };
 
+// How well one colour reads on another: the ratio of their relative luminances (sRGB, WCAG 2), each plus
+// 0.05, from 1 for a colour on itself to 21 for black on white. Alpha is not looked at.
+double contrastRatio(const Color4B& one, const Color4B& other);
+
 // The order of a pixel's four bytes: as files and tests give them, or as pictures are drawn.
 enum class ChannelOrder { RGBA, BGRA };
 

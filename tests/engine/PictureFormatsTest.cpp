@@ -94,3 +94,20 @@ TEST_F(PictureFormatsTest, MissingPictureOrFrameLogsItsNameOnce) {
     EXPECT_EQ(linesNaming("btn_gone.png"), 1u);
     SpriteFrameCache::getInstance()->removeSpriteFrames();
 }
+
+// The contrast of two colours is the same either way round and grows with the gap in lightness, not with
+// the gap in hue: pure green is far lighter than pure blue.
+TEST(ContrastRatio, MeasuresLightnessAsTheEyeSeesIt) {
+    struct Case {
+        Color4B one, other;
+        double ratio;
+    };
+    for (const Case& known : {Case{Color4B::BLACK, Color4B::WHITE, 21.0}, Case{Color4B::WHITE, Color4B::WHITE, 1.0},
+                              Case{Color4B(119, 119, 119, 255), Color4B::WHITE, 4.48},
+                              Case{Color4B(0, 255, 0, 255), Color4B(0, 0, 255, 255), 6.26},
+                              Case{Color4B(245, 236, 216, 255), Color4B::WHITE, 1.18}}) {
+        EXPECT_NEAR(contrastRatio(known.one, known.other), known.ratio, 0.01);
+        EXPECT_DOUBLE_EQ(contrastRatio(known.one, known.other), contrastRatio(known.other, known.one));
+    }
+    EXPECT_DOUBLE_EQ(contrastRatio(Color4B(10, 20, 30, 0), Color4B(10, 20, 30, 255)), 1.0) << "alpha plays no part";
+}

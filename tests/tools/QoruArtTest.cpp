@@ -117,6 +117,37 @@ TEST_F(QoruArtTest, BadLinesAndNamesOutsideTheAssetsWriteNothing) {
     EXPECT_NE(runArt(shared.path()), 0) << "a frame name that a second sheet draws otherwise is refused";
 }
 
+// A label must read on what lies under it: its fill, over anything the screen shows where the fill lets it
+// through, or its outline. Lines whose label would not are refused whole, by the check as by a run.
+TEST_F(QoruArtTest, ALabelWhoseInkIsTooCloseToItsGroundIsRefused) {
+    struct Case {
+        const char* line;
+        bool reads;
+    };
+    for (const Case& known : {
+             Case{"card.png 144x168 #f5ecd8/#ffffff 玉镯", false},
+             Case{"card.png 144x168 #f5ecd8/#5a3018 玉镯", true},
+             Case{"prompt.png 420x60 #00000000 同伴受伤了", false},
+             Case{"prompt.png 420x60 #00000000/#ffffff 同伴受伤了", true},
+             Case{"veil.png 120x60 #80808080/#ffffff 字", false},
+             Case{"veil.png 120x60 #202020c0/#ffffff 字", true},
+             Case{"green.png 120x60 #40c040 字", false},
+             Case{"green.png 120x60 #40c040/#000000 字", true},
+             Case{"icon_7.png 120x60 #40c040", false},
+             Case{"green.png 120x60 #40c040 -", true},
+             Case{"digits.png 40x20/20x20 #00000000/#505050 01", false},
+             Case{"digits.png 40x20/20x20 #00000000/#e83030 01", true},
+         }) {
+        TestFolder folder;
+        folder.write("art/words.txt", std::string("good.png 10x10 #ffffff -\n") + known.line + "\n");
+        EXPECT_EQ(runArt(folder.path()) == 0, known.reads) << known.line;
+        EXPECT_EQ(FileUtils::readFileAtPath(folder.path() + "/good.png").has_value(), known.reads) << known.line;
+        if (known.reads) {
+            EXPECT_EQ(runArt("--check " + folder.path()), 0) << known.line;
+        }
+    }
+}
+
 TEST_F(QoruArtTest, TheLabelsTheManifestsGiveAreListedBesideThePicturesAndChecked) {
     assets.write("art/title.txt", "bg/bg_main.jpg 64x96 #f0e0cc -\n"
                                   "start_btn_1.png 120x60 - 新的游戏\n"

@@ -27,6 +27,10 @@
 // Blank lines and lines starting with '#' are skipped. A name ending in ".jpg" is written as a JPEG
 // file, any other as a PNG file. Files are rewritten only when their bytes change.
 //
+// A label must read on what lies under it: its ink and its ground (the fill, over black and over white
+// alike where the fill lets the screen show through, or the outline of an outlined ink) must stand at a
+// contrast ratio of at least 3:1 (WCAG 2, see LEAST_CONTRAST). A line whose label would not is refused.
+//
 // Beside the pictures, <assets>/art-labels.txt lists the labels the manifests give, one "NAME LABEL" a line
 // (a frame by its frame name, as a sprite names what it shows), so that the host's list of items can say
 // what a placeholder is; a picture without a label of its own is not listed.
@@ -60,6 +64,11 @@ constexpr int SHEET_ROW_WIDTH = 1024;
 constexpr int SHEET_GAP = 1;
 // The host reads the labels from this file of the asset folder.
 constexpr const char* LABELS_FILE = "art-labels.txt";
+// The least contrast ratio of a label's ink to its ground: WCAG 2's least for large text, which the
+// placeholders' short words mostly are, and far above the faint words it keeps out.
+constexpr double LEAST_CONTRAST = 3.0;
+constexpr qoru::Color4B BLACK(0, 0, 0, 255);
+constexpr qoru::Color4B WHITE(255, 255, 255, 255);
 
 struct Picture {
     std::string name;
@@ -225,10 +234,45 @@ qoru::Color4B over(const qoru::Color4B& under, const qoru::Color4B& colour, int 
                          static_cast<uint8_t>(alpha));
 }
 
+// The outline of an ink: black or white, whichever stands out from it.
+qoru::Color4B outlineOf(const qoru::Color4B& ink) { return luminance(ink) >= 80 ? BLACK : WHITE; }
+
+// A character map's cells and an ink of its own on a fully transparent fill are outlined, since anything
+// may lie under them.
+bool isOutlined(const Picture& picture) { return picture.cellWidth > 0 || (picture.ink && picture.colour.a == 0); }
+
+// The label's ink: its own, or white in a character map, or black or white by the lightness of the fill.
+qoru::Color4B inkOf(const Picture& picture) {
+    if (picture.ink)
+        return *picture.ink;
+    if (picture.cellWidth > 0 || luminance(picture.colour) <= 140)
+        return WHITE;
+    return BLACK;
+}
+
+// Why the label would not read on what lies under it, or nothing when it reads.
+std::optional<std::string> unreadable(const Picture& picture) {
+    if (picture.label.empty())
+        return std::nullopt;
+    qoru::Color4B ink = inkOf(picture);
+    std::vector<qoru::Color4B> grounds = {outlineOf(ink)};
+    if (!isOutlined(picture))
+        grounds = {over(BLACK, picture.colour, 255), over(WHITE, picture.colour, 255)};
+    for (const qoru::Color4B& ground : grounds) {
+        double ratio = qoru::contrastRatio(over(ground, ink, 255), ground);
+        if (ratio < LEAST_CONTRAST)
+            return qoru::formatted("the label \"%s\" in #%02x%02x%02x reads at %.2f:1 on #%02x%02x%02x under it, below "
+                                   "%.0f:1; give it an ink of its own or its picture another fill",
+                                   picture.label.c_str(), ink.r, ink.g, ink.b, ratio, ground.r, ground.g, ground.b,
+                                   LEAST_CONTRAST);
+    }
+    return std::nullopt;
+}
+
 // Ink over the picture where the coverage (one byte a pixel, the picture's size) says, with an outline
-// of the given width in black or white, whichever stands out from the ink, so that it reads on anything.
+// of the given width, so that it reads on anything.
 void paintInk(qoru::Bitmap& bitmap, const std::vector<uint8_t>& coverage, const qoru::Color4B& ink, int ring) {
-    qoru::Color4B outline = luminance(ink) >= 80 ? qoru::Color4B(0, 0, 0, 255) : qoru::Color4B(255, 255, 255, 255);
+    qoru::Color4B outline = outlineOf(ink);
     auto coverAt = [&](int x, int y) -> int {
         if (x < 0 || y < 0 || x >= bitmap.width || y >= bitmap.height)
             return 0;
@@ -318,7 +362,7 @@ bool drawCells(qoru::Bitmap& bitmap, const Picture& picture) {
                 coverage[static_cast<size_t>((top + y) * picture.width + left + x)] =
                     glyph.coverage[static_cast<size_t>(y * glyph.width + x)];
     }
-    paintInk(bitmap, coverage, picture.ink.value_or(qoru::Color4B(255, 255, 255, 255)), ring);
+    paintInk(bitmap, coverage, inkOf(picture), ring);
     return true;
 }
 
@@ -351,10 +395,10 @@ void drawLabel(qoru::Bitmap& bitmap, const Picture& picture) {
     if (!mask)
         return;
     if (picture.ink) {
-        paintInk(bitmap, mask->coverage, *picture.ink, picture.colour.a == 0 ? 2 : 0);
+        paintInk(bitmap, mask->coverage, *picture.ink, isOutlined(picture) ? 2 : 0);
         return;
     }
-    uint8_t ink = luminance(picture.colour) > 140 ? 0 : 255;
+    uint8_t ink = inkOf(picture).r;
     for (int row = 0; row < mask->height; ++row)
         for (int column = 0; column < mask->width; ++column) {
             int cover = mask->coverage[static_cast<size_t>(row * mask->width + column)];
@@ -580,6 +624,13 @@ int main(int argc, char** argv) {
             std::string origin = file.filename().string() + ":" + std::to_string(number);
             std::string error;
             std::optional<Picture> picture = parseLine(line, origin, error);
+            if (picture) {
+                std::optional<std::string> refusal = unreadable(*picture);
+                if (refusal) {
+                    error = *refusal;
+                    picture.reset();
+                }
+            }
             if (!picture) {
                 std::fprintf(stderr, "qoru-art: %s: %s\n", origin.c_str(), error.c_str());
                 failed = true;
