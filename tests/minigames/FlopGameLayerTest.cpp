@@ -2,6 +2,8 @@
 #include "minigames/FlopCard.h"
 #include "minigames/FlopGameLayer.h"
 #include "minigames/SmallGameRewardLayer.h"
+#include "platform/engine/Bitmap.h"
+#include "platform/engine/Label.h"
 #include "ui/MaskLayer.h"
 
 using namespace qoru;
@@ -256,6 +258,26 @@ TEST_F(FlopGameLayerTest, TheTurnMarkerGoesWithItsGame) {
     stage.frames(2);
     EXPECT_EQ(marker->getReferenceCount(), 1u) << "only this test still holds the marker";
     marker->release();
+}
+
+// A card's face writes its goods' name in white over the sample's face picture, which must be dark enough
+// under it for the name to read.
+TEST_F(FlopGameLayerTest, TheGoodsNameReadsOnTheCardsFace) {
+    FlopGameLayer* game = dealtInOrder();
+    auto* face = dynamic_cast<Sprite*>(game->getCards().front()->getChildByTag(FlopCard::faceTag));
+    ASSERT_NE(face, nullptr);
+    Label* name = nullptr;
+    for (Node* child : face->getChildren())
+        if (auto* label = dynamic_cast<Label*>(child))
+            name = label;
+    ASSERT_NE(name, nullptr);
+    ASSERT_FALSE(name->getString().empty());
+    std::optional<std::string> bytes = FileUtils::getInstance()->readData(face->getPicturePath());
+    std::optional<Bitmap> picture = bytes ? decodePicture(*bytes) : std::nullopt;
+    ASSERT_TRUE(picture);
+    Vec2 at = name->getPosition();
+    Color4B ground = picture->pixelAt(static_cast<int>(at.x), picture->height - 1 - static_cast<int>(at.y));
+    EXPECT_GE(contrastRatio(Color4B(name->getColor(), 255), ground), 3.0) << name->getString();
 }
 
 } // namespace
