@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "platform/engine/Layer.h"
 #include "platform/engine/ParticleSystem.h"
 #include "platform/engine/ProgressTimer.h"
+#include "platform/engine/SceneRenderer.h"
 #include "platform/engine/TableView.h"
 
 using namespace qoru;
@@ -312,6 +314,33 @@ TEST_F(CompanionDetailsScreen, TheBoardFadesWithTheSwipeAndComesBackOnTheSamePag
     EXPECT_EQ(details->currentCompanionId(), 2);
     EXPECT_EQ(details->getDetailsBoard(), board);
     EXPECT_EQ(board->getOpacity(), 255);
+}
+
+// The board stands over the companion's legs and above the level-up button: the button shows whole, and the
+// companion's lower half shows through the board.
+TEST_F(CompanionDetailsScreen, TheBoardLeavesTheLevelUpButtonWholeAndTheCompanionInSight) {
+    own({2, 4});
+    CompanionDetailsLayer* details = openDetailsPastGreeting(2);
+    ASSERT_NE(details, nullptr);
+    Node* levelUp = stage.findByName("levelUp");
+    ASSERT_NE(levelUp, nullptr);
+    Rect board = Stage::boxOf(details->getDetailsBoard());
+    EXPECT_FALSE(board.intersectsRect(Stage::boxOf(levelUp))) << "the board lies over the top of the button";
+
+    Node* companion = details->getPageView()->getContainer()->getChildByTag(0);
+    ASSERT_NE(companion, nullptr);
+    Rect body = Stage::boxOf(companion);
+    // A point of the companion's lower half under the board, left of the board's words and bars.
+    Vec2 point(std::max(board.getMinX(), body.getMinX()) + 8, board.getMinY() + 24);
+    ASSERT_TRUE(body.containsPoint(point) && point.y < body.getMidY());
+    auto drawnAtPoint = [&] {
+        Canvas canvas(640, 960, Color4B::BLACK);
+        drawNodeTree(canvas, stage.scene(), AffineTransform::IDENTITY);
+        return canvas.bitmap().pixelAt(static_cast<int>(point.x), 959 - static_cast<int>(point.y));
+    };
+    Color4B withCompanion = drawnAtPoint();
+    companion->setVisible(false);
+    EXPECT_NE(drawnAtPoint(), withCompanion) << "the board hides the companion";
 }
 
 } // namespace
