@@ -153,6 +153,30 @@ TEST_F(BattlePopUps, ACompanionWithoutAnEssenceEventDoesNotHoldTheRoad) {
     EXPECT_TRUE(battleGone());
 }
 
+// The two glows pulse over the screen at its centre, between the title and the hint above and the caption
+// and the portraits below, and leave them all clear through a whole pulse of the title.
+TEST_F(BattlePopUps, TheGlowsVeilNeitherTheTitleAndWordsNorTheCompanionCards) {
+    ASSERT_NE(gift(), nullptr);
+    stage.advance(1.6f);
+    stage.tap(stage.findByName("companion_2"));
+    std::vector<Node*> glows = {stage.findByPicture("storymovie/pic_light_1.png"),
+                                stage.findByPicture("storymovie/pic_light_2.png")};
+    std::vector<Node*> clear = {stage.findByPicture("img_lljh.png"), stage.findByPicture("point_s_lljh.png"),
+                                stage.findByPicture("w_lljh.png"),   stage.findByName("companion_2"),
+                                stage.findByName("companion_4"),     stage.findByName("fightportrait_kuang.png")};
+    for (Node* node : glows)
+        ASSERT_NE(node, nullptr);
+    for (Node* node : clear)
+        ASSERT_NE(node, nullptr);
+    for (int step = 0; step < 8; ++step) {
+        for (Node* glow : glows)
+            for (Node* node : clear)
+                EXPECT_FALSE(Stage::boxOf(glow).intersectsRect(Stage::boxOf(node)))
+                    << node->getName() << " under " << static_cast<Sprite*>(glow)->getPictureName();
+        stage.advance(0.1f);
+    }
+}
+
 TEST(LevelGifts, LevelsShareTenEntriesInACycle) {
     const std::pair<int, int> cases[] = {{2, 1}, {10, 9}, {11, 10}, {12, 1}, {21, 10}, {1, 10}};
     for (auto [level, key] : cases)
