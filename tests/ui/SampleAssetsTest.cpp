@@ -18,6 +18,7 @@
 #include "story/ChapterDetailsListLayer.h"
 #include "support/TestPictures.h"
 #include "ui/GoldLayer.h"
+#include "ui/ItemSprite.h"
 #include "ui/PopUpLayer.h"
 
 using namespace qoru;
@@ -138,6 +139,27 @@ TEST_F(SampleUiAssets, PicturesOfThePopUpsCurtainsAndBarsLoad) {
           "wave_1.png", "tip_bg.png", "goods/icon_39.jpg", "reloadingLayer/clothicon_27.png"})
         EXPECT_NE(Sprite::create(file), nullptr) << file;
     EXPECT_NE(ParticleSystemQuad::create("particle/addExpPraticle.plist"), nullptr);
+}
+
+// A goods icon carries its count right-aligned on its lower edge, in cells 22 wide: every icon of the goods
+// table is wide enough for a count of four digits after the times sign.
+TEST_F(SampleUiAssets, EveryGoodsIconHoldsACountOfFourDigits) {
+    Scene* scene = Scene::create();
+    stage.run(scene);
+    int icons = 0;
+    for (const auto& [id, row] : manager()->rewardMap) {
+        std::string path = "goods/icon_" + id + ".jpg";
+        if (!FileUtils::getInstance()->isFileExist(path))
+            continue;
+        ItemSprite* item = ItemSprite::createWithInfo(path, 7300, 1.0f);
+        ASSERT_NE(item, nullptr) << path;
+        scene->addChild(item);
+        Node* icon = item->getChildren().front();
+        ASSERT_FALSE(icon->getChildren().empty()) << path;
+        EXPECT_GE(Stage::boxOf(icon->getChildren().front()).getMinX(), Stage::boxOf(icon).getMinX()) << path;
+        ++icons;
+    }
+    EXPECT_GT(icons, 20);
 }
 
 struct AtlasCase {
