@@ -16,6 +16,7 @@
 #include "platform/engine/Menu.h"
 #include "platform/engine/MenuItem.h"
 #include "platform/engine/Scene.h"
+#include "platform/engine/Sprite.h"
 #include "platform/engine/SpriteFrameCache.h"
 #include "platform/engine/TableView.h"
 #include "platform/java/JavaHost.h"
@@ -528,6 +529,28 @@ TEST_F(FriendsScreen, TheInviteFrameIsTheSheetsFrameWhenOneIsLoadedElseThePictur
     ASSERT_NE(fromSheet, nullptr);
     EXPECT_EQ(fromSheet->getContentSize(), Size(240, 44));
     SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(sheet);
+}
+
+// A princess avatar shows a part of her picture, near its middle, where the sample picture's label must lie
+// whole so that the avatar says which cloth it is.
+TEST_F(FriendsScreen, APrincessAvatarShowsHerPicturesWholeLabel) {
+    std::string ann = account("ann");
+    for (int cloth : {27, 28, 29, 30}) {
+        manager()->avatar = cloth;
+        open(ann);
+        auto* item = dynamic_cast<MenuItemSprite*>(stage.findByName("ownAvatar"));
+        ASSERT_NE(item, nullptr);
+        auto* avatar = dynamic_cast<Sprite*>(item->getNormalImage());
+        ASSERT_NE(avatar, nullptr);
+        Sprite* whole = Sprite::create(avatar->getPictureName());
+        ASSERT_NE(whole, nullptr) << cloth;
+        Rect label = inkedBoxOf(whole);
+        ASSERT_GT(label.size.width, 0) << cloth;
+        // The part shown is given from the picture's top; the label's box from its bottom.
+        Rect part = avatar->getTextureRect();
+        Rect shown(part.getMinX(), whole->getContentSize().height - part.getMaxY(), part.size.width, part.size.height);
+        EXPECT_TRUE(Stage::holds(shown, label)) << avatar->getPictureName();
+    }
 }
 
 TEST_F(FriendsScreen, PickerListsTheFixedItemsFourToARowTopRowFirst) {
