@@ -10,7 +10,10 @@
 #include "platform/engine/Sprite.h"
 #include "platform/engine/SpriteFrameCache.h"
 #include "platform/engine/Layer.h"
+#include "platform/engine/Label.h"
 #include "platform/engine/MenuItem.h"
+#include "platform/engine/TableView.h"
+#include "leisure/ShopMainLayer.h"
 #include "platform/java/JavaHost.h"
 #include "screens/CompanionList.h"
 #include "screens/Knapsack.h"
@@ -160,6 +163,64 @@ TEST_F(SampleUiAssets, EveryGoodsIconHoldsACountOfFourDigits) {
         ++icons;
     }
     EXPECT_GT(icons, 20);
+}
+
+// A diamond pack's row writes its title and the lines of its description at fixed heights on the row's
+// frame: the sample packs' words all lie on their frames.
+TEST_F(SampleUiAssets, TheWordsOfEveryDiamondPackLieOnItsRow) {
+    profile().newGameFile();
+    stage.run(ShopMainLayer::createScene(2));
+    stage.advance(1);
+    auto* shop = dynamic_cast<ShopMainLayer*>(stage.scene()->getChildByName("ShopMainLayer"));
+    ASSERT_NE(shop, nullptr);
+    int words = 0;
+    for (TableViewCell* cell : shop->getTableView()->getCellsInUse()) {
+        ASSERT_FALSE(cell->getChildren().empty());
+        Rect frame = Stage::boxOf(cell->getChildren().front());
+        for (Node* child : cell->getChildren().front()->getChildren()) {
+            auto* label = dynamic_cast<Label*>(child);
+            if (!label || label->getString().empty())
+                continue;
+            float middle = Stage::boxOf(label).getMidY(), half = label->getLayout().height / 2;
+            EXPECT_GE(middle - half, frame.getMinY()) << label->getString();
+            EXPECT_LE(middle + half, frame.getMaxY()) << label->getString();
+            ++words;
+        }
+    }
+    EXPECT_GE(words, 8) << "a title and a description on each row";
+}
+
+// The shop writes a row's title in white and its description in brown on the row's frame: both read on the
+// sample frame, on every tab whose rows carry words.
+TEST_F(SampleUiAssets, TheWordsOfEveryShopRowReadOnItsFrame) {
+    profile().newGameFile();
+    for (int tab = 0; tab < 4; ++tab) {
+        stage.run(ShopMainLayer::createScene(tab));
+        stage.advance(1);
+        auto* shop = dynamic_cast<ShopMainLayer*>(stage.scene()->getChildByName("ShopMainLayer"));
+        ASSERT_NE(shop, nullptr);
+        int words = 0;
+        for (TableViewCell* cell : shop->getTableView()->getCellsInUse()) {
+            auto* frame = dynamic_cast<Sprite*>(cell->getChildren().front());
+            ASSERT_NE(frame, nullptr);
+            std::optional<std::string> bytes = FileUtils::getInstance()->readData(frame->getPicturePath());
+            std::optional<Bitmap> sheet = bytes ? decodePicture(*bytes) : std::nullopt;
+            ASSERT_TRUE(sheet);
+            const Rect& area = frame->getTextureRect();
+            for (Node* child : frame->getChildren()) {
+                auto* label = dynamic_cast<Label*>(child);
+                if (!label || label->getString().empty())
+                    continue;
+                Vec2 at = label->getPosition();
+                Color4B ground = sheet->pixelAt(static_cast<int>(area.getMinX() + at.x),
+                                                static_cast<int>(area.getMaxY() - 1 - at.y));
+                EXPECT_GE(contrastRatio(Color4B(label->getColor(), 255), ground), 3.0)
+                    << "tab " << tab << ": " << label->getString();
+                ++words;
+            }
+        }
+        EXPECT_GT(words, 0) << "tab " << tab;
+    }
 }
 
 struct AtlasCase {
