@@ -2,8 +2,8 @@
 #include "minigames/FlopCard.h"
 #include "minigames/FlopGameLayer.h"
 #include "minigames/SmallGameRewardLayer.h"
-#include "platform/engine/Bitmap.h"
 #include "platform/engine/Label.h"
+#include "support/TestPictures.h"
 #include "ui/MaskLayer.h"
 
 using namespace qoru;
@@ -272,12 +272,7 @@ TEST_F(FlopGameLayerTest, TheGoodsNameReadsOnTheCardsFace) {
             name = label;
     ASSERT_NE(name, nullptr);
     ASSERT_FALSE(name->getString().empty());
-    std::optional<std::string> bytes = FileUtils::getInstance()->readData(face->getPicturePath());
-    std::optional<Bitmap> picture = bytes ? decodePicture(*bytes) : std::nullopt;
-    ASSERT_TRUE(picture);
-    Vec2 at = name->getPosition();
-    Color4B ground = picture->pixelAt(static_cast<int>(at.x), picture->height - 1 - static_cast<int>(at.y));
-    EXPECT_GE(contrastRatio(Color4B(name->getColor(), 255), ground), 3.0) << name->getString();
+    EXPECT_GE(contrastOn(name, face), 3.0) << name->getString();
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "platform/engine/Bitmap.h"
 #include "platform/engine/FileUtils.h"
+#include "platform/engine/Label.h"
 #include "platform/engine/Sprite.h"
 
 namespace {
@@ -111,4 +112,22 @@ qoru::Rect inkedBoxOf(const qoru::Sprite* sprite) {
         return qoru::Rect();
     return qoru::Rect(static_cast<float>(left), static_cast<float>(height - 1 - bottom),
                       static_cast<float>(right - left + 1), static_cast<float>(bottom - top + 1));
+}
+
+double contrastOn(const qoru::Label* label, const qoru::Sprite* ground) {
+    std::optional<std::string> bytes = qoru::FileUtils::getInstance()->readData(ground->getPicturePath());
+    std::optional<qoru::Bitmap> sheet = bytes ? qoru::decodePicture(*bytes) : std::nullopt;
+    if (!sheet || ground->isTextureRectRotated() || !label->getParent())
+        return 0;
+    qoru::Vec2 at = ground->convertToNodeSpace(label->getParent()->convertToWorldSpace(label->getPosition()));
+    const qoru::Rect& area = ground->getTextureRect();
+    if (at.x < 0 || at.y < 0 || at.x >= area.size.width || at.y >= area.size.height)
+        return 0;
+    qoru::Color4B under =
+        sheet->pixelAt(static_cast<int>(area.getMinX() + at.x), static_cast<int>(area.getMaxY() - 1 - at.y));
+    const qoru::Color4B& text = label->getTextColor();
+    const qoru::Color3B& tint = label->getColor();
+    qoru::Color4B ink(static_cast<uint8_t>(text.r * tint.r / 255), static_cast<uint8_t>(text.g * tint.g / 255),
+                      static_cast<uint8_t>(text.b * tint.b / 255), 255);
+    return qoru::contrastRatio(ink, under);
 }

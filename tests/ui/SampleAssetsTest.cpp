@@ -13,12 +13,17 @@
 #include "platform/engine/Label.h"
 #include "platform/engine/MenuItem.h"
 #include "platform/engine/TableView.h"
+#include "battle/LevelUpLayer.h"
+#include "leisure/HotSpring.h"
 #include "leisure/ShopMainLayer.h"
+#include "minigames/GameLayer.h"
 #include "platform/java/JavaHost.h"
 #include "screens/CompanionList.h"
 #include "screens/Knapsack.h"
+#include "screens/PhotoAlbum.h"
 #include "screens/SetLayer.h"
 #include "story/ChapterDetailsListLayer.h"
+#include "story/EventLayer.h"
 #include "support/TestPictures.h"
 #include "ui/GoldLayer.h"
 #include "ui/ItemSprite.h"
@@ -203,25 +208,94 @@ TEST_F(SampleUiAssets, TheWordsOfEveryShopRowReadOnItsFrame) {
         for (TableViewCell* cell : shop->getTableView()->getCellsInUse()) {
             auto* frame = dynamic_cast<Sprite*>(cell->getChildren().front());
             ASSERT_NE(frame, nullptr);
-            std::optional<std::string> bytes = FileUtils::getInstance()->readData(frame->getPicturePath());
-            std::optional<Bitmap> sheet = bytes ? decodePicture(*bytes) : std::nullopt;
-            ASSERT_TRUE(sheet);
-            const Rect& area = frame->getTextureRect();
             for (Node* child : frame->getChildren()) {
                 auto* label = dynamic_cast<Label*>(child);
                 if (!label || label->getString().empty())
                     continue;
-                Vec2 at = label->getPosition();
-                Color4B ground = sheet->pixelAt(static_cast<int>(area.getMinX() + at.x),
-                                                static_cast<int>(area.getMaxY() - 1 - at.y));
-                EXPECT_GE(contrastRatio(Color4B(label->getColor(), 255), ground), 3.0)
-                    << "tab " << tab << ": " << label->getString();
+                EXPECT_GE(contrastOn(label, frame), 3.0) << "tab " << tab << ": " << label->getString();
                 ++words;
             }
         }
         EXPECT_GT(words, 0) << "tab " << tab;
     }
 }
+
+struct WordsCase {
+    const char* name;
+    // Puts the screen on the stage and lets it settle.
+    std::function<void(Stage&, Player&)> open;
+    // The words looked at: every shown label whose text holds this.
+    const char* words;
+    // The picture they are written on, or none for the sprite that holds them.
+    const char* ground;
+};
+
+class SampleWordsOnPictures : public SampleUiAssets, public testing::WithParamInterface<WordsCase> {};
+
+// Screens write words of their own colour over sample pictures: each reads on the picture under it.
+TEST_P(SampleWordsOnPictures, ReadOnThePictureUnderThem) {
+    const WordsCase& screen = GetParam();
+    profile().newGameFile();
+    screen.open(stage, profile());
+    std::vector<Node*> labels = stage.collect([&](Node* node) {
+        auto* label = dynamic_cast<Label*>(node);
+        return label && label->isVisible() && label->getString().find(screen.words) != std::string::npos;
+    });
+    ASSERT_FALSE(labels.empty()) << screen.words;
+    for (Node* node : labels) {
+        auto* label = static_cast<Label*>(node);
+        auto* ground = dynamic_cast<Sprite*>(*screen.ground ? stage.findByPicture(screen.ground) : label->getParent());
+        ASSERT_NE(ground, nullptr) << label->getString();
+        EXPECT_GE(contrastOn(label, ground), 3.0) << label->getString() << " on " << ground->getPictureName();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, SampleWordsOnPictures,
+                         testing::Values(WordsCase{"CompanionLevels",
+                                                   [](Stage& stage, Player& player) {
+                                                       for (const char* id : {"5", "9", "11", "6"})
+                                                           player.newTeammateWithId(id);
+                                                       stage.run(CompanionList::createScene());
+                                                       stage.advance(1);
+                                                   },
+                                                   "等级:", ""},
+                                         WordsCase{"AlbumCounts",
+                                                   [](Stage& stage, Player&) {
+                                                       stage.run(PhotoAlbum::createScene());
+                                                       stage.advance(1);
+                                                   },
+                                                   "/", ""},
+                                         WordsCase{"SpringHint",
+                                                   [](Stage& stage, Player&) {
+                                                       stage.run(HotSpring::createScene());
+                                                       stage.advance(1);
+                                                   },
+                                                   "小时", "bg_spring_choose.jpg"},
+                                         WordsCase{"LevelUpLevels",
+                                                   [](Stage& stage, Player& player) {
+                                                       player.player.level = Value(2);
+                                                       SpriteFrameCache::getInstance()->addSpriteFramesWithFile(
+                                                           "zh-cn/textures/tAttackLanguage.plist");
+                                                       Scene* scene = Scene::create();
+                                                       stage.run(scene);
+                                                       scene->addChild(LevelUpLayer::createLevelUpLayer());
+                                                       stage.advance(1);
+                                                   },
+                                                   "等级", ""},
+                                         WordsCase{"FruitScores",
+                                                   [](Stage& stage, Player&) {
+                                                       Scene* scene = Scene::create();
+                                                       stage.run(scene);
+                                                       scene->addChild(GameLayer::create(false));
+                                                       for (int taps = 0; taps < 20 && stage.find<EventLayer>();
+                                                            ++taps) {
+                                                           stage.tap(Vec2(320, 188));
+                                                           stage.advance(0.6f);
+                                                       }
+                                                       stage.advance(1);
+                                                   },
+                                                   "分：", "fruit/cut_bg.jpg"}),
+                         [](const testing::TestParamInfo<WordsCase>& info) { return std::string(info.param.name); });
 
 struct AtlasCase {
     const char* file;
