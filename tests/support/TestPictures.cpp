@@ -117,9 +117,10 @@ qoru::Rect inkedBoxOf(const qoru::Sprite* sprite) {
 double contrastOn(const qoru::Label* label, const qoru::Sprite* ground) {
     std::optional<std::string> bytes = qoru::FileUtils::getInstance()->readData(ground->getPicturePath());
     std::optional<qoru::Bitmap> sheet = bytes ? qoru::decodePicture(*bytes) : std::nullopt;
-    if (!sheet || ground->isTextureRectRotated() || !label->getParent())
+    if (!sheet || ground->isTextureRectRotated())
         return 0;
-    qoru::Vec2 at = ground->convertToNodeSpace(label->getParent()->convertToWorldSpace(label->getPosition()));
+    const qoru::Size& size = label->getContentSize();
+    qoru::Vec2 at = ground->convertToNodeSpace(label->convertToWorldSpace(qoru::Vec2(size.width / 2, size.height / 2)));
     const qoru::Rect& area = ground->getTextureRect();
     if (at.x < 0 || at.y < 0 || at.x >= area.size.width || at.y >= area.size.height)
         return 0;

@@ -22,6 +22,6 @@ std::string propertyListText(const qoru::Value& value);
 qoru::Rect inkedBoxOf(const qoru::Sprite* sprite);
 
 // How well a label reads on the sprite under it: the contrast ratio (WCAG 2) of the label's colour, its text
-// colour tinted by its node colour, to the sprite's picture at the label's position. 0 when the picture
-// cannot be read or the position lies off it.
+// colour tinted by its node colour, to the sprite's picture under the label's middle. 0 when the picture
+// cannot be read or the middle lies off it.
 double contrastOn(const qoru::Label* label, const qoru::Sprite* ground);

@@ -15,6 +15,7 @@
 #include "platform/engine/TableView.h"
 #include "battle/LevelUpLayer.h"
 #include "leisure/HotSpring.h"
+#include "leisure/PopFrameLayer.h"
 #include "leisure/ShopMainLayer.h"
 #include "minigames/GameLayer.h"
 #include "platform/java/JavaHost.h"
@@ -250,52 +251,64 @@ TEST_P(SampleWordsOnPictures, ReadOnThePictureUnderThem) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, SampleWordsOnPictures,
-                         testing::Values(WordsCase{"CompanionLevels",
-                                                   [](Stage& stage, Player& player) {
-                                                       for (const char* id : {"5", "9", "11", "6"})
-                                                           player.newTeammateWithId(id);
-                                                       stage.run(CompanionList::createScene());
-                                                       stage.advance(1);
-                                                   },
-                                                   "等级:", ""},
-                                         WordsCase{"AlbumCounts",
-                                                   [](Stage& stage, Player&) {
-                                                       stage.run(PhotoAlbum::createScene());
-                                                       stage.advance(1);
-                                                   },
-                                                   "/", ""},
-                                         WordsCase{"SpringHint",
-                                                   [](Stage& stage, Player&) {
-                                                       stage.run(HotSpring::createScene());
-                                                       stage.advance(1);
-                                                   },
-                                                   "小时", "bg_spring_choose.jpg"},
-                                         WordsCase{"LevelUpLevels",
-                                                   [](Stage& stage, Player& player) {
-                                                       player.player.level = Value(2);
-                                                       SpriteFrameCache::getInstance()->addSpriteFramesWithFile(
-                                                           "zh-cn/textures/tAttackLanguage.plist");
-                                                       Scene* scene = Scene::create();
-                                                       stage.run(scene);
-                                                       scene->addChild(LevelUpLayer::createLevelUpLayer());
-                                                       stage.advance(1);
-                                                   },
-                                                   "等级", ""},
-                                         WordsCase{"FruitScores",
-                                                   [](Stage& stage, Player&) {
-                                                       Scene* scene = Scene::create();
-                                                       stage.run(scene);
-                                                       scene->addChild(GameLayer::create(false));
-                                                       for (int taps = 0; taps < 20 && stage.find<EventLayer>();
-                                                            ++taps) {
-                                                           stage.tap(Vec2(320, 188));
-                                                           stage.advance(0.6f);
-                                                       }
-                                                       stage.advance(1);
-                                                   },
-                                                   "分：", "fruit/cut_bg.jpg"}),
-                         [](const testing::TestParamInfo<WordsCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Screens, SampleWordsOnPictures,
+    testing::Values(WordsCase{"CompanionLevels",
+                              [](Stage& stage, Player& player) {
+                                  for (const char* id : {"5", "9", "11", "6"})
+                                      player.newTeammateWithId(id);
+                                  stage.run(CompanionList::createScene());
+                                  stage.advance(1);
+                              },
+                              "等级:", ""},
+                    WordsCase{"AlbumCounts",
+                              [](Stage& stage, Player&) {
+                                  stage.run(PhotoAlbum::createScene());
+                                  stage.advance(1);
+                              },
+                              "/", ""},
+                    WordsCase{"SpringHint",
+                              [](Stage& stage, Player&) {
+                                  stage.run(HotSpring::createScene());
+                                  stage.advance(1);
+                              },
+                              "小时", "bg_spring_choose.jpg"},
+                    WordsCase{"LevelUpLevels",
+                              [](Stage& stage, Player& player) {
+                                  player.player.level = Value(2);
+                                  SpriteFrameCache::getInstance()->addSpriteFramesWithFile(
+                                      "zh-cn/textures/tAttackLanguage.plist");
+                                  Scene* scene = Scene::create();
+                                  stage.run(scene);
+                                  scene->addChild(LevelUpLayer::createLevelUpLayer());
+                                  stage.advance(1);
+                              },
+                              "等级", ""},
+                    WordsCase{"ChooserCounts",
+                              [](Stage& stage, Player&) {
+                                  SpriteFrameCache::getInstance()->addSpriteFramesWithFile(
+                                      "zh-cn/textures/tShop_default.plist");
+                                  Scene* scene = Scene::create();
+                                  stage.run(scene);
+                                  for (int goods : {41, 60, 62, 70, 71})
+                                      scene->addChild(PopFrameLayer::create(Value(goods), Value(1), Value(10)));
+                                  scene->addChild(PopFrameLayer::create(Value(39), Value(1000), Value(10)));
+                                  stage.advance(1);
+                              },
+                              "×", ""},
+                    WordsCase{"FruitScores",
+                              [](Stage& stage, Player&) {
+                                  Scene* scene = Scene::create();
+                                  stage.run(scene);
+                                  scene->addChild(GameLayer::create(false));
+                                  for (int taps = 0; taps < 20 && stage.find<EventLayer>(); ++taps) {
+                                      stage.tap(Vec2(320, 188));
+                                      stage.advance(0.6f);
+                                  }
+                                  stage.advance(1);
+                              },
+                              "分：", "fruit/cut_bg.jpg"}),
+    [](const testing::TestParamInfo<WordsCase>& info) { return std::string(info.param.name); });
 
 struct AtlasCase {
     const char* file;
