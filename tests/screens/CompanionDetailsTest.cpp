@@ -9,7 +9,6 @@
 #include "platform/engine/Layer.h"
 #include "platform/engine/ParticleSystem.h"
 #include "platform/engine/ProgressTimer.h"
-#include "platform/engine/SceneRenderer.h"
 #include "platform/engine/TableView.h"
 
 using namespace qoru;
@@ -333,14 +332,9 @@ TEST_F(CompanionDetailsScreen, TheBoardLeavesTheLevelUpButtonWholeAndTheCompanio
     // A point of the companion's lower half under the board, left of the board's words and bars.
     Vec2 point(std::max(board.getMinX(), body.getMinX()) + 8, board.getMinY() + 24);
     ASSERT_TRUE(body.containsPoint(point) && point.y < body.getMidY());
-    auto drawnAtPoint = [&] {
-        Canvas canvas(640, 960, Color4B::BLACK);
-        drawNodeTree(canvas, stage.scene(), AffineTransform::IDENTITY);
-        return canvas.bitmap().pixelAt(static_cast<int>(point.x), 959 - static_cast<int>(point.y));
-    };
-    Color4B withCompanion = drawnAtPoint();
+    Color4B withCompanion = stage.drawnAt(point);
     companion->setVisible(false);
-    EXPECT_NE(drawnAtPoint(), withCompanion) << "the board hides the companion";
+    EXPECT_NE(stage.drawnAt(point), withCompanion) << "the board hides the companion";
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "platform/engine/EventDispatcher.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/Scene.h"
+#include "platform/engine/SceneRenderer.h"
 #include "platform/engine/SceneQuery.h"
 
 using namespace qoru;
@@ -130,6 +131,14 @@ bool Stage::holds(const Rect& outer, const Rect& inner) {
     constexpr float slack = 0.5f;
     return inner.getMinX() >= outer.getMinX() - slack && inner.getMaxX() <= outer.getMaxX() + slack &&
            inner.getMinY() >= outer.getMinY() - slack && inner.getMaxY() <= outer.getMaxY() + slack;
+}
+
+Color4B Stage::drawnAt(const Vec2& point) const {
+    const Size size = Director::getInstance()->getWinSize();
+    Canvas canvas(static_cast<int>(size.width), static_cast<int>(size.height), Color4B::BLACK);
+    if (Scene* shown = scene())
+        drawNodeTree(canvas, shown, AffineTransform::IDENTITY);
+    return canvas.bitmap().pixelAt(static_cast<int>(point.x), canvas.height() - 1 - static_cast<int>(point.y));
 }
 
 Node* Stage::findByText(const std::string& text) const {

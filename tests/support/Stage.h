@@ -65,6 +65,8 @@ public:
     // The node's box in design space, and whether one box lies inside another (edges may touch).
     static qoru::Rect boxOf(const qoru::Node* node);
     static bool holds(const qoru::Rect& outer, const qoru::Rect& inner);
+    // The colour the running scene shows at a point, drawn over black as a shot is.
+    qoru::Color4B drawnAt(const qoru::Vec2& point) const;
 
     // Shown nodes (visible with their ancestors), the front-most one: a label whose text is the text; a sprite
     // showing the picture, named by its frame or its file, whole or by its last path parts ("b.png" finds

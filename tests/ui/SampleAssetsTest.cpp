@@ -7,6 +7,7 @@
 #include "platform/engine/Bitmap.h"
 #include "platform/engine/FileUtils.h"
 #include "platform/engine/ParticleSystem.h"
+#include "platform/engine/ProgressTimer.h"
 #include "platform/engine/Sprite.h"
 #include "platform/engine/SpriteFrameCache.h"
 #include "platform/engine/Layer.h"
@@ -138,6 +139,29 @@ TEST_F(SampleUiAssets, TheResourceBarsWordsStandClearOfItsNumbers) {
         Vec2 low = button->convertToWorldSpace(ink.origin);
         Vec2 high = button->convertToWorldSpace(Vec2(ink.getMaxX(), ink.getMaxY()));
         EXPECT_FALSE(Rect(low, Size(high.x - low.x, high.y - low.y)).intersectsRect(Stage::boxOf(number))) << frame;
+    }
+}
+
+// The player's level is written in white over the level ring, which a part of the ring's bar may cover:
+// it reads on the bar and on the ring's ground alike.
+TEST_F(SampleUiAssets, TheLevelReadsOnItsRingEmptyOrFull) {
+    SpriteFrameCache::getInstance()->addSpriteFramesWithFile("textures/tCommon.plist");
+    profile().newGameFile();
+    Scene* scene = Scene::create();
+    scene->addChild(GoldLayer::create(true, false));
+    stage.run(scene);
+    stage.frames(1);
+    auto* ring = stage.find<ProgressTimer>();
+    auto* level = dynamic_cast<Label*>(stage.findByText("1"));
+    ASSERT_NE(ring, nullptr);
+    ASSERT_NE(level, nullptr);
+    Vec2 middle = Stage::centreOf(level);
+    for (float percent : {0.0f, 100.0f}) {
+        ring->setPercentage(percent);
+        level->setVisible(false);
+        Color4B ground = stage.drawnAt(middle);
+        level->setVisible(true);
+        EXPECT_GE(contrastRatio(Color4B(level->getColor(), 255), ground), 3.0) << "the ring filled " << percent << "%";
     }
 }
 
