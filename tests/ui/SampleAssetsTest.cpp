@@ -38,6 +38,15 @@ namespace {
 // The packed sample assets carry what the common UI shows, so the host program plays it with pictures.
 class SampleUiAssets : public GameStart {
 protected:
+    // A new game's resource bar alone on the stage, with the title's common sheet.
+    void showResourceBar() {
+        SpriteFrameCache::getInstance()->addSpriteFramesWithFile("textures/tCommon.plist");
+        profile().newGameFile();
+        Scene* scene = Scene::create();
+        scene->addChild(GoldLayer::create(true, false));
+        stage.run(scene);
+        stage.frames(1);
+    }
     void TearDown() override {
         SpriteFrameCache::getInstance()->removeSpriteFrames();
         JavaHost::shared().reset();
@@ -122,12 +131,7 @@ TEST_F(SampleUiAssets, TheSettingsGridAndCloseBoxStandOnTheirPanel) {
 
 // The resource bar writes each value right-aligned on its button: the button's own word stays clear of it.
 TEST_F(SampleUiAssets, TheResourceBarsWordsStandClearOfItsNumbers) {
-    SpriteFrameCache::getInstance()->addSpriteFramesWithFile("textures/tCommon.plist");
-    profile().newGameFile();
-    Scene* scene = Scene::create();
-    scene->addChild(GoldLayer::create(true, false));
-    stage.run(scene);
-    stage.frames(1);
+    showResourceBar();
     for (const auto& [frame, value] : std::vector<std::pair<std::string, std::string>>{
              {"main_zhenqi.png", "50/50"}, {"main_jingyu.png", "20"}, {"main_money.png", "20000"}}) {
         auto* button = dynamic_cast<Sprite*>(stage.findByPicture(frame));
@@ -145,12 +149,7 @@ TEST_F(SampleUiAssets, TheResourceBarsWordsStandClearOfItsNumbers) {
 // The player's level is written in white over the level ring, which a part of the ring's bar may cover:
 // it reads on the bar and on the ring's ground alike.
 TEST_F(SampleUiAssets, TheLevelReadsOnItsRingEmptyOrFull) {
-    SpriteFrameCache::getInstance()->addSpriteFramesWithFile("textures/tCommon.plist");
-    profile().newGameFile();
-    Scene* scene = Scene::create();
-    scene->addChild(GoldLayer::create(true, false));
-    stage.run(scene);
-    stage.frames(1);
+    showResourceBar();
     auto* ring = stage.find<ProgressTimer>();
     auto* level = dynamic_cast<Label*>(stage.findByText("1"));
     ASSERT_NE(ring, nullptr);
