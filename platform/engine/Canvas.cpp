@@ -80,6 +80,21 @@ pixman_color_t solidColor(int r, int g, int b, int a) {
     return {wide(r), wide(g), wide(b), wide(a)};
 }
 
+// Terms under this share of a map's largest are float's rounding of a quarter turn's sine or cosine.
+constexpr double roundingShare = 1e-6;
+// Terms this close to one or zero make a whole-texel shift, off by under 5e-6 of a texel across 4096 pixels.
+constexpr double unitScaleTolerance = 1e-9;
+// Lets a pixel centre on a texel's edge, placed there by sums that round, take the texel after it.
+constexpr double texelEdgeNudge = 1e-6;
+// The error in texels that fixed-point steps may gather in a tile: far below what the nearest texel turns on.
+constexpr double samplingErrorBudget = 1.0 / 8192;
+// The largest side a picture may have; the cap also keeps a tile's side an int where a map's steps are exact.
+constexpr int largestSamplingTile = 4096;
+// So that a map of coarse steps costs one call to pixman for a few pixels at a time, not one for each.
+constexpr int smallestSamplingTile = 8;
+// The largest term of a sampling map: a little under the 32768 that pixman's 16.16 fixed point holds.
+constexpr double largestFixedTerm = 32000;
+
 // An affine map in double precision: x' = a x + c y + tx, y' = b x + d y + ty.
 struct Affine {
     double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
@@ -187,7 +202,7 @@ std::optional<Box> axisBox(const Affine& toPixels, const Polygon& rect) {
         if ((p.x != s0 && p.x != s1) || (p.y != t0 && p.y != t1))
             return std::nullopt;
     double scale = std::max({std::abs(toPixels.a), std::abs(toPixels.b), std::abs(toPixels.c), std::abs(toPixels.d)});
-    double tiny = scale * 1e-6;
+    double tiny = scale * roundingShare;
     double sMid = (s0 + s1) / 2.0, tMid = (t0 + t1) / 2.0;
     auto x = [&](double s, double t) { return toPixels.a * s + toPixels.c * t + toPixels.tx; };
     auto y = [&](double s, double t) { return toPixels.b * s + toPixels.d * t + toPixels.ty; };
@@ -209,7 +224,7 @@ std::optional<Box> axisBox(const Affine& toPixels, const Polygon& rect) {
 Affine withoutRoundingTerms(Affine map) {
     double largest = std::max({std::abs(map.a), std::abs(map.b), std::abs(map.c), std::abs(map.d)});
     for (double* term : {&map.a, &map.b, &map.c, &map.d})
-        if (std::abs(*term) < largest * 1e-6)
+        if (std::abs(*term) < largest * roundingShare)
             *term = 0;
     return map;
 }
@@ -218,23 +233,23 @@ Affine withoutRoundingTerms(Affine map) {
 // pixel (x, y) is (x + dx, y + dy). A centre on a texel's edge takes the texel after it, as the texel under
 // a point is. Nothing for any other map.
 std::optional<std::pair<int, int>> wholeShift(const Affine& map) {
-    constexpr double close = 1e-9;
-    if (std::abs(map.a - 1) > close || std::abs(map.d - 1) > close || std::abs(map.b) > close ||
-        std::abs(map.c) > close)
+    if (std::abs(map.a - 1) > unitScaleTolerance || std::abs(map.d - 1) > unitScaleTolerance ||
+        std::abs(map.b) > unitScaleTolerance || std::abs(map.c) > unitScaleTolerance)
         return std::nullopt;
-    auto shift = [](double offset) { return static_cast<int>(std::floor(offset + 0.5 + 1e-6)); };
+    auto shift = [](double offset) { return static_cast<int>(std::floor(offset + 0.5 + texelEdgeNudge)); };
     return std::pair(shift(map.tx), shift(map.ty));
 }
 
 pixman_fixed_t toFixed(double value) { return static_cast<pixman_fixed_t>(std::llround(value * 65536.0)); }
 
 // The side of the tiles within which a map may be stepped from one corner: the error of its fixed-point
-// steps stays within an eighth of a thousandth of a texel, far below what the nearest texel turns on.
+// steps stays within the sampling error budget.
 int samplingTile(const Affine& map) {
     auto error = [](double value) { return std::abs(toFixed(value) / 65536.0 - value); };
     double perStep = std::max(error(map.a) + error(map.c), error(map.b) + error(map.d));
-    constexpr double budget = 1.0 / 8192;
-    return perStep * 4096 <= budget ? 4096 : std::max(8, static_cast<int>(budget / perStep));
+    return perStep * largestSamplingTile <= samplingErrorBudget
+               ? largestSamplingTile
+               : std::max(smallestSamplingTile, static_cast<int>(samplingErrorBudget / perStep));
 }
 
 // Sets the map from the pixels of the box (counted from its corner) to the image's own; false when it is
@@ -243,7 +258,7 @@ int samplingTile(const Affine& map) {
 bool setSampling(pixman_image_t* image, const Affine& toImage, const Box& box) {
     Affine shifted = Affine{1, 0, 0, 1, static_cast<double>(box.x0), static_cast<double>(box.y0)}.then(toImage);
     for (double value : {shifted.a, shifted.b, shifted.c, shifted.d, shifted.tx, shifted.ty})
-        if (!std::isfinite(value) || std::abs(value) > 32000)
+        if (!std::isfinite(value) || std::abs(value) > largestFixedTerm)
             return false;
     pixman_transform_t transform = {{{toFixed(shifted.a), toFixed(shifted.c), toFixed(shifted.tx) + pixman_fixed_e},
                                      {toFixed(shifted.b), toFixed(shifted.d), toFixed(shifted.ty) + pixman_fixed_e},
