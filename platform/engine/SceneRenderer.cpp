@@ -40,20 +40,29 @@ struct CachedPicture {
 
 using PictureCache = std::map<std::string, CachedPicture>;
 
-PictureCache& pictures() {
-    static PictureCache cache;
-    return cache;
+// What the renderer keeps from draw to draw: its picture cache, and the counts that tell which entries
+// were drawn longest ago and which the tree being drawn has drawn.
+struct RendererState {
+    PictureCache pictures;
+    // Trees drawn so far, the one being drawn included.
+    uint64_t treesDrawn = 0;
+    // How deep the walk of the tree being drawn is; zero between trees.
+    int drawDepth = 0;
+    // Pictures asked for so far.
+    uint64_t draws = 0;
+};
+
+RendererState& renderer() {
+    static RendererState state;
+    return state;
 }
 
-// Whole trees drawn so far, and how deep the drawing of the current one is.
-uint64_t treesDrawn = 0;
-int drawDepth = 0;
-
 // The entry drawn longest ago, not by the tree being drawn, that holds what `holds` measures.
-template <typename Holds> PictureCache::iterator oldestHolding(PictureCache& cache, Holds holds) {
+template <typename Holds> PictureCache::iterator oldestHolding(RendererState& state, Holds holds) {
+    PictureCache& cache = state.pictures;
     auto oldest = cache.end();
     for (auto it = cache.begin(); it != cache.end(); ++it)
-        if (holds(it->second) > 0 && it->second.lastTree != treesDrawn &&
+        if (holds(it->second) > 0 && it->second.lastTree != state.treesDrawn &&
             (oldest == cache.end() || it->second.lastDrawn < oldest->second.lastDrawn))
             oldest = it;
     return oldest;
@@ -71,7 +80,8 @@ size_t packedBytes(const CachedPicture& entry) { return entry.packed ? entry.pac
 // system once as much is free as the pictures and runs may hold, so that what stays resident follows
 // what is held; returning it at each change had the pages of every picture decoded mapped afresh,
 // which cost more than the decoding.
-void makeRoom(PictureCache& cache, size_t bytes) {
+void makeRoom(RendererState& state, size_t bytes) {
+    PictureCache& cache = state.pictures;
     size_t held = 0;
     size_t packed = 0;
     for (const auto& [path, entry] : cache) {
@@ -80,7 +90,7 @@ void makeRoom(PictureCache& cache, size_t bytes) {
     }
     bool released = false;
     while (held + bytes > maxCachedBytes) {
-        auto oldest = oldestHolding(cache, pixelBytes);
+        auto oldest = oldestHolding(state, pixelBytes);
         if (oldest == cache.end())
             break;
         CachedPicture& entry = oldest->second;
@@ -95,7 +105,7 @@ void makeRoom(PictureCache& cache, size_t bytes) {
         released = true;
     }
     while (packed > maxPackedBytes) {
-        auto oldest = oldestHolding(cache, packedBytes);
+        auto oldest = oldestHolding(state, packedBytes);
         if (oldest == cache.end())
             break;
         packed -= oldest->second.packed->byteSize();
@@ -328,10 +338,11 @@ void drawNodeTree(Canvas& canvas, Node* node, const AffineTransform& parentToCan
         return;
     struct Depth {
         Depth() {
-            if (drawDepth++ == 0)
-                ++treesDrawn;
+            RendererState& state = renderer();
+            if (state.drawDepth++ == 0)
+                ++state.treesDrawn;
         }
-        ~Depth() { --drawDepth; }
+        ~Depth() { --renderer().drawDepth; }
     } depth;
     AffineTransform transform = parentToCanvas.concat(node->getNodeToParentTransform());
     node->sortAllChildren();
@@ -361,14 +372,14 @@ void drawNodeTree(Canvas& canvas, Node* node, const AffineTransform& parentToCan
 }
 
 const Picture* pictureForPath(const std::string& fullPath) {
-    static uint64_t draws = 0;
-    auto& cache = pictures();
+    RendererState& state = renderer();
+    PictureCache& cache = state.pictures;
     auto found = cache.find(fullPath);
     if (found != cache.end() && found->second.packed && !found->second.picture) {
         // Drawn by this tree already, the entry does not give way while room is made for it.
         CachedPicture& entry = found->second;
-        entry.lastTree = treesDrawn;
-        makeRoom(cache, static_cast<size_t>(entry.packed->width) * static_cast<size_t>(entry.packed->height) * 4);
+        entry.lastTree = state.treesDrawn;
+        makeRoom(state, static_cast<size_t>(entry.packed->width) * static_cast<size_t>(entry.packed->height) * 4);
         entry.picture.emplace(*entry.packed);
     }
     if (found == cache.end()) {
@@ -376,17 +387,17 @@ const Picture* pictureForPath(const std::string& fullPath) {
         // Room is made before the pixels are held, so that they and all they replace are not held at once.
         CachedPicture entry;
         if (bytes)
-            entry.picture = Picture::decode(*bytes, [&cache](size_t held) { makeRoom(cache, held); });
+            entry.picture = Picture::decode(*bytes, [&state](size_t held) { makeRoom(state, held); });
         if (!entry.picture)
             log("SceneRenderer: picture %s is missing or neither a PNG nor a JPEG picture; it is not drawn",
                 fullPath.c_str());
         found = cache.emplace(fullPath, std::move(entry)).first;
     }
-    found->second.lastDrawn = ++draws;
-    found->second.lastTree = treesDrawn;
+    found->second.lastDrawn = ++state.draws;
+    found->second.lastTree = state.treesDrawn;
     return found->second.picture ? &*found->second.picture : nullptr;
 }
 
-void clearPictureCache() { pictures().clear(); }
+void clearPictureCache() { renderer().pictures.clear(); }
 
 } // namespace qoru
