@@ -10,7 +10,7 @@
 namespace qoru {
 
 // Pixels in RGBA order, four bytes each, rows from the top as PNG files store them, unless a decoder was
-// asked for the drawing order (see ChannelOrder). Colours are not premultiplied by alpha.
+// asked for the compositor's order (see ChannelOrder). Colours are straight, not premultiplied by alpha.
 struct Bitmap {
     int width = 0;
     int height = 0;
@@ -26,7 +26,7 @@ struct Bitmap {
     void setPixel(int x, int y, const Color4B& color);
 };
 
-// The order of a pixel's four bytes: as files and tests give them, or as pictures are drawn.
+// The order of a pixel's four bytes: as files and tests give them, or as the compositor takes them.
 enum class ChannelOrder { RGBA, BGRA };
 
 // Where a decoder lays a picture: room for its rows once its size is read, four bytes a pixel, rows from

@@ -195,8 +195,8 @@ class PictureDecodedCases : public testing::TestWithParam<DecodedCase> {};
 
 } // namespace
 
-// A picture made ready row by row as it is decoded is the picture made ready at once from its pixels.
-TEST_P(PictureDecodedCases, MadeReadyAsPicturesOfTheSamePixels) {
+// A picture premultiplied row by row as it is decoded is the picture premultiplied at once from its pixels.
+TEST_P(PictureDecodedCases, PremultipliedAsPicturesOfTheSamePixels) {
     const DecodedCase& given = GetParam();
     std::string bytes = given.jpeg ? *encodeJpeg(given.picture) : *encodePng(given.picture, true);
     std::vector<size_t> told;
@@ -206,12 +206,12 @@ TEST_P(PictureDecodedCases, MadeReadyAsPicturesOfTheSamePixels) {
     EXPECT_EQ(told, std::vector<size_t>{given.picture.pixels.size()}) << "told once, before the pixels are held";
     EXPECT_EQ(decoded->width(), atOnce.width());
     EXPECT_EQ(decoded->height(), atOnce.height());
-    EXPECT_EQ(decoded->keptPixels(), atOnce.keptPixels());
+    EXPECT_EQ(decoded->pixels(), atOnce.pixels());
     ASSERT_EQ(decoded->onlyColour() != nullptr, atOnce.onlyColour() != nullptr);
     if (atOnce.onlyColour()) {
         EXPECT_EQ(std::memcmp(decoded->onlyColour(), atOnce.onlyColour(), 4), 0);
     }
-    EXPECT_EQ(decoded->drawnPixels(), atOnce.drawnPixels());
+    EXPECT_EQ(decoded->allPixels(), atOnce.allPixels());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PictureDecodedCases,
@@ -244,31 +244,31 @@ Bitmap bands(int width, int height) {
 
 } // namespace
 
-// A picture packed into its runs and unpacked keeps every pixel, and draws as the picture did.
-TEST(PicturePacking, UnpackedPictureDrawsAsThePicturePacked) {
+// A picture built from its runs keeps every pixel, and draws as the picture they were taken from.
+TEST(PictureRuns, PictureBuiltFromRunsDrawsAsThePictureTheyCameFrom) {
     Picture picture(bands(60, 40));
-    std::optional<PackedPicture> packed = picture.packed();
-    ASSERT_TRUE(packed);
-    EXPECT_LE(packed->byteSize(), picture.byteSize() / 4);
-    Picture unpacked(*packed);
-    EXPECT_EQ(unpacked.width(), 60);
-    EXPECT_EQ(unpacked.height(), 40);
-    EXPECT_EQ(unpacked.keptPixels(), picture.keptPixels());
-    EXPECT_EQ(unpacked.onlyColour(), nullptr);
+    std::optional<PictureRuns> runs = picture.runs();
+    ASSERT_TRUE(runs);
+    EXPECT_LE(runs->heldBytes(), picture.heldBytes() / 4);
+    Picture built(*runs);
+    EXPECT_EQ(built.width(), 60);
+    EXPECT_EQ(built.height(), 40);
+    EXPECT_EQ(built.pixels(), picture.pixels());
+    EXPECT_EQ(built.onlyColour(), nullptr);
     for (const Paint& paint : {Paint(), Paint{Color3B(255, 128, 0), 200, false}, Paint{Color3B::WHITE, 255, true}}) {
         Canvas before(60, 40, Color4B(10, 20, 30, 255)), after(60, 40, Color4B(10, 20, 30, 255));
         PictureRegion region{Rect(0, 0, 60, 40)};
         before.drawPicture(picture, region, Rect(0, 0, 60, 40), AffineTransform::IDENTITY, paint);
-        after.drawPicture(unpacked, region, Rect(0, 0, 60, 40), AffineTransform::IDENTITY, paint);
+        after.drawPicture(built, region, Rect(0, 0, 60, 40), AffineTransform::IDENTITY, paint);
         EXPECT_EQ(after.bitmap().pixels, before.bitmap().pixels);
     }
 }
 
-// Runs are kept only where they save much: not for pictures of many colours, nor for one of one colour,
-// which keeps no pixels at all; runs that do not fill the picture unpack to no picture.
-TEST(PicturePacking, OnlyPicturesOfLongRunsPack) {
-    EXPECT_FALSE(Picture(gradient(30, 20, true)).packed());
-    EXPECT_FALSE(Picture(Bitmap(30, 20, Color4B(1, 2, 3, 4))).packed());
-    PackedPicture tooShort{4, 4, {3, 0xff0000ff}};
+// Runs are taken only where they save much: not for pictures of many colours, nor for one of one colour,
+// which holds no pixels at all; runs that do not fill the picture build no picture.
+TEST(PictureRuns, OnlyPicturesOfLongRunsGiveRuns) {
+    EXPECT_FALSE(Picture(gradient(30, 20, true)).runs());
+    EXPECT_FALSE(Picture(Bitmap(30, 20, Color4B(1, 2, 3, 4))).runs());
+    PictureRuns tooShort{4, 4, {3, 0xff0000ff}};
     EXPECT_TRUE(Picture(tooShort).empty());
 }
