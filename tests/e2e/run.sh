@@ -67,8 +67,8 @@ if [ -f "$accounts" ]; then
     set -- "$@" --set "server.data=$data/server.json"
 fi
 
-# The host finds the assets itself: packed ones in its build tree, else the source tree's. Its log, on
-# standard error, is passed on as it comes and kept for the check below.
+# The host finds the packed assets in its build tree itself. Its log, on standard error, is passed on as
+# it comes and kept for the check below.
 mkfifo "$run/log.pipe" || exit 2
 tee "$run/log" <"$run/log.pipe" >&2 &
 tee_pid=$!
