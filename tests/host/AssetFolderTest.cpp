@@ -40,3 +40,13 @@ TEST(AssetFolder, UnpackedSourcesEndTheStartWithHowToPackThem) {
     EXPECT_NE(run.errors.find("qoru-pack " + sources + " DIR"), std::string::npos) << run.errors;
     EXPECT_EQ(run.errors.find("not an enciphered table"), std::string::npos) << "the game started on them";
 }
+
+TEST(AssetFolder, PackedAssetsPlayWhereverTheFolderIsNamedFrom) {
+    HostRun absolute = playOn(std::string(QORU_BINARY_DIR) + "/assets", QORU_SOURCE_DIR);
+    EXPECT_EQ(absolute.status, 0) << absolute.errors;
+    HostRun relative = playOn("assets", QORU_BINARY_DIR);
+    EXPECT_EQ(relative.status, 0) << relative.errors;
+    EXPECT_EQ(relative.errors.find("cannot be read"), std::string::npos) << relative.errors;
+    EXPECT_NE(relative.errors.find("qoru: assets " + std::string(QORU_BINARY_DIR) + "/assets,"), std::string::npos)
+        << relative.errors;
+}
