@@ -182,6 +182,12 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"AlbumEventShowsAnotherPicture",
                [](const SampleCopy& c) { return c.replace("zh-tw/csv/364.csv", "cgin,0,0,364", "cgin,0,0,365"); },
                "zh-tw/csv/364.csv: replays album picture 364 but never shows it"},
+        Damage{"ScriptWithAnUnknownCommand",
+               [](const SampleCopy& c) { return c.replace("zh-tw/csv/602.csv", "1,say,0,", "1,sya,0,"); },
+               "zh-tw/csv/602.csv: row 1 has the command \"sya\", which the interpreter does not know"},
+        Damage{"RowShorterThanItsCommand",
+               [](const SampleCopy& c) { return c.replace("zh-tw/csv/602.csv", "2,fin,0,0", "2,fin,0"); },
+               "zh-tw/csv/602.csv: row 2 (fin) has 3 columns, fewer than its 4"},
         Damage{"OmittedEventThatHasAScript",
                [](const SampleCopy& c) {
                    c.write("omitted-events.txt", c.read("omitted-events.txt") + "601\n");

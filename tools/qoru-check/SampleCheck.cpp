@@ -22,6 +22,7 @@
 #include "screens/MainLayer.h"
 #include "screens/SetName.h"
 #include "screens/reloadingLayer.h"
+#include "story/EventLayer.h"
 #include "story/guideMovie.h"
 #include "story/sectionGameMain.h"
 #include "story/storyMovie.h"
@@ -32,13 +33,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const goodsTable = "zh-tw/csv/reward.csv";
-
-// The interpreter's command words with the fewest columns a row of each needs.
-const std::map<std::string, size_t> commandWidths = {
-    {"scene", 5}, {"music", 5},  {"wait", 5},    {"in", 9},      {"say", 8},         {"emote", 6},
-    {"cgin", 5},  {"cgout", 4},  {"word", 5},    {"choose", 7},  {"out", 6},         {"reward", 5},
-    {"heart", 5}, {"shake", 5},  {"beat", 5},    {"animate", 5}, {"animatestop", 4}, {"delay", 5},
-    {"move", 7},  {"cgmove", 5}, {"cgscale", 6}, {"flip", 5},    {"fin", 4}};
 
 std::vector<std::string> split(const std::string& text, const char* separator) {
     return VeyClass::splitToVector(text, separator);
@@ -736,15 +730,15 @@ void SampleCheck::checkScript(int id, const std::vector<std::string>& lines, con
         ValueVector cells = VeyClass::splitToValueVector(lines[i], ",");
         auto cell = [&](size_t column) { return column < cells.size() ? cells[column].asString() : std::string(); };
         std::string word = cell(1);
-        auto width = commandWidths.find(word);
-        if (width == commandWidths.end()) {
+        const EventLayer::Command* command = EventLayer::commandOf(word);
+        if (!command) {
             report(where,
                    formatted("row %zu has the command \"%s\", which the interpreter does not know", row, word.c_str()));
             continue;
         }
-        if (cells.size() < width->second) {
+        if (cells.size() < command->columns) {
             report(where, formatted("row %zu (%s) has %zu columns, fewer than its %zu", row, word.c_str(), cells.size(),
-                                    width->second));
+                                    command->columns));
             continue;
         }
         rowTarget(textToInt(cell(2)), row, "jumps to");
