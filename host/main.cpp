@@ -47,11 +47,6 @@ std::string temporaryDataFolder() {
 
 bool prepareFolders(const HostOptions& options) {
     std::string assets = options.assetFolder.empty() ? defaultAssetFolder() : options.assetFolder;
-    // Files found under a relative root would be looked for under it a second time when they are read.
-    std::error_code unresolved;
-    std::filesystem::path absolute = std::filesystem::absolute(assets, unresolved);
-    if (!unresolved)
-        assets = absolute.string();
     if (std::string error = unpackedAssetsError(assets); !error.empty()) {
         std::fprintf(stderr, "qoru: %s\n", error.c_str());
         return false;

@@ -131,7 +131,13 @@ FileUtils* FileUtils::getInstance() {
     return &instance;
 }
 
-void FileUtils::setAssetRoot(const std::string& folder) { assetRoot_ = folder; }
+void FileUtils::setAssetRoot(const std::string& folder) {
+    // Full paths must name their file wherever they are used again: under a relative root a found path
+    // would be looked for under the root a second time.
+    std::error_code unresolved;
+    fs::path absolute = folder.empty() ? fs::path() : fs::absolute(folder, unresolved);
+    assetRoot_ = unresolved || folder.empty() ? folder : absolute.string();
+}
 
 void FileUtils::setSearchPaths(const std::vector<std::string>& paths) { searchPaths_ = paths; }
 

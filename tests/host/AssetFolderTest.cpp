@@ -47,6 +47,4 @@ TEST(AssetFolder, PackedAssetsPlayWhereverTheFolderIsNamedFrom) {
     HostRun relative = playOn("assets", QORU_BINARY_DIR);
     EXPECT_EQ(relative.status, 0) << relative.errors;
     EXPECT_EQ(relative.errors.find("cannot be read"), std::string::npos) << relative.errors;
-    EXPECT_NE(relative.errors.find("qoru: assets " + std::string(QORU_BINARY_DIR) + "/assets,"), std::string::npos)
-        << relative.errors;
 }

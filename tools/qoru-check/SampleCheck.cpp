@@ -62,13 +62,7 @@ std::string typeName(int type) {
 
 } // namespace
 
-SampleCheck::SampleCheck(std::string root) : root_(std::move(root)) {
-    // Pictures found under a relative root would be looked for under it a second time when they are read.
-    std::error_code unresolved;
-    fs::path absolute = fs::absolute(root_, unresolved);
-    if (!unresolved)
-        root_ = absolute.string();
-}
+SampleCheck::SampleCheck(std::string root) : root_(std::move(root)) {}
 
 void SampleCheck::report(const std::string& where, const std::string& what) {
     findings_.push_back(where + ": " + what);
