@@ -62,12 +62,10 @@ const RecordInteger gameRecordIntegers[] = {
     {"yingMoLike", &boPlayer::yingMoLike, false},
 };
 
-// A stamp of a damaged save is kept within a quarter of the 64-bit range, so that sums and differences
-// of stamps, periods and the clock never overflow.
-constexpr int64_t stampLimit = INT64_MAX / 4;
-
 void saveStamp(const char* key, const Value& stamp) { store()->saveInt64(key, stamp.asInt64()); }
-Value loadStamp(const char* key) { return Value(std::clamp(store()->loadInt64(key), -stampLimit, stampLimit)); }
+Value loadStamp(const char* key) {
+    return Value(std::clamp(store()->loadInt64(key), -Player::stampLimit, Player::stampLimit));
+}
 
 } // namespace
 
