@@ -325,6 +325,15 @@ protected:
         stage.frames(2);
         ASSERT_EQ(stage.find<FriendsLayer>(), nullptr);
     }
+    // The account opens the screen while the server holds its list back, and leaves before the list comes.
+    void leaveBeforeTheList(const std::string& uid) {
+        server->setReplyDelay(delayMs);
+        manager()->uid = uid;
+        stage.run(FriendsLayer::createScene());
+        // The opening curtain takes every touch until it has gone.
+        stage.advance(1.0f);
+        leaveForTheBag();
+    }
 };
 
 TEST_F(FriendsScreenLateReply, AGiftConfirmedAfterThePlayerLeftTakesTheItemAndPaysTheDiamond) {
@@ -355,13 +364,7 @@ TEST_F(FriendsScreenLateReply, AGiftConfirmedAfterThePlayerLeftTakesTheItemAndPa
 
 TEST_F(FriendsScreenLateReply, AFriendsGiftInAListAnsweredAfterThePlayerLeftReachesTheBagOnce) {
     std::string bob = bobGiftedByAnn(12);
-    server->setReplyDelay(delayMs);
-
-    manager()->uid = bob;
-    stage.run(FriendsLayer::createScene());
-    // The opening curtain takes every touch until it has gone.
-    stage.advance(1.0f);
-    leaveForTheBag();
+    leaveBeforeTheList(bob);
     EXPECT_EQ(bag(12), 0) << "the list is still on its way";
     settle();
     EXPECT_EQ(bag(12), 1);
@@ -377,12 +380,7 @@ TEST_F(FriendsScreenLateReply, AFriendsGiftInAListAnsweredAfterThePlayerLeftReac
 // The gift listener goes with the game state that holds it: a reply still on its way when that state is
 // dropped finds no listener, and the next game state's listener is the only one to hear the next reply.
 TEST_F(FriendsScreenLateReply, AReplyAfterTheGameStateIsDroppedReachesNoListenerThatWent) {
-    std::string bob = bobGiftedByAnn(12);
-    server->setReplyDelay(delayMs);
-    manager()->uid = bob;
-    stage.run(FriendsLayer::createScene());
-    stage.advance(1.0f);
-    leaveForTheBag();
+    leaveBeforeTheList(bobGiftedByAnn(12));
     HttpMessageFactory* factory = HttpMessageFactory::getInstance();
     ASSERT_EQ(factory->listenersOf(FriendsGiftListener::listReply).size(), 1u);
 
