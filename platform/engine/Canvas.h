@@ -67,9 +67,11 @@ public:
     // Copies the pixels, given in either order.
     explicit Picture(const Bitmap& bitmap, ChannelOrder order = ChannelOrder::RGBA);
     // The picture of a PNG or JPEG file, made ready row by row as it is decoded; nothing when the bytes are
-    // not a readable picture. Before its pixels are held, their bytes are told to `beforeHolding`.
+    // not a readable picture. Before its pixels are held, their bytes are told to `beforeHolding`. A cut
+    // JPEG file still gives its picture, and a log line with the name.
     static std::optional<Picture> decode(const std::string& bytes,
-                                         const std::function<void(size_t)>& beforeHolding = {});
+                                         const std::function<void(size_t)>& beforeHolding = {},
+                                         const std::string& name = {});
     // The picture of the runs, which draws as the picture packed did.
     explicit Picture(const PackedPicture& packed);
 

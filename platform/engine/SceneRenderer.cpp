@@ -376,7 +376,8 @@ const Picture* pictureForPath(const std::string& fullPath) {
         // Room is made before the pixels are held, so that they and all they replace are not held at once.
         CachedPicture entry;
         if (bytes)
-            entry.picture = Picture::decode(*bytes, [&cache](size_t held) { makeRoom(cache, held); });
+            entry.picture = Picture::decode(
+                *bytes, [&cache](size_t held) { makeRoom(cache, held); }, fullPath);
         if (!entry.picture)
             log("SceneRenderer: picture %s is missing or neither a PNG nor a JPEG picture; it is not drawn",
                 fullPath.c_str());
