@@ -39,6 +39,8 @@ public:
     virtual uint8_t* room(int width, int height) = 0;
     // The rows from the top up to, not including, row `end` are written.
     virtual void written(int end) = 0;
+    // The file was cut: it ended before the picture did, and the rows past its end are made up.
+    virtual void endedEarly() {}
 };
 
 // A PNG file's picture in any of the format's colour types and depths, or nothing when the bytes are not

@@ -9,6 +9,8 @@
 
 #include <pixman.h>
 
+#include "platform/base/Log.h"
+
 namespace qoru {
 
 namespace {
@@ -307,19 +309,26 @@ public:
         picture_.premultiplyRows(premultiplied_, end);
         premultiplied_ = end;
     }
+    void endedEarly() override { cut_ = true; }
     bool complete() const { return !picture_.pixels_.empty() && premultiplied_ == picture_.height_; }
+    bool cut() const { return cut_; }
 
 private:
     Picture& picture_;
     const std::function<void(size_t)>& beforeHolding_;
     int premultiplied_ = 0;
+    bool cut_ = false;
 };
 
-std::optional<Picture> Picture::decode(const std::string& bytes, const std::function<void(size_t)>& beforeHolding) {
+std::optional<Picture> Picture::decode(const std::string& bytes, const std::function<void(size_t)>& beforeHolding,
+                                       const std::string& name) {
     Picture picture;
     Rows rows(picture, beforeHolding);
     if (!decodePicture(bytes, ChannelOrder::BGRA, rows) || !rows.complete())
         return std::nullopt;
+    // The phone's engine shows such a picture as its decoder made it; it is drawn so here too, and said.
+    if (rows.cut())
+        log("Picture: %s is cut short; the rows past its end are made up", name.empty() ? "a picture" : name.c_str());
     picture.holdOnlyColour();
     return picture;
 }

@@ -79,9 +79,11 @@ public:
     // Copies the straight pixels, given in either order.
     explicit Picture(const Bitmap& bitmap, ChannelOrder order = ChannelOrder::RGBA);
     // The picture of a PNG or JPEG file, premultiplied row by row as it is decoded; nothing when the bytes
-    // are not a readable picture. Before its pixels are held, their bytes are told to `beforeHolding`.
+    // are not a readable picture. Before its pixels are held, their bytes are told to `beforeHolding`. A cut
+    // JPEG file still gives its picture, and a log line with the name.
     static std::optional<Picture> decode(const std::string& bytes,
-                                         const std::function<void(size_t)>& beforeHolding = {});
+                                         const std::function<void(size_t)>& beforeHolding = {},
+                                         const std::string& name = {});
     // The picture the runs were taken from, which draws as it did.
     explicit Picture(const PictureRuns& runs);
 

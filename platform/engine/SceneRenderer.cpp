@@ -389,7 +389,8 @@ const Picture* pictureForPath(const std::string& fullPath) {
         // Pictures are evicted before the new pixels are held: they and all they replace are not held at once.
         CachedPicture entry;
         if (bytes)
-            entry.picture = Picture::decode(*bytes, [&state](size_t held) { evictFor(state, held); });
+            entry.picture = Picture::decode(
+                *bytes, [&state](size_t held) { evictFor(state, held); }, fullPath);
         if (!entry.picture)
             log("SceneRenderer: picture %s is missing or neither a PNG nor a JPEG picture; it is not drawn",
                 fullPath.c_str());
