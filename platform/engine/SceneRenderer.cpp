@@ -1,6 +1,8 @@
 #include "platform/engine/SceneRenderer.h"
 
+#if QORU_GLIBC_MALLOC
 #include <malloc.h>
+#endif
 
 #include <algorithm>
 
@@ -116,8 +118,13 @@ void evictFor(RendererState& state, size_t bytes) {
             cache.erase(oldest);
         released = true;
     }
+#if QORU_GLIBC_MALLOC
     if (released && mallinfo2().fordblks > maxPixelBytes + maxRunBytes)
         malloc_trim(0);
+#else
+    // Only glibc's allocator tells how much freed memory it keeps and gives it back; another keeps it.
+    static_cast<void>(released);
+#endif
 }
 
 Paint paintOf(const Node* node) {
