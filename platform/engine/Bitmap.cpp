@@ -117,8 +117,6 @@ bool readPng(const std::string& bytes, ChannelOrder order, PictureRows& rows) {
         return false;
     }
     png_set_read_fn(png, &source, readPngBytes);
-    // Each chunk's own checksum still finds a damaged file; the stream's costs a tenth of the reading.
-    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
     png_read_info(png, info);
     png_uint_32 width = png_get_image_width(png, info);
     png_uint_32 height = png_get_image_height(png, info);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <png.h>
+#include <zlib.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -161,6 +163,62 @@ TEST(PngDecoding, DamagedChunkIsNoPicture) {
     size_t data = bytes.find("IDAT");
     ASSERT_NE(data, std::string::npos);
     bytes[data + 6] = static_cast<char>(bytes[data + 6] ^ 0x10);
+    EXPECT_FALSE(decodePng(bytes));
+    EXPECT_FALSE(Picture::decode(bytes));
+}
+
+namespace {
+
+uint32_t bigEndian(const std::string& bytes, size_t at) {
+    return uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16 |
+           uint32_t(uint8_t(bytes[at + 2])) << 8 | uint32_t(uint8_t(bytes[at + 3]));
+}
+
+std::string bigEndianBytes(uint32_t value) {
+    return {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+}
+
+uint32_t chunkChecksum(const std::string& typeAndData) {
+    return static_cast<uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(typeAndData.data()), static_cast<uInt>(typeAndData.size())));
+}
+
+// The file with its picture data in one chunk whose stream is stored, not compressed, so that a byte of it
+// is a byte of the picture's rows; empty when the file is not of one data chunk.
+std::string withStoredStream(const std::string& png, size_t rowBytes) {
+    size_t data = png.find("IDAT");
+    if (data == std::string::npos || data < 4 || png.find("IDAT", data + 4) != std::string::npos)
+        return {};
+    size_t begin = data - 4;
+    uint32_t length = bigEndian(png, begin);
+    std::vector<Bytef> rows(rowBytes * kindHeight);
+    uLongf rowsLength = rows.size();
+    if (uncompress(rows.data(), &rowsLength, reinterpret_cast<const Bytef*>(png.data() + data + 4), length) != Z_OK)
+        return {};
+    std::vector<Bytef> stored(compressBound(rowsLength));
+    uLongf storedLength = stored.size();
+    if (compress2(stored.data(), &storedLength, rows.data(), rowsLength, Z_NO_COMPRESSION) != Z_OK)
+        return {};
+    std::string chunk = "IDAT" + std::string(reinterpret_cast<const char*>(stored.data()), storedLength);
+    return png.substr(0, begin) + bigEndianBytes(static_cast<uint32_t>(storedLength)) + chunk +
+           bigEndianBytes(chunkChecksum(chunk)) + png.substr(data + 4 + length + 4);
+}
+
+} // namespace
+
+// A picture byte changed in the stream, under a chunk checksum made again for the changed bytes, as a tool
+// that rewrites chunks leaves it: the stream's own checksum finds it, and the file is no picture rather than
+// a picture of other pixels.
+TEST(PngDecoding, DamagedStreamUnderARemadeChunkChecksumIsNoPicture) {
+    std::string bytes = withStoredStream(pngOfKind({"rgba8", PNG_COLOR_TYPE_RGB_ALPHA, 8}), 1 + kindWidth * 4);
+    ASSERT_FALSE(bytes.empty());
+    ASSERT_TRUE(decodePng(bytes));
+    size_t data = bytes.find("IDAT") + 4;
+    uint32_t length = bigEndian(bytes, data - 8);
+    // Past the stream's header of two bytes, the stored block's of five and the first row's filter byte.
+    bytes[data + 8] = static_cast<char>(bytes[data + 8] ^ 0x10);
+    std::string chunk = bytes.substr(data - 4, 4 + length);
+    bytes.replace(data + length, 4, bigEndianBytes(chunkChecksum(chunk)));
     EXPECT_FALSE(decodePng(bytes));
     EXPECT_FALSE(Picture::decode(bytes));
 }
