@@ -268,19 +268,24 @@ FrontEnd::Outcome FrontEnd::tapName(const std::string& name) {
     return Outcome::FAILED;
 }
 
+// A finger touches the screen only; the view would take a point beyond it as given.
+bool FrontEnd::isOnScreen(const std::string& verb, const Vec2& point) {
+    Rect screen = screenBounds();
+    if (screen.containsPoint(point))
+        return true;
+    print(verb + ": " + formatPoint(point) + " is outside the " +
+          formatted("%gx%g", double(screen.size.width), double(screen.size.height)) + " screen");
+    return false;
+}
+
 FrontEnd::Outcome FrontEnd::tapPoint(const Vec2& point) {
     GLView* view = Director::getInstance()->getOpenGLView();
     if (!view) {
         print("tap: no view");
         return Outcome::FAILED;
     }
-    // A finger touches the screen only; the view would take a point beyond it as given.
-    Rect screen = screenBounds();
-    if (!screen.containsPoint(point)) {
-        print("tap: " + formatPoint(point) + " is outside the " +
-              formatted("%gx%g", double(screen.size.width), double(screen.size.height)) + " screen");
+    if (!isOnScreen("tap", point))
         return Outcome::FAILED;
-    }
     print("-- tap at " + formatPoint(point));
     int id = nextTouchId_++;
     Vec2 framePoint = view->convertToFrameSpace(point);
@@ -297,6 +302,8 @@ FrontEnd::Outcome FrontEnd::drag(const Vec2& from, const Vec2& to) {
         print("drag: no view");
         return Outcome::FAILED;
     }
+    if (!isOnScreen("drag", from) || !isOnScreen("drag", to))
+        return Outcome::FAILED;
     print("-- drag from " + formatPoint(from) + " to " + formatPoint(to));
     int id = nextTouchId_++;
     view->handleTouchesBegin({{id, view->convertToFrameSpace(from)}});
@@ -329,6 +336,10 @@ FrontEnd::Outcome FrontEnd::touch(HostCommand::Kind phase, const Vec2& point, in
               " is not down (down X Y first)");
         return Outcome::FAILED;
     }
+    // A held finger lifts wherever it is named; it is not put down or moved off the screen.
+    if (phase != HostCommand::Kind::TOUCH_UP &&
+        !isOnScreen(phase == HostCommand::Kind::TOUCH_DOWN ? "down" : "move", point))
+        return Outcome::FAILED;
     std::vector<std::pair<int, Vec2>> touches{{FINGER_TOUCH_IDS + finger, view->convertToFrameSpace(point)}};
     if (phase == HostCommand::Kind::TOUCH_DOWN) {
         print("-- down " + fingerName + " at " + formatPoint(point));

@@ -47,6 +47,8 @@ private:
     Outcome tapNumber(int number);
     Outcome tapName(const std::string& name);
     Outcome tapPoint(const Vec2& point);
+    // Prints why and gives false for a point off the screen.
+    bool isOnScreen(const std::string& verb, const Vec2& point);
     Outcome drag(const Vec2& from, const Vec2& to);
     Outcome touch(HostCommand::Kind phase, const Vec2& point, int finger);
     // Presses and releases the key, as the phone's back or menu key does.

@@ -488,3 +488,25 @@ TEST_F(FrontEndTest, ItemsSayWhatTheyAreByTheirArtsLabelAndTheirName) {
     TextureCache::getInstance()->removeAllTextures();
     FileUtils::getInstance()->reset();
 }
+
+TEST_F(FrontEndTest, FingersOffTheScreenAreRefusedAsTapsAre) {
+    int touches = 0;
+    auto* listener = EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [&](Touch*, Event*) {
+        ++touches;
+        return true;
+    };
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, scene);
+
+    for (const char* line : {"drag 700 100 100 100", "drag 100 100 100 -5", "down 320 961", "down -1 10"}) {
+        EXPECT_EQ(play(line), Outcome::FAILED) << line;
+        EXPECT_EQ(touches, 0) << line;
+    }
+    EXPECT_TRUE(transcript.shows("drag: (700, 100) is outside the 640x960 screen")) << transcript.text();
+    EXPECT_TRUE(transcript.shows("down: (320, 961) is outside the 640x960 screen")) << transcript.text();
+    EXPECT_EQ(play("down 100 100"), Outcome::CONTINUE);
+    EXPECT_EQ(play("move 100 1000"), Outcome::FAILED);
+    EXPECT_TRUE(transcript.shows("move: (100, 1000) is outside the 640x960 screen")) << transcript.text();
+    EXPECT_EQ(play("up 100 120"), Outcome::CONTINUE) << "the finger is still down where it was";
+    EXPECT_EQ(touches, 1);
+}
