@@ -57,8 +57,37 @@ bool showsScreen(Scene* scene, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
+// Words are read where their middle shows: a text or picture half off the screen's edge, such as a bar
+// waiting below it, is not read.
+bool middleIsOnScreen(const Node* node) {
+    Vec2 middle = worldCentreOf(node);
+    Rect screen = screenBounds();
+    return middle.x > screen.getMinX() && middle.x < screen.getMaxX() && middle.y > screen.getMinY() &&
+           middle.y < screen.getMaxY();
+}
+
+// A text of several lines keeps every line after its first indented under it, so that none reads as a
+// line of the terminal's own.
+std::string indentedLines(const std::string& text) {
+    std::string indented;
+    for (char c : text) {
+        indented += c;
+        if (c == '\n')
+            indented += "   ";
+    }
+    return indented;
+}
+
+std::vector<ShownText> textsToRead(Scene* scene) {
+    std::vector<ShownText> texts;
+    for (const ShownText& text : textsOnScreen(scene))
+        if (middleIsOnScreen(text.node))
+            texts.push_back(text);
+    return texts;
+}
+
 bool isShownAnywhere(Scene* scene, const std::string& text) {
-    for (const ShownText& shown : textsOnScreen(scene))
+    for (const ShownText& shown : textsToRead(scene))
         if (shown.text.find(text) != std::string::npos)
             return true;
     for (const TappableNode& item : tappablesOnScreen(scene))
@@ -161,11 +190,11 @@ void FrontEnd::printScreen() {
     for (const std::string& name : screenNames(scene))
         title += (title.empty() ? "" : ", ") + name;
     print("== scene: " + (title.empty() ? scene->getDescription() : title));
-    std::vector<ShownText> texts = textsOnScreen(scene);
+    std::vector<ShownText> texts = textsToRead(scene);
     if (!texts.empty()) {
         print("texts:");
         for (const ShownText& text : texts)
-            print("  \"" + text.text + "\"");
+            print("  \"" + indentedLines(text.text) + "\"");
     }
     std::vector<TappableNode> items = tappablesOnScreen(scene);
     if (!items.empty()) {

@@ -489,6 +489,25 @@ TEST_F(FrontEndTest, ItemsSayWhatTheyAreByTheirArtsLabelAndTheirName) {
     FileUtils::getInstance()->reset();
 }
 
+TEST_F(FrontEndTest, TextsOffTheScreenAreNotReadAndEveryLineOfALongOneIsIndented) {
+    Sprite* bar = Sprite::createWithTexture(Texture2D::createWithSize("/assets/tip_bg.png", 640, 76));
+    bar->setPosition(320, -38);
+    scene->addChild(bar);
+    Label* tip = Label::createWithSystemFont("泡温泉能更快恢复体力。", "Arial", 20);
+    tip->setPosition(320, 38);
+    bar->addChild(tip);
+    Label* lines = Label::createWithSystemFont("已泡温泉0小时\n再泡5小时后可升级", "Arial", 20);
+    lines->setPosition(320, 600);
+    scene->addChild(lines);
+
+    frontEnd.printScreen();
+    EXPECT_TRUE(transcript.shows("texts:\n  \"已泡温泉0小时\n   再泡5小时后可升级\"\n")) << transcript.text();
+    EXPECT_FALSE(transcript.shows("泡温泉能更快恢复体力。")) << "the tip bar waits below the screen";
+    EXPECT_EQ(play("expect 泡温泉能更快"), Outcome::FAILED);
+    bar->setPositionY(38);
+    EXPECT_EQ(play("expect 泡温泉能更快"), Outcome::CONTINUE) << "risen onto the screen";
+}
+
 TEST_F(FrontEndTest, FingersOffTheScreenAreRefusedAsTapsAre) {
     int touches = 0;
     auto* listener = EventListenerTouchOneByOne::create();
