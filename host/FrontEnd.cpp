@@ -86,16 +86,6 @@ std::vector<ShownText> textsToRead(Scene* scene) {
     return texts;
 }
 
-bool isShownAnywhere(Scene* scene, const std::string& text) {
-    for (const ShownText& shown : textsToRead(scene))
-        if (shown.text.find(text) != std::string::npos)
-            return true;
-    for (const TappableNode& item : tappablesOnScreen(scene))
-        if (item.caption.find(text) != std::string::npos)
-            return true;
-    return false;
-}
-
 // The placeholder art's labels, by picture name, from the list its tool writes beside the pictures: a
 // line "NAME LABEL". Real art comes without one, and its items keep their file names.
 std::map<std::string, std::string> readPictureLabels() {
@@ -219,14 +209,32 @@ void FrontEnd::printScreen() {
 std::string FrontEnd::describeItem(const TappableNode& item) const {
     std::string caption = item.caption.empty() ? item.node->getDescription() : item.caption;
     std::string line;
-    auto label = pictureLabels_.find(caption);
-    if (label != pictureLabels_.end())
-        line = label->second + "  ";
+    std::string label = labelOf(caption);
+    if (!label.empty())
+        line = label + "  ";
     line += "\"" + caption + "\"";
     const std::string& name = item.node->getName();
     if (!name.empty() && name != caption)
         line += " " + name;
     return line + " at " + formatPoint(item.point);
+}
+
+std::string FrontEnd::labelOf(const std::string& picture) const {
+    auto label = pictureLabels_.find(picture);
+    return label == pictureLabels_.end() ? "" : label->second;
+}
+
+// A text or an item's caption that holds the text, or an item's label that is the text: the words of a
+// picture are read whole, as its name is.
+bool FrontEnd::isShown(Scene* scene, const std::string& text) const {
+    auto holds = [&](const std::string& shown) { return shown.find(text) != std::string::npos; };
+    for (const ShownText& shown : textsToRead(scene))
+        if (holds(shown.text))
+            return true;
+    for (const TappableNode& item : tappablesOnScreen(scene))
+        if (holds(item.caption) || labelOf(item.caption) == text)
+            return true;
+    return false;
 }
 
 void FrontEnd::printTree() {
@@ -286,7 +294,7 @@ FrontEnd::Outcome FrontEnd::tapNumber(int number) {
 FrontEnd::Outcome FrontEnd::tapName(const std::string& name) {
     Scene* scene = Director::getInstance()->getRunningScene();
     for (const TappableNode& item : tappablesOnScreen(scene))
-        if (item.caption == name || item.node->getName() == name)
+        if (item.caption == name || item.node->getName() == name || labelOf(item.caption) == name)
             return tapPoint(item.point);
     for (auto* finder : {&findNodesByName, &findNodesByText, &findNodesByPicture}) {
         std::vector<Node*> found = (*finder)(scene, name);
@@ -508,7 +516,7 @@ FrontEnd::Outcome FrontEnd::expect(const HostCommand& command) {
     bool screen = command.kind == Kind::EXPECT_SCENE || command.kind == Kind::EXPECT_NO_SCENE;
     bool shows = scene && (picture  ? !findNodesByPicture(scene, command.text).empty()
                            : screen ? showsScreen(scene, command.text)
-                                    : isShownAnywhere(scene, command.text));
+                                    : isShown(scene, command.text));
     if (shows != absent)
         return Outcome::CONTINUE;
     std::string failure =

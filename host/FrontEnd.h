@@ -12,6 +12,10 @@
 #include "platform/engine/SceneQuery.h"
 #include "host/HostCommand.h"
 
+namespace qoru {
+class Scene;
+}
+
 namespace qoru::host {
 
 // The terminal front end: prints what is on the phone's screen and plays the player's commands on it.
@@ -67,6 +71,9 @@ private:
     Outcome listEntries();
     Outcome shot(const std::string& file);
     std::string describeItem(const TappableNode& item) const;
+    // The label the placeholder art gives a picture; "" for none.
+    std::string labelOf(const std::string& picture) const;
+    bool isShown(Scene* scene, const std::string& text) const;
 
     // Fast play: waits, up to maxNetworkWaitSeconds of real time, for the requests in flight whose replies
     // are due: those sent at least the stand-in server's reply delay ("server.reply_delay_ms") of game

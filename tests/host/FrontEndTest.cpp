@@ -16,7 +16,10 @@
 #include "platform/engine/EventDispatcher.h"
 #include "platform/engine/EventListener.h"
 #include "platform/engine/FileUtils.h"
+#include "platform/engine/Bitmap.h"
 #include "platform/engine/Layer.h"
+#include "platform/engine/Menu.h"
+#include "platform/engine/MenuItem.h"
 #include "platform/engine/Sprite.h"
 #include "platform/engine/Texture2D.h"
 #include "platform/engine/TextureCache.h"
@@ -488,6 +491,90 @@ TEST_F(FrontEndTest, ItemsSayWhatTheyAreByTheirArtsLabelAndTheirName) {
     TextureCache::getInstance()->removeAllTextures();
     FileUtils::getInstance()->reset();
 }
+
+namespace {
+
+// A listing on placeholder art of the test's own: each picture's label, as the art tool writes them.
+class LabelledArt : public FrontEndTest {
+protected:
+    void SetUp() override {
+        FrontEndTest::SetUp();
+        assets.write("main_btn_7.png", pngBytes(110, 110));
+        assets.write("settle/fight_win.png", pngBytes(300, 120));
+        assets.write("bg/bg_main.jpg", pngBytes(640, 960));
+        assets.write("WhackAMole/treat_btn_point.png", pngBytes(90, 90));
+        assets.write("wave_1.png", pngBytes(640, 96));
+        Bitmap clear(64, 64);
+        assets.write("blank.png", *encodePng(clear, true));
+        assets.write(FrontEnd::pictureLabelsFile, "main_btn_7.png 设置\nsettle/fight_win.png 胜利\n"
+                                                  "bg/bg_main.jpg 宫殿\nWhackAMole/treat_btn_point.png 伤\n");
+        FileUtils::getInstance()->setAssetRoot(assets.path());
+    }
+    void TearDown() override {
+        TextureCache::getInstance()->removeAllTextures();
+        FileUtils::getInstance()->reset();
+        FrontEndTest::TearDown();
+    }
+
+    Sprite* picture(Node* parent, const std::string& file, const Vec2& point, const std::string& name = "") {
+        Sprite* sprite = Sprite::create(file);
+        sprite->setPosition(point);
+        sprite->setName(name);
+        parent->addChild(sprite);
+        return sprite;
+    }
+    // The listing of the screen as the terminal prints it.
+    std::string listing() {
+        Transcript shown;
+        FrontEnd labelled(shown.file(), true);
+        labelled.printScreen();
+        return shown.text();
+    }
+
+    TestFolder assets;
+};
+
+// What a tap or an expect line gives on a screen with the settings button (an item) and the picture of
+// a won battle (no item).
+struct LabelCase {
+    const char* line;
+    Outcome outcome;
+};
+
+class LabelLines : public LabelledArt, public testing::WithParamInterface<LabelCase> {};
+
+} // namespace
+
+TEST_P(LabelLines, TakeTheLabelsTheListingPrints) {
+    int touches = 0;
+    Sprite* button = picture(scene, "main_btn_7.png", Vec2(72, 820), "option");
+    auto* listener = EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [&](Touch*, Event*) {
+        ++touches;
+        return true;
+    };
+    scene->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, button);
+    picture(scene, "settle/fight_win.png", Vec2(320, 700));
+    Transcript shown;
+    FrontEnd labelled(shown.file(), true);
+    std::string error;
+    std::optional<HostCommand> command = parseHostCommand(GetParam().line, error);
+    ASSERT_TRUE(command) << error;
+    EXPECT_EQ(labelled.run(*command), GetParam().outcome) << GetParam().line << "\n" << shown.text();
+    if (command->kind == HostCommand::Kind::TAP_NAME)
+        EXPECT_EQ(touches, GetParam().outcome == Outcome::CONTINUE ? 1 : 0);
+}
+
+const LabelCase labelCases[] = {
+    {"tap 设置", Outcome::CONTINUE},
+    {"expect 设置", Outcome::CONTINUE},
+    {"expect no 设置", Outcome::FAILED},
+    // A picture's words are read whole, as its name is.
+    {"expect no 设", Outcome::CONTINUE},
+    {"tap 设", Outcome::FAILED},
+};
+
+INSTANTIATE_TEST_SUITE_P(Lines, LabelLines, testing::ValuesIn(labelCases));
 
 TEST_F(FrontEndTest, TextsOffTheScreenAreNotReadAndEveryLineOfALongOneIsIndented) {
     Sprite* bar = Sprite::createWithTexture(Texture2D::createWithSize("/assets/tip_bg.png", 640, 76));
