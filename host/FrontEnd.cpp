@@ -117,6 +117,41 @@ std::string formatPoint(const Vec2& point) {
     return formatted("(%g, %g)", static_cast<double>(std::round(point.x)), static_cast<double>(std::round(point.y)));
 }
 
+// The game's screens whose own touch listener tells the parts it presses apart by their place, and those
+// parts: the nodes of one of the game's classes, or those that show one of some pictures.
+struct ScreenParts {
+    const char* screen;
+    const char* partClass;
+    std::vector<std::string> pictures;
+};
+
+const std::vector<ScreenParts>& screenParts() {
+    static const std::vector<ScreenParts> parts{
+        {"FlopGameLayer", "FlopCard", {}},
+        {"GameLayer", "FruitSprite", {}},
+        {"WhiteBlockGame", "WhiteBlock", {}},
+        {"HotSpring", nullptr, {"btn_mark_jian.png", "btn_mark_jia.png"}},
+        {"PopFrameLayer", nullptr, {"btn_mark_jian.png", "btn_mark_jia.png"}},
+    };
+    return parts;
+}
+
+PartRule partsPressedOn(const Node* listening) {
+    std::string screen = classNameOf(listening);
+    for (const ScreenParts& parts : screenParts()) {
+        if (screen != parts.screen)
+            continue;
+        return [&parts](const Node* node) {
+            if (parts.partClass)
+                return classNameOf(node) == parts.partClass;
+            return std::find(parts.pictures.begin(), parts.pictures.end(), pictureOfNode(node)) != parts.pictures.end();
+        };
+    }
+    return nullptr;
+}
+
+std::vector<TappableNode> itemsOnScreen(Scene* scene) { return tappablesOnScreen(scene, partsPressedOn); }
+
 } // namespace
 
 FrontEnd::FrontEnd(std::FILE* out, bool fast) : out_(out), fast_(fast), pictureLabels_(readPictureLabels()) {
@@ -186,7 +221,14 @@ void FrontEnd::printScreen() {
         for (const ShownText& text : texts)
             print("  \"" + indentedLines(text.text) + "\"");
     }
-    std::vector<TappableNode> items = tappablesOnScreen(scene);
+    std::vector<TappableNode> items = itemsOnScreen(scene);
+    std::vector<std::string> words = pictureWords(scene, items);
+    if (!words.empty()) {
+        std::string line = "in pictures:";
+        for (const std::string& word : words)
+            line += " \"" + word + "\"";
+        print(line);
+    }
     if (!items.empty()) {
         print("items:");
         for (size_t i = 0; i < items.size(); ++i)
@@ -207,15 +249,14 @@ void FrontEnd::printScreen() {
 // What the item is, then its point: the label its placeholder picture carries, its caption, and its
 // node's name when that says something more.
 std::string FrontEnd::describeItem(const TappableNode& item) const {
-    std::string caption = item.caption.empty() ? item.node->getDescription() : item.caption;
     std::string line;
-    std::string label = labelOf(caption);
+    std::string label = labelOf(item.caption);
     if (!label.empty())
         line = label + "  ";
-    line += "\"" + caption + "\"";
-    const std::string& name = item.node->getName();
-    if (!name.empty() && name != caption)
-        line += " " + name;
+    if (!item.caption.empty())
+        line += "\"" + item.caption + "\"";
+    if (!item.name.empty() && item.name != item.caption)
+        line += (item.caption.empty() ? "" : " ") + item.name;
     return line + " at " + formatPoint(item.point);
 }
 
@@ -224,17 +265,38 @@ std::string FrontEnd::labelOf(const std::string& picture) const {
     return label == pictureLabels_.end() ? "" : label->second;
 }
 
-// A text or an item's caption that holds the text, or an item's label that is the text: the words of a
-// picture are read whole, as its name is.
+// The words of the placeholder pictures that show and are not the faces of items, which say theirs in
+// their own lines: each label once, in drawing order.
+std::vector<std::string> FrontEnd::pictureWords(Scene* scene, const std::vector<TappableNode>& items) const {
+    std::set<const Node*> faces;
+    for (const TappableNode& item : items) {
+        faces.insert(item.node);
+        faces.insert(item.face);
+    }
+    std::vector<std::string> words;
+    for (const Node* picture : picturesOnScreen(scene)) {
+        if (faces.count(picture) || picture->getOpacity() == 0 || !middleIsOnScreen(picture))
+            continue;
+        std::string label = labelOf(pictureOfNode(picture));
+        if (!label.empty() && std::find(words.begin(), words.end(), label) == words.end())
+            words.push_back(label);
+    }
+    return words;
+}
+
+// A text or an item's caption that holds the text, or a picture's words (an item's label among them)
+// that are the text: the words of a picture are read whole, as its name is.
 bool FrontEnd::isShown(Scene* scene, const std::string& text) const {
     auto holds = [&](const std::string& shown) { return shown.find(text) != std::string::npos; };
     for (const ShownText& shown : textsToRead(scene))
         if (holds(shown.text))
             return true;
-    for (const TappableNode& item : tappablesOnScreen(scene))
+    std::vector<TappableNode> items = itemsOnScreen(scene);
+    for (const TappableNode& item : items)
         if (holds(item.caption) || labelOf(item.caption) == text)
             return true;
-    return false;
+    std::vector<std::string> words = pictureWords(scene, items);
+    return std::find(words.begin(), words.end(), text) != words.end();
 }
 
 void FrontEnd::printTree() {
@@ -283,7 +345,7 @@ FrontEnd::Outcome FrontEnd::run(const HostCommand& command) {
 }
 
 FrontEnd::Outcome FrontEnd::tapNumber(int number) {
-    std::vector<TappableNode> items = tappablesOnScreen(Director::getInstance()->getRunningScene());
+    std::vector<TappableNode> items = itemsOnScreen(Director::getInstance()->getRunningScene());
     if (number < 1 || static_cast<size_t>(number) > items.size()) {
         print("tap: no item " + std::to_string(number) + " (there are " + std::to_string(items.size()) + ")");
         return Outcome::FAILED;
@@ -293,8 +355,8 @@ FrontEnd::Outcome FrontEnd::tapNumber(int number) {
 
 FrontEnd::Outcome FrontEnd::tapName(const std::string& name) {
     Scene* scene = Director::getInstance()->getRunningScene();
-    for (const TappableNode& item : tappablesOnScreen(scene))
-        if (item.caption == name || item.node->getName() == name || labelOf(item.caption) == name)
+    for (const TappableNode& item : itemsOnScreen(scene))
+        if (item.caption == name || item.name == name || labelOf(item.caption) == name)
             return tapPoint(item.point);
     for (auto* finder : {&findNodesByName, &findNodesByText, &findNodesByPicture}) {
         std::vector<Node*> found = (*finder)(scene, name);

@@ -73,6 +73,7 @@ private:
     std::string describeItem(const TappableNode& item) const;
     // The label the placeholder art gives a picture; "" for none.
     std::string labelOf(const std::string& picture) const;
+    std::vector<std::string> pictureWords(Scene* scene, const std::vector<TappableNode>& items) const;
     bool isShown(Scene* scene, const std::string& text) const;
 
     // Fast play: waits, up to maxNetworkWaitSeconds of real time, for the requests in flight whose replies

@@ -569,12 +569,88 @@ const LabelCase labelCases[] = {
     {"tap 设置", Outcome::CONTINUE},
     {"expect 设置", Outcome::CONTINUE},
     {"expect no 设置", Outcome::FAILED},
+    {"expect 胜利", Outcome::CONTINUE},
+    {"expect no 胜利", Outcome::FAILED},
+    {"expect 失败", Outcome::FAILED},
     // A picture's words are read whole, as its name is.
     {"expect no 设", Outcome::CONTINUE},
+    {"expect no 胜", Outcome::CONTINUE},
     {"tap 设", Outcome::FAILED},
+    {"tap 胜利", Outcome::FAILED},
 };
 
 INSTANTIATE_TEST_SUITE_P(Lines, LabelLines, testing::ValuesIn(labelCases));
+
+TEST_F(LabelledArt, WordsOnlyAPictureCarriesAreReadOnALineAfterTheTexts) {
+    picture(scene, "settle/fight_win.png", Vec2(320, 700));
+    picture(scene, "settle/fight_win.png", Vec2(320, 500));
+    Label* text = Label::createWithSystemFont(":200", "Arial", 20);
+    text->setPosition(320, 400);
+    scene->addChild(text);
+    Sprite* button = picture(scene, "main_btn_7.png", Vec2(72, 820));
+    listenForTouches(button);
+    picture(scene, "bg/bg_main.jpg", Vec2(320, -500));
+
+    EXPECT_NE(listing().find("texts:\n  \":200\"\nin pictures: \"胜利\"\nitems:\n  [1] 设置  \"main_btn_7.png\""),
+              std::string::npos)
+        << "once, and neither the item's own label nor a picture off the screen: " << listing();
+
+    Layer* modal = Layer::create();
+    auto* swallow = EventListenerTouchOneByOne::create();
+    swallow->setSwallowTouches(true);
+    swallow->onTouchBegan = [](Touch*, Event*) { return true; };
+    scene->getEventDispatcher()->addEventListenerWithSceneGraphPriority(swallow, modal);
+    scene->addChild(modal);
+    EXPECT_EQ(listing().find("in pictures"), std::string::npos) << "behind a pop-up, as items are: " << listing();
+}
+
+TEST_F(LabelledArt, ContainersAndEngineNodesAreNoItems) {
+    Layer* screen = Layer::create();
+    screen->setName("MainLayer");
+    picture(screen, "bg/bg_main.jpg", Vec2(320, 480));
+    listenForTouches(screen);
+    scene->addChild(screen);
+    Layer* shade = Layer::create();
+    picture(shade, "settle/fight_win.png", Vec2(320, 480));
+    listenForTouches(shade);
+    scene->addChild(shade);
+
+    std::string shown = listing();
+    EXPECT_NE(shown.find("  [1] MainLayer at (320, 480)\n"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("bg/bg_main.jpg"), std::string::npos) << "not under its first child's picture";
+    EXPECT_EQ(shown.find("<Layer"), std::string::npos) << "no engine description";
+    EXPECT_EQ(shown.find("[2]"), std::string::npos) << shown;
+}
+
+TEST_F(LabelledArt, TapAreasDrawnUnseenAreNamedByThePictureTheyLieIn) {
+    // A wound: an unseen button over its picture.
+    Sprite* wound = picture(scene, "WhackAMole/treat_btn_point.png", Vec2(200, 600), "wound");
+    Sprite* unseen = Sprite::create("blank.png");
+    unseen->setOpacity(0);
+    MenuItemSprite* target = MenuItemSprite::create(unseen, nullptr, [](Ref*) {});
+    target->setPosition(45, 45);
+    Menu* menu = Menu::create(target, nullptr);
+    menu->setPosition(Vec2::ZERO);
+    wound->addChild(menu);
+    // A bar's strip of transparent pixels that takes touches and does nothing with them.
+    picture(scene, "wave_1.png", Vec2(320, 48), "bar");
+    MenuItemSprite* strip = MenuItemSprite::create(Sprite::create("blank.png"), nullptr);
+    strip->setPosition(320, 60);
+    // A character's tap area of transparent pixels, over the character.
+    picture(scene, "bg/bg_main.jpg", Vec2(320, 480));
+    MenuItemSprite* character = MenuItemSprite::create(Sprite::create("blank.png"), nullptr, [](Ref*) {});
+    character->setPosition(400, 300);
+    Menu* bar = Menu::create(strip, character, nullptr);
+    bar->setPosition(Vec2::ZERO);
+    scene->addChild(bar);
+
+    std::string shown = listing();
+    EXPECT_NE(shown.find("  [1] 伤  \"WhackAMole/treat_btn_point.png\" wound at (200, 600)\n"), std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("  [2] 宫殿  \"bg/bg_main.jpg\" at (400, 300)\n"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("blank.png"), std::string::npos) << "a strip that does nothing is left out";
+    EXPECT_EQ(shown.find("[3]"), std::string::npos) << shown;
+}
 
 TEST_F(FrontEndTest, TextsOffTheScreenAreNotReadAndEveryLineOfALongOneIsIndented) {
     Sprite* bar = Sprite::createWithTexture(Texture2D::createWithSize("/assets/tip_bg.png", 640, 76));
