@@ -143,6 +143,16 @@ void listenForTouches(Node* node) {
     node->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, node);
 }
 
+// Counts the touches that begin on the node.
+void countTouches(Node* node, int& touches) {
+    auto* listener = EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [&touches](Touch*, Event*) {
+        ++touches;
+        return true;
+    };
+    node->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, node);
+}
+
 // The picture "bg/bg_1.jpg" in the middle of the screen and the text "确定" below it.
 std::pair<Sprite*, Label*> addPictureAndText(Node* parent) {
     Sprite* picture = Sprite::createWithTexture(Texture2D::createWithSize("/assets/bg/bg_1.jpg", 64, 64));
@@ -448,12 +458,7 @@ TEST_F(ExpectForms, TheSceneLineNamesEveryScreenThatShows) {
 
 TEST_F(FrontEndTest, ATapOffTheScreenIsRefused) {
     int touches = 0;
-    auto* listener = EventListenerTouchOneByOne::create();
-    listener->onTouchBegan = [&](Touch*, Event*) {
-        ++touches;
-        return true;
-    };
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, scene);
+    countTouches(scene, touches);
 
     EXPECT_EQ(play("tap 700 100"), Outcome::FAILED);
     EXPECT_TRUE(transcript.shows("tap: (700, 100) is outside the 640x960 screen")) << transcript.text();
@@ -547,13 +552,7 @@ class LabelLines : public LabelledArt, public testing::WithParamInterface<LabelC
 
 TEST_P(LabelLines, TakeTheLabelsTheListingPrints) {
     int touches = 0;
-    Sprite* button = picture(scene, "main_btn_7.png", Vec2(72, 820), "option");
-    auto* listener = EventListenerTouchOneByOne::create();
-    listener->onTouchBegan = [&](Touch*, Event*) {
-        ++touches;
-        return true;
-    };
-    scene->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, button);
+    countTouches(picture(scene, "main_btn_7.png", Vec2(72, 820), "option"), touches);
     picture(scene, "settle/fight_win.png", Vec2(320, 700));
     Transcript shown;
     FrontEnd labelled(shown.file(), true);
@@ -673,12 +672,7 @@ TEST_F(FrontEndTest, TextsOffTheScreenAreNotReadAndEveryLineOfALongOneIsIndented
 
 TEST_F(FrontEndTest, FingersOffTheScreenAreRefusedAsTapsAre) {
     int touches = 0;
-    auto* listener = EventListenerTouchOneByOne::create();
-    listener->onTouchBegan = [&](Touch*, Event*) {
-        ++touches;
-        return true;
-    };
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, scene);
+    countTouches(scene, touches);
 
     for (const char* line : {"drag 700 100 100 100", "drag 100 100 100 -5", "down 320 961", "down -1 10"}) {
         EXPECT_EQ(play(line), Outcome::FAILED) << line;
