@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "platform/base/Format.h"
+#include "platform/engine/Bitmap.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/EditBox.h"
 #include "platform/engine/EventDispatcher.h"
@@ -24,7 +25,6 @@
 #include "platform/engine/Menu.h"
 #include "platform/engine/MenuItem.h"
 #include "platform/engine/Node.h"
-#include "platform/engine/SceneRenderer.h"
 #include "platform/engine/ScrollView.h"
 #include "platform/engine/Sprite.h"
 #include "platform/engine/TableView.h"
@@ -235,10 +235,11 @@ TappableNode describedOwn(Node* node, const Vec2& point) {
 }
 
 // Whether every pixel of the part of its picture that a sprite shows is fully transparent; remembered by
-// file and part, as pictures do not change while the game runs.
+// file and part, as pictures do not change while the game runs. The file is decoded here, apart from the
+// renderer's pictures, so that the listing takes no room from them; a JPEG picture has no transparency.
 bool showsOnlyTransparentPixels(const Sprite* sprite) {
     Texture2D* texture = sprite->getTexture();
-    if (!texture || texture->getPath().empty() || !FileUtils::getInstance()->isFileExist(texture->getPath()))
+    if (!texture || texture->getPath().empty())
         return false;
     Rect rect = sprite->getTextureRect();
     if (sprite->isTextureRectRotated())
@@ -249,15 +250,17 @@ bool showsOnlyTransparentPixels(const Sprite* sprite) {
     auto found = known.find(key);
     if (found != known.end())
         return found->second;
-    bool transparent = false;
-    if (const Picture* picture = pictureForPath(texture->getPath())) {
-        transparent = true;
-        auto left = static_cast<int>(rect.getMinX()), right = static_cast<int>(std::ceil(rect.getMaxX()));
-        auto top = static_cast<int>(rect.getMinY()), bottom = static_cast<int>(std::ceil(rect.getMaxY()));
-        for (int y = top; transparent && y < bottom; ++y)
-            for (int x = left; transparent && x < right; ++x)
-                transparent = picture->pixelAt(x, y).a == 0;
-    }
+    std::optional<Bitmap> picture;
+    FileUtils* files = FileUtils::getInstance();
+    if (files->isFileExist(texture->getPath()))
+        if (std::optional<std::string> bytes = files->readData(texture->getPath()); bytes && readPngSize(*bytes))
+            picture = decodePng(*bytes);
+    bool transparent = picture.has_value();
+    auto left = static_cast<int>(rect.getMinX()), right = static_cast<int>(std::ceil(rect.getMaxX()));
+    auto top = static_cast<int>(rect.getMinY()), bottom = static_cast<int>(std::ceil(rect.getMaxY()));
+    for (int y = top; transparent && y < bottom; ++y)
+        for (int x = left; transparent && x < right; ++x)
+            transparent = picture->pixelAt(x, y).a == 0;
     known.emplace(key, transparent);
     return transparent;
 }
