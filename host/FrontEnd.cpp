@@ -57,14 +57,33 @@ bool showsScreen(Scene* scene, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-bool isShownAnywhere(Scene* scene, const std::string& text) {
-    for (const ShownText& shown : textsOnScreen(scene))
-        if (shown.text.find(text) != std::string::npos)
-            return true;
-    for (const TappableNode& item : tappablesOnScreen(scene))
-        if (item.caption.find(text) != std::string::npos)
-            return true;
-    return false;
+// Words are read where their middle shows: a text or picture half off the screen's edge, such as a bar
+// waiting below it, is not read.
+bool middleIsOnScreen(const Node* node) {
+    Vec2 middle = worldCentreOf(node);
+    Rect screen = screenBounds();
+    return middle.x > screen.getMinX() && middle.x < screen.getMaxX() && middle.y > screen.getMinY() &&
+           middle.y < screen.getMaxY();
+}
+
+// A text of several lines keeps every line after its first indented under it, so that none reads as a
+// line of the terminal's own.
+std::string indentedLines(const std::string& text) {
+    std::string indented;
+    for (char c : text) {
+        indented += c;
+        if (c == '\n')
+            indented += "   ";
+    }
+    return indented;
+}
+
+std::vector<ShownText> textsToRead(Scene* scene) {
+    std::vector<ShownText> texts;
+    for (const ShownText& text : textsOnScreen(scene))
+        if (middleIsOnScreen(text.node))
+            texts.push_back(text);
+    return texts;
 }
 
 // The placeholder art's labels, by picture name, from the list its tool writes beside the pictures: a
@@ -97,6 +116,41 @@ std::map<std::string, std::string> readPictureLabels() {
 std::string formatPoint(const Vec2& point) {
     return formatted("(%g, %g)", static_cast<double>(std::round(point.x)), static_cast<double>(std::round(point.y)));
 }
+
+// The game's screens whose own touch listener tells the parts it presses apart by their place, and those
+// parts: the nodes of one of the game's classes, or those that show one of some pictures.
+struct ScreenParts {
+    const char* screen;
+    const char* partClass;
+    std::vector<std::string> pictures;
+};
+
+const std::vector<ScreenParts>& screenParts() {
+    static const std::vector<ScreenParts> parts{
+        {"FlopGameLayer", "FlopCard", {}},
+        {"GameLayer", "FruitSprite", {}},
+        {"WhiteBlockGame", "WhiteBlock", {}},
+        {"HotSpring", nullptr, {"btn_mark_jian.png", "btn_mark_jia.png"}},
+        {"PopFrameLayer", nullptr, {"btn_mark_jian.png", "btn_mark_jia.png"}},
+    };
+    return parts;
+}
+
+PartRule partsPressedOn(const Node* listening) {
+    std::string screen = classNameOf(listening);
+    for (const ScreenParts& parts : screenParts()) {
+        if (screen != parts.screen)
+            continue;
+        return [&parts](const Node* node) {
+            if (parts.partClass)
+                return classNameOf(node) == parts.partClass;
+            return std::find(parts.pictures.begin(), parts.pictures.end(), pictureOfNode(node)) != parts.pictures.end();
+        };
+    }
+    return nullptr;
+}
+
+std::vector<TappableNode> itemsOnScreen(Scene* scene) { return tappablesOnScreen(scene, partsPressedOn); }
 
 } // namespace
 
@@ -161,13 +215,20 @@ void FrontEnd::printScreen() {
     for (const std::string& name : screenNames(scene))
         title += (title.empty() ? "" : ", ") + name;
     print("== scene: " + (title.empty() ? scene->getDescription() : title));
-    std::vector<ShownText> texts = textsOnScreen(scene);
+    std::vector<ShownText> texts = textsToRead(scene);
     if (!texts.empty()) {
         print("texts:");
         for (const ShownText& text : texts)
-            print("  \"" + text.text + "\"");
+            print("  \"" + indentedLines(text.text) + "\"");
     }
-    std::vector<TappableNode> items = tappablesOnScreen(scene);
+    std::vector<TappableNode> items = itemsOnScreen(scene);
+    std::vector<std::string> words = pictureWords(scene, items);
+    if (!words.empty()) {
+        std::string line = "in pictures:";
+        for (const std::string& word : words)
+            line += " \"" + word + "\"";
+        print(line);
+    }
     if (!items.empty()) {
         print("items:");
         for (size_t i = 0; i < items.size(); ++i)
@@ -188,16 +249,54 @@ void FrontEnd::printScreen() {
 // What the item is, then its point: the label its placeholder picture carries, its caption, and its
 // node's name when that says something more.
 std::string FrontEnd::describeItem(const TappableNode& item) const {
-    std::string caption = item.caption.empty() ? item.node->getDescription() : item.caption;
     std::string line;
-    auto label = pictureLabels_.find(caption);
-    if (label != pictureLabels_.end())
-        line = label->second + "  ";
-    line += "\"" + caption + "\"";
-    const std::string& name = item.node->getName();
-    if (!name.empty() && name != caption)
-        line += " " + name;
+    std::string label = labelOf(item.caption);
+    if (!label.empty())
+        line = label + "  ";
+    if (!item.caption.empty())
+        line += "\"" + item.caption + "\"";
+    if (!item.name.empty() && item.name != item.caption)
+        line += (item.caption.empty() ? "" : " ") + item.name;
     return line + " at " + formatPoint(item.point);
+}
+
+std::string FrontEnd::labelOf(const std::string& picture) const {
+    auto label = pictureLabels_.find(picture);
+    return label == pictureLabels_.end() ? "" : label->second;
+}
+
+// The words of the placeholder pictures that show and are not the faces of items, which say theirs in
+// their own lines: each label once, in drawing order.
+std::vector<std::string> FrontEnd::pictureWords(Scene* scene, const std::vector<TappableNode>& items) const {
+    std::set<const Node*> faces;
+    for (const TappableNode& item : items) {
+        faces.insert(item.node);
+        faces.insert(item.face);
+    }
+    std::vector<std::string> words;
+    for (const Node* picture : picturesOnScreen(scene)) {
+        if (faces.count(picture) || picture->getOpacity() == 0 || !middleIsOnScreen(picture))
+            continue;
+        std::string label = labelOf(pictureOfNode(picture));
+        if (!label.empty() && std::find(words.begin(), words.end(), label) == words.end())
+            words.push_back(label);
+    }
+    return words;
+}
+
+// A text or an item's caption that holds the text, or a picture's words (an item's label among them)
+// that are the text: the words of a picture are read whole, as its name is.
+bool FrontEnd::isShown(Scene* scene, const std::string& text) const {
+    auto holds = [&](const std::string& shown) { return shown.find(text) != std::string::npos; };
+    for (const ShownText& shown : textsToRead(scene))
+        if (holds(shown.text))
+            return true;
+    std::vector<TappableNode> items = itemsOnScreen(scene);
+    for (const TappableNode& item : items)
+        if (holds(item.caption) || labelOf(item.caption) == text)
+            return true;
+    std::vector<std::string> words = pictureWords(scene, items);
+    return std::find(words.begin(), words.end(), text) != words.end();
 }
 
 void FrontEnd::printTree() {
@@ -246,7 +345,7 @@ FrontEnd::Outcome FrontEnd::run(const HostCommand& command) {
 }
 
 FrontEnd::Outcome FrontEnd::tapNumber(int number) {
-    std::vector<TappableNode> items = tappablesOnScreen(Director::getInstance()->getRunningScene());
+    std::vector<TappableNode> items = itemsOnScreen(Director::getInstance()->getRunningScene());
     if (number < 1 || static_cast<size_t>(number) > items.size()) {
         print("tap: no item " + std::to_string(number) + " (there are " + std::to_string(items.size()) + ")");
         return Outcome::FAILED;
@@ -256,8 +355,8 @@ FrontEnd::Outcome FrontEnd::tapNumber(int number) {
 
 FrontEnd::Outcome FrontEnd::tapName(const std::string& name) {
     Scene* scene = Director::getInstance()->getRunningScene();
-    for (const TappableNode& item : tappablesOnScreen(scene))
-        if (item.caption == name || item.node->getName() == name)
+    for (const TappableNode& item : itemsOnScreen(scene))
+        if (item.caption == name || item.name == name || labelOf(item.caption) == name)
             return tapPoint(item.point);
     for (auto* finder : {&findNodesByName, &findNodesByText, &findNodesByPicture}) {
         std::vector<Node*> found = (*finder)(scene, name);
@@ -268,19 +367,24 @@ FrontEnd::Outcome FrontEnd::tapName(const std::string& name) {
     return Outcome::FAILED;
 }
 
+// A finger touches the screen only; the view would take a point beyond it as given.
+bool FrontEnd::isOnScreen(const std::string& verb, const Vec2& point) {
+    Rect screen = screenBounds();
+    if (screen.containsPoint(point))
+        return true;
+    print(verb + ": " + formatPoint(point) + " is outside the " +
+          formatted("%gx%g", double(screen.size.width), double(screen.size.height)) + " screen");
+    return false;
+}
+
 FrontEnd::Outcome FrontEnd::tapPoint(const Vec2& point) {
     GLView* view = Director::getInstance()->getOpenGLView();
     if (!view) {
         print("tap: no view");
         return Outcome::FAILED;
     }
-    // A finger touches the screen only; the view would take a point beyond it as given.
-    Rect screen = screenBounds();
-    if (!screen.containsPoint(point)) {
-        print("tap: " + formatPoint(point) + " is outside the " +
-              formatted("%gx%g", double(screen.size.width), double(screen.size.height)) + " screen");
+    if (!isOnScreen("tap", point))
         return Outcome::FAILED;
-    }
     print("-- tap at " + formatPoint(point));
     int id = nextTouchId_++;
     Vec2 framePoint = view->convertToFrameSpace(point);
@@ -297,6 +401,8 @@ FrontEnd::Outcome FrontEnd::drag(const Vec2& from, const Vec2& to) {
         print("drag: no view");
         return Outcome::FAILED;
     }
+    if (!isOnScreen("drag", from) || !isOnScreen("drag", to))
+        return Outcome::FAILED;
     print("-- drag from " + formatPoint(from) + " to " + formatPoint(to));
     int id = nextTouchId_++;
     view->handleTouchesBegin({{id, view->convertToFrameSpace(from)}});
@@ -329,6 +435,10 @@ FrontEnd::Outcome FrontEnd::touch(HostCommand::Kind phase, const Vec2& point, in
               " is not down (down X Y first)");
         return Outcome::FAILED;
     }
+    // A held finger lifts wherever it is named; it is not put down or moved off the screen.
+    if (phase != HostCommand::Kind::TOUCH_UP &&
+        !isOnScreen(phase == HostCommand::Kind::TOUCH_DOWN ? "down" : "move", point))
+        return Outcome::FAILED;
     std::vector<std::pair<int, Vec2>> touches{{FINGER_TOUCH_IDS + finger, view->convertToFrameSpace(point)}};
     if (phase == HostCommand::Kind::TOUCH_DOWN) {
         print("-- down " + fingerName + " at " + formatPoint(point));
@@ -468,7 +578,7 @@ FrontEnd::Outcome FrontEnd::expect(const HostCommand& command) {
     bool screen = command.kind == Kind::EXPECT_SCENE || command.kind == Kind::EXPECT_NO_SCENE;
     bool shows = scene && (picture  ? !findNodesByPicture(scene, command.text).empty()
                            : screen ? showsScreen(scene, command.text)
-                                    : isShownAnywhere(scene, command.text));
+                                    : isShown(scene, command.text));
     if (shows != absent)
         return Outcome::CONTINUE;
     std::string failure =

@@ -12,6 +12,10 @@
 #include "platform/engine/SceneQuery.h"
 #include "host/HostCommand.h"
 
+namespace qoru {
+class Scene;
+}
+
 namespace qoru::host {
 
 // The terminal front end: prints what is on the phone's screen and plays the player's commands on it.
@@ -47,6 +51,8 @@ private:
     Outcome tapNumber(int number);
     Outcome tapName(const std::string& name);
     Outcome tapPoint(const Vec2& point);
+    // Prints why and gives false for a point off the screen.
+    bool isOnScreen(const std::string& verb, const Vec2& point);
     Outcome drag(const Vec2& from, const Vec2& to);
     Outcome touch(HostCommand::Kind phase, const Vec2& point, int finger);
     // Presses and releases the key, as the phone's back or menu key does.
@@ -65,6 +71,10 @@ private:
     Outcome listEntries();
     Outcome shot(const std::string& file);
     std::string describeItem(const TappableNode& item) const;
+    // The label the placeholder art gives a picture; "" for none.
+    std::string labelOf(const std::string& picture) const;
+    std::vector<std::string> pictureWords(Scene* scene, const std::vector<TappableNode>& items) const;
+    bool isShown(Scene* scene, const std::string& text) const;
 
     // Fast play: waits, up to maxNetworkWaitSeconds of real time, for the requests in flight whose replies
     // are due: those sent at least the stand-in server's reply delay ("server.reply_delay_ms") of game

@@ -72,7 +72,7 @@ bool isWholeNumber(const std::string& text) {
 std::string hostCommandHelp() {
     return "commands:\n"
            "  tap N             taps item N of the list\n"
-           "  tap NAME          taps the item or node of that name, text or picture\n"
+           "  tap NAME          taps the item of that label, or the item or node of that name, text or picture\n"
            "  tap X Y           taps the point (x right, y up, from the bottom-left corner)\n"
            "  drag X1 Y1 X2 Y2  drags a finger from one point to the other, to scroll\n"
            "  down X Y [F]      puts finger F (1 to 10, default 1) down at the point and holds it\n"

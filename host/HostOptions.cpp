@@ -115,6 +115,17 @@ std::string defaultAssetFolder() {
     return QORU_SOURCE_ASSETS;
 }
 
+std::string unpackedAssetsError(const std::string& folder) {
+    // The packer's list of files to encipher stays behind in the sources; no packed folder holds it.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(std::filesystem::path(folder) / "pack-manifest.txt", error))
+        return "";
+    std::string packer = (std::filesystem::path(QORU_PACKED_ASSETS).parent_path() / "qoru-pack").string();
+    return folder + " holds the assets unpacked, as their sources, and the game reads their tables only packed: " +
+           "pack them with \"" + packer + " " + folder + " DIR\" and start with --assets DIR (a build packs " +
+           "the sample set into " + QORU_PACKED_ASSETS + ", which plays when --assets is not given)";
+}
+
 std::string defaultDataFolder() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     if (xdg && *xdg == '/')

@@ -36,6 +36,9 @@ std::string hostUsage();
 
 // The packed assets in the build tree when the build made them, else the source tree's assets.
 std::string defaultAssetFolder();
+// Why the game cannot play on the folder, with how to pack it, when it holds assets as their sources
+// (whose tables are not enciphered, so the game would read each of them as empty); empty otherwise.
+std::string unpackedAssetsError(const std::string& folder);
 // $XDG_DATA_HOME/qoru, else ~/.local/share/qoru.
 std::string defaultDataFolder();
 

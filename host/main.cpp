@@ -47,6 +47,10 @@ std::string temporaryDataFolder() {
 
 bool prepareFolders(const HostOptions& options) {
     std::string assets = options.assetFolder.empty() ? defaultAssetFolder() : options.assetFolder;
+    if (std::string error = unpackedAssetsError(assets); !error.empty()) {
+        std::fprintf(stderr, "qoru: %s\n", error.c_str());
+        return false;
+    }
     std::string data = options.dataFolder;
     if (data.empty() && !options.saveFile.empty()) {
         data = temporaryDataFolder();

@@ -12,7 +12,11 @@ void CCSVParse::openFile(const char* fileName) {
     m_lines.clear();
     m_lineValues.clear();
     QORU_FAIL_IF_VOID(!fileName, "CCSVParse: no file name");
-    auto bytes = FileUtils::getInstance()->readData(fileName);
+    ReadFailure failure{};
+    auto bytes = FileUtils::getInstance()->readData(fileName, &failure);
+    // A missing table reads as empty without a word; one that is there and cannot be used is reported.
+    QORU_FAIL_IF_VOID(!bytes && failure != ReadFailure::missing, "CCSVParse: %s %s, read as empty", fileName,
+                      describeReadFailure(failure));
     if (!bytes)
         return;
     std::string key = Settings::shared().getString("csv.key");

@@ -13,7 +13,8 @@ public:
     CCSVParse() = default;
     explicit CCSVParse(const std::string& separator) : m_seperator(separator) {}
 
-    // Replaces the lines with those of the file. A missing or undecodable file gives no lines.
+    // Replaces the lines with those of the file. A missing or undecodable file gives no lines; one that is
+    // there and cannot be read or deciphered (a cut file, say) logs a line.
     void openFile(const char* fileName);
 
     const std::vector<std::string>& getLines() const { return m_lines; }

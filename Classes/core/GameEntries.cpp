@@ -7,6 +7,7 @@
 #include "core/ELayer.h"
 #include "core/GameManager.h"
 #include "core/Player.h"
+#include "core/VeyUserDefault.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/EntryRegistry.h"
 #include "platform/engine/Scene.h"
@@ -65,8 +66,15 @@ void startGameClocks() {
 
 void loadSavedGameRecord() {
     Player* player = GameManager::shareGameManager()->getPlayer();
-    if (!player->isGameRecordReady())
+    if (player->isGameRecordReady())
+        return;
+    // A store that holds no story gives the fresh record a new game starts from, not an empty one at
+    // level 0. The title knows a saved story by "playerInfo", a prepared save shows it by its "name".
+    VeyUserDefault* store = VeyUserDefault::shared();
+    if (store->loadBool("playerInfo") || store->hasKey("name"))
         player->loadProfile();
+    else
+        player->newGameFile();
 }
 
 void addSavedGameEntry(const std::string& name, const std::string& usage, EntryRegistry::Entry entry) {

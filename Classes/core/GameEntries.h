@@ -21,7 +21,8 @@ void registerDebugEntries();
 // The stamina and bath clocks running, as a continue from the title starts them; once.
 // Modifies: the game manager's clocks; saves the profile.
 void startGameClocks();
-// The saved story, when nothing has loaded one yet. Modifies: the profile's game record.
+// The saved story, when nothing has loaded one yet; a new game record when the store holds no story.
+// Modifies: the profile's game record (not saved).
 void loadSavedGameRecord();
 // Registers an entry whose screen shows the profile: it loads the saved game before every opening, so
 // that the screen shows and saves the story as continuing from the title does.

@@ -151,12 +151,16 @@ void GameManager::readCSV() {
     rewardMap = CCSVParse::creatWithMapMap(VeyClass::LocalCSVPath("csv/reward.csv"));
     fightMap = CCSVParse::creatWithMapMap(VeyClass::LocalCSVPath("csv/fight.csv"));
     endMap = CCSVParse::creatWithMapMap(VeyClass::LocalCSVPath("csv/end.csv"));
-    // Without the list the names players choose pass unfiltered; that is said once, here.
-    std::optional<std::string> words = FileUtils::getInstance()->readData("sensitive.txt");
-    if (!words)
-        log("GameManager: the forbidden-word list sensitive.txt is missing or cannot be deciphered; names are not "
-            "filtered");
+    // Without words in the list the names players choose pass unfiltered; that is said once, here.
+    ReadFailure failure{};
+    std::optional<std::string> words = FileUtils::getInstance()->readData("sensitive.txt", &failure);
     sensitiveWords = wordsOf(words.value_or(""));
+    bool empty = std::all_of(sensitiveWords.begin(), sensitiveWords.end(),
+                             [](const Value& word) { return word.asString().empty(); });
+    if (!words)
+        log("GameManager: forbidden-word list sensitive.txt %s; names are not filtered", describeReadFailure(failure));
+    else if (empty)
+        log("GameManager: forbidden-word list sensitive.txt is empty; names are not filtered");
 }
 
 ValueVector GameManager::wordsOf(const std::string& text) {

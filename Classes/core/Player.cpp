@@ -62,12 +62,21 @@ const RecordInteger gameRecordIntegers[] = {
     {"yingMoLike", &boPlayer::yingMoLike, false},
 };
 
-// A stamp of a damaged save is kept within a quarter of the 64-bit range, so that sums and differences
-// of stamps, periods and the clock never overflow.
-constexpr int64_t stampLimit = INT64_MAX / 4;
+// A number of a damaged save beyond the range the game computes with is read as the nearest number
+// within it, as a number inside a record is.
+int64_t loadWithin(const char* key, int64_t lowest, int64_t highest) {
+    int64_t stored = store()->loadInt64(key);
+    int64_t kept = std::clamp(stored, lowest, highest);
+    if (kept != stored)
+        qoru::log("Player: \"%s\" %lld of the save is out of range; read as %lld", key, static_cast<long long>(stored),
+                  static_cast<long long>(kept));
+    return kept;
+}
 
 void saveStamp(const char* key, const Value& stamp) { store()->saveInt64(key, stamp.asInt64()); }
-Value loadStamp(const char* key) { return Value(std::clamp(store()->loadInt64(key), -stampLimit, stampLimit)); }
+Value loadStamp(const char* key) { return Value(loadWithin(key, -Player::stampLimit, Player::stampLimit)); }
+// Counts are written in 32 bits; a larger one in a save stops at the nearest 32-bit value.
+Value loadCount(const char* key) { return Value(static_cast<int>(loadWithin(key, INT_MIN, INT_MAX))); }
 
 } // namespace
 
@@ -261,7 +270,7 @@ void Player::loadProfile() {
     version = Value(s->loadString("version"));
     p.name = Value(s->loadString("name"));
     for (const RecordInteger& integer : gameRecordIntegers)
-        p.*integer.field = integer.stamp ? loadStamp(integer.key) : Value(s->loadInt(integer.key));
+        p.*integer.field = integer.stamp ? loadStamp(integer.key) : loadCount(integer.key);
     loadMapWithMap(p.rewardSpecialMap, "rewardSpecialMap");
     loadMapWithMap(p.teammatesMap, "teammatesMap");
     for (int chapter = 1; chapter <= 10; ++chapter)
@@ -278,18 +287,17 @@ void Player::loadProfile() {
 }
 
 void Player::loadPhotoFile() {
-    VeyUserDefault* s = store();
     boForever& f = forever;
-    f.rewardDailyNumber = Value(s->loadInt("rewardDailyNumber"));
+    f.rewardDailyNumber = loadCount("rewardDailyNumber");
     f.rewardDailylTime = loadStamp("rewardDailylTime");
     loadArray(f.haveSevenGiftVector, "haveSevenGiftVector");
     loadDict(f.bagMap, "bagMap");
-    f.diamond = Value(s->loadInt("diamond"));
-    f.gold = Value(s->loadInt("gold"));
-    f.limitPower = Value(s->loadInt("limitPower"));
-    f.hotSpringLevel = Value(s->loadInt("hotSpringLevel"));
-    f.hotSpringHours = Value(s->loadInt("hotSpringHours"));
-    f.priceNumber = Value(s->loadInt("priceNumber"));
+    f.diamond = loadCount("diamond");
+    f.gold = loadCount("gold");
+    f.limitPower = loadCount("limitPower");
+    f.hotSpringLevel = loadCount("hotSpringLevel");
+    f.hotSpringHours = loadCount("hotSpringHours");
+    f.priceNumber = loadCount("priceNumber");
     loadArray(f.photoEventArray, "photoEventArray");
     loadArray(f.clothesArray, "clothesArray");
     loadArray(f.smallGamesEvents, "smallGamesEvents");
@@ -299,19 +307,19 @@ void Player::loadPhotoFile() {
     loadArray(f.IAPValueVector, "IAPValueVector");
     loadDict(f.IAPValueMap, "IAPValueMap");
     loadArray(f.totalPriceVector, "totalPriceVector");
-    f.rewardDailyRepeatNumber = Value(s->loadInt("rewardDailyRepeatNumber"));
+    f.rewardDailyRepeatNumber = loadCount("rewardDailyRepeatNumber");
     f.rewardDailyRepetTime = loadStamp("rewardDailyRepetTime");
     if (!VeyClass::containsValueVector(f.clothesArray, Value(clothOfANewGame)))
         f.clothesArray.push_back(Value(clothOfANewGame));
-    f.firstBuyDiamond = Value(s->loadInt("firstBuyDiamond"));
+    f.firstBuyDiamond = loadCount("firstBuyDiamond");
     loadArray(f.BuyDiamondIDVec, "BuyDiamondIDVec");
     f.hotSpringTimeLine = loadStamp("hotSpringTimeLine");
-    f.hotSpringPersonID = Value(s->loadInt("hotSpringPersonID"));
-    f.hotSpringTimeHour = Value(s->loadInt("hotSpringTimeHour"));
+    f.hotSpringPersonID = loadCount("hotSpringPersonID");
+    f.hotSpringTimeHour = loadCount("hotSpringTimeHour");
     loadDict(f.highestScoreOfSmallGameMap, "highestScoreOfSmallGameMap");
-    f.newRewardDailyNumber = Value(s->loadInt("newRewardDailyNumber"));
+    f.newRewardDailyNumber = loadCount("newRewardDailyNumber");
     f.newRewardDailyTime = loadStamp("newRewardDailyTime");
-    f.newRewardDailyTotalNumber = Value(s->loadInt("newRewardDailyTotalNumber"));
+    f.newRewardDailyTotalNumber = loadCount("newRewardDailyTotalNumber");
     loadArray(f.sharedCGIDVec, "sharedCGIDVec");
     f.lastOpenJinNangTime = loadStamp("lastOpenJinNangTime");
     f.lastOpenLiHeTime = loadStamp("lastOpenLiHeTime");

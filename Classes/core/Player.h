@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -108,6 +109,10 @@ protected:
 // the saved story.
 class Player : public qoru::Ref {
 public:
+    // A time stamp, of a save or of the server, is kept within a quarter of the 64-bit range, so that sums
+    // and differences of stamps, periods and the clock never overflow.
+    static constexpr int64_t stampLimit = INT64_MAX / 4;
+
     // Opens the store and loads the saved account, or makes a new one.
     Player();
     ~Player() override;

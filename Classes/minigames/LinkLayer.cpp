@@ -175,6 +175,10 @@ void LinkLayer::initChess() {
         board->removeFromParentAndCleanup(true);
     Size size = Director::getInstance()->getVisibleSize();
     board = ScreenArt::file("link/llk_bg.png");
+    // Without its picture the board has no size, and the tiles, placed from its corner, would leave the
+    // screen; the screen's size stands in, so that the game can still be played.
+    if (!board->getTexture())
+        board->setContentSize(size);
     board->setName("board");
     board->setPosition(Vec2(size.width / 2, size.height / 2));
     addChild(board);

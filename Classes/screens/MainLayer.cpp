@@ -99,6 +99,8 @@ bool MainLayer::init() {
 bool MainLayer::onTouchBegan(Touch* touch, Event* event) { return true; }
 
 void MainLayer::onTouchEnded(Touch* touch, Event* event) {
+    if (wardrobeOpen)
+        return;
     columnsShown = !columnsShown;
     if (GoldLayer* bars = goldLayer()) {
         if (columnsShown)
@@ -320,12 +322,20 @@ void MainLayer::onTreasureCallBack() {
 void MainLayer::onPracticeCallBack() { getGameManager()->addCloudWithScene(this, PracticeLayer::createScene()); }
 
 void MainLayer::onReloadingCallBack() {
+    if (wardrobeOpen)
+        return;
+    wardrobeOpen = true;
     if (GoldLayer* bars = goldLayer())
         bars->hiddenBottomLayer();
     moveColumns(false);
     runAction(Sequence::create(DelayTime::create(0.5f), CallFunc::create([this] {
                                    reloadingLayer* wardrobe = reloadingLayer::createreloadingLayer();
-                                   QORU_FAIL_IF_VOID(!wardrobe, "MainLayer: no wardrobe");
+                                   if (!wardrobe) {
+                                       // The hub takes its columns back rather than wait for a close.
+                                       log("MainLayer: no wardrobe");
+                                       closeReoladingLayer();
+                                       return;
+                                   }
                                    wardrobe->setPosition(0, -500);
                                    wardrobe->runAction(EaseBackOut::create(MoveTo::create(0.5f, Vec2(0, 0))));
                                    addChild(wardrobe, 10);
@@ -334,6 +344,7 @@ void MainLayer::onReloadingCallBack() {
 }
 
 void MainLayer::closeReoladingLayer() {
+    wardrobeOpen = false;
     if (GoldLayer* bars = goldLayer())
         bars->showBottomLayer();
     moveColumns(true);

@@ -99,4 +99,6 @@ private:
     qoru::Menu* rightMenu = nullptr;
     GiftMainLayer* giftMainLayer = nullptr;
     bool columnsShown = true;
+    // From the wardrobe button to the wardrobe's close: the columns stay folded and no second wardrobe opens.
+    bool wardrobeOpen = false;
 };

@@ -13,6 +13,7 @@
 #include "platform/net/HttpResponse.h"
 #include "platform/net/Md5.h"
 #include "core/GameManager.h"
+#include "core/Player.h"
 #include "core/VeyClass.h"
 #include "server/HttpMessageFactory.h"
 #include "server/HttpResponseObject.h"
@@ -152,8 +153,9 @@ int64_t HttpServer::readServerTime(bool succeeded, const std::vector<char>& data
     }
     std::string body = bodyText(data);
     std::optional<int64_t> time = HttpResponseObject::leadingInt64(body);
-    if (!time) {
-        qoru::log("time-stamp reply \"%s\" is beyond 64 bits: no server time",
+    // The chests count with the clock and the stamps they keep, so it is held to the stamps' range.
+    if (!time || *time > Player::stampLimit || *time < -Player::stampLimit) {
+        qoru::log("time-stamp reply \"%s\" is beyond the range of a time stamp: no server time",
                   HttpResponseObject::logExcerpt(body).c_str());
         return 0;
     }

@@ -60,8 +60,8 @@ public:
     // Modifies: whatever the listeners of the reply change.
     void commandFinished(const std::string& tag, bool succeeded, long responseCode, const std::vector<char>& data);
     // The server clock in a time-stamp reply: the body's leading decimal integer. A failed transfer, a
-    // body without digits or a value beyond 64 bits give 0, "no server time", so an error page never
-    // becomes the clock.
+    // body without digits or a value beyond the range of a stored time stamp (Player::stampLimit) give 0,
+    // "no server time", so an error page never becomes the clock.
     static int64_t readServerTime(bool succeeded, const std::vector<char>& data);
 
 private:

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <map>
 
 #include "core/CCSVParse.h"
 #include "core/ELayer.h"
@@ -275,44 +274,49 @@ void EventLayer::runRows() {
     dispatching_ = false;
 }
 
-void EventLayer::actionEvent() {
-    using Command = void (EventLayer::*)();
-    static const std::map<std::string, Command> commands = {
-        {"scene", &EventLayer::actionScene},
-        {"music", &EventLayer::actionMusic},
-        {"wait", &EventLayer::actionWait},
-        {"in", &EventLayer::actionIn},
-        {"say", &EventLayer::actionSay},
-        {"emote", &EventLayer::actionEmote},
-        {"cgin", &EventLayer::actionCGIn},
-        {"cgout", &EventLayer::actionCgout},
-        {"word", &EventLayer::actionWord},
-        {"choose", &EventLayer::actionChoose},
-        {"out", &EventLayer::actionOut},
-        {"reward", &EventLayer::actionReward},
-        {"heart", &EventLayer::actionHeart},
-        {"shake", &EventLayer::actionShake},
-        {"beat", &EventLayer::actionBeat},
-        {"animate", &EventLayer::actionAnimate},
-        {"animatestop", &EventLayer::actionAnimateStop},
-        {"delay", &EventLayer::actionDelay},
-        {"move", &EventLayer::actionMove},
-        {"cgmove", &EventLayer::actionCGMove},
-        {"cgscale", &EventLayer::actionCGScale},
-        {"flip", &EventLayer::actionFlip},
-        {"fin", &EventLayer::actionFin},
+const EventLayer::Command* EventLayer::commandOf(const std::string& word) {
+    // In the order a row's word is compared with them.
+    static const std::vector<Command> table = {
+        {"scene", 5, &EventLayer::actionScene},
+        {"music", 5, &EventLayer::actionMusic},
+        {"wait", 5, &EventLayer::actionWait},
+        {"in", 9, &EventLayer::actionIn},
+        {"say", 8, &EventLayer::actionSay},
+        {"emote", 6, &EventLayer::actionEmote},
+        {"cgin", 5, &EventLayer::actionCGIn},
+        {"cgout", 4, &EventLayer::actionCgout},
+        {"word", 5, &EventLayer::actionWord},
+        {"choose", 7, &EventLayer::actionChoose},
+        {"out", 6, &EventLayer::actionOut},
+        {"reward", 5, &EventLayer::actionReward},
+        {"heart", 5, &EventLayer::actionHeart},
+        {"shake", 5, &EventLayer::actionShake},
+        {"beat", 5, &EventLayer::actionBeat},
+        {"animate", 5, &EventLayer::actionAnimate},
+        {"animatestop", 4, &EventLayer::actionAnimateStop},
+        {"delay", 5, &EventLayer::actionDelay},
+        {"move", 7, &EventLayer::actionMove},
+        {"cgmove", 5, &EventLayer::actionCGMove},
+        {"cgscale", 6, &EventLayer::actionCGScale},
+        {"flip", 5, &EventLayer::actionFlip},
+        {"fin", 4, &EventLayer::actionFin},
     };
+    auto found = std::find_if(table.begin(), table.end(), [&](const Command& command) { return word == command.word; });
+    return found == table.end() ? nullptr : &*found;
+}
+
+void EventLayer::actionEvent() {
     std::string word = cell(1);
     if (!word.empty() && m_gameManager)
         m_gameManager->getGameAudio()->playEffect(cellInt(3));
-    auto command = commands.find(word);
-    if (command == commands.end()) {
+    const Command* command = commandOf(word);
+    if (!command) {
         log("EventLayer: event %d row %d has the command word \"%s\", which is not known; skipped", geteventId(),
             getEventPoint(), word.c_str());
         nextEvent();
         return;
     }
-    (this->*command->second)();
+    (this->*command->run)();
 }
 
 void EventLayer::nextEvent() {

@@ -56,6 +56,15 @@ public:
     virtual int gett() const { return t; }
     virtual void sett(int value) { t = value; }
 
+    // A command of the scripts: its word, the fewest columns a row of it needs, and the action that runs it.
+    struct Command {
+        const char* word;
+        size_t columns;
+        void (EventLayer::*run)();
+    };
+    // The command of a row's word; null when the interpreter knows no such word.
+    static const Command* commandOf(const std::string& word);
+
     // The interpreter.
     void actionEvent();
     void nextEvent();

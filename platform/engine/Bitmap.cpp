@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include <jpeglib.h>
+#include <jerror.h>
 #include <png.h>
 
 namespace qoru {
@@ -129,8 +130,6 @@ bool readPng(const std::string& bytes, ChannelOrder order, PictureRows& rows) {
         return false;
     }
     png_set_read_fn(png, &source, readPngBytes);
-    // Each chunk's own checksum still finds a damaged file; the stream's costs a tenth of the reading.
-    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
     png_read_info(png, info);
     png_uint_32 width = png_get_image_width(png, info);
     png_uint_32 height = png_get_image_height(png, info);
@@ -280,11 +279,19 @@ namespace {
 struct JpegError {
     jpeg_error_mgr manager;
     std::jmp_buf back;
+    bool endedEarly = false;
 };
 
 void jumpBack(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegError*>(info->err)->back, 1); }
 
 void stayQuiet(j_common_ptr, int) {}
+
+// Warnings are not shown. The one that says the file ended before the picture did is kept: the library
+// then makes up the rest of the picture, and the reader is told.
+void noteEarlyEnd(j_common_ptr info, int level) {
+    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF)
+        reinterpret_cast<JpegError*>(info->err)->endedEarly = true;
+}
 
 bool startsLikeJpeg(const std::string& bytes) {
     return bytes.size() > 3 && static_cast<unsigned char>(bytes[0]) == 0xff &&
@@ -301,7 +308,7 @@ bool readJpeg(const std::string& bytes, unsigned& width, unsigned& height, Pictu
     JpegError error;
     info.err = jpeg_std_error(&error.manager);
     error.manager.error_exit = jumpBack;
-    error.manager.emit_message = stayQuiet;
+    error.manager.emit_message = noteEarlyEnd;
     if (setjmp(error.back)) {
         jpeg_destroy_decompress(&info);
         return false;
@@ -329,6 +336,8 @@ bool readJpeg(const std::string& bytes, unsigned& width, unsigned& height, Pictu
             rows->written(static_cast<int>(info.output_scanline));
         }
         jpeg_finish_decompress(&info);
+        if (error.endedEarly)
+            rows->endedEarly();
     }
     jpeg_destroy_decompress(&info);
     return true;

@@ -10,7 +10,7 @@
 namespace qoru {
 
 // Pixels in RGBA order, four bytes each, rows from the top as PNG files store them, unless a decoder was
-// asked for the drawing order (see ChannelOrder). Colours are not premultiplied by alpha.
+// asked for the compositor's order (see ChannelOrder). Colours are straight, not premultiplied by alpha.
 struct Bitmap {
     int width = 0;
     int height = 0;
@@ -30,7 +30,7 @@ struct Bitmap {
 // 0.05, from 1 for a colour on itself to 21 for black on white. Alpha is not looked at.
 double contrastRatio(const Color4B& one, const Color4B& other);
 
-// The order of a pixel's four bytes: as files and tests give them, or as pictures are drawn.
+// The order of a pixel's four bytes: as files and tests give them, or as the compositor takes them.
 enum class ChannelOrder { RGBA, BGRA };
 
 // Where a decoder lays a picture: room for its rows once its size is read, four bytes a pixel, rows from
@@ -43,6 +43,8 @@ public:
     virtual uint8_t* room(int width, int height) = 0;
     // The rows from the top up to, not including, row `end` are written.
     virtual void written(int end) = 0;
+    // The file was cut: it ended before the picture did, and the rows past its end are made up.
+    virtual void endedEarly() {}
 };
 
 // A PNG file's picture in any of the format's colour types and depths, or nothing when the bytes are not

@@ -70,8 +70,9 @@ std::shared_ptr<const TimelineDefinition> CSLoader::definitionFor(const std::str
     auto found = cache.find(filename);
     if (found != cache.end())
         return found->second;
-    std::optional<std::string> text = FileUtils::getInstance()->readData(filename);
-    QORU_FAIL_IF(!text, nullptr, "CSLoader: %s is missing", filename.c_str());
+    ReadFailure failure{};
+    std::optional<std::string> text = FileUtils::getInstance()->readData(filename, &failure);
+    QORU_FAIL_IF(!text, nullptr, "CSLoader: %s %s", filename.c_str(), describeReadFailure(failure));
     TimelineParseResult result = parseTimelineDefinition(*text);
     QORU_FAIL_IF(!result.definition, nullptr, "CSLoader: %s cannot be read: %s", filename.c_str(),
                  result.error.c_str());

@@ -9,35 +9,37 @@
 
 #include <pixman.h>
 
+#include "platform/base/Log.h"
+
 namespace qoru {
 
 namespace {
 
 uint8_t scaled(int value, int factor) { return static_cast<uint8_t>((value * factor + 127) / 255); }
 
-// A premultiplied channel back to its own value; premultiplying that again gives the same channel.
-uint8_t straightened(int value, int alpha) {
+// A premultiplied channel back to straight; premultiplying that again gives the same channel.
+uint8_t straightChannel(int value, int alpha) {
     return alpha == 0 ? 0 : static_cast<uint8_t>(std::min(255, (value * 255 + alpha / 2) / alpha));
 }
 
-// Pixels are drawn as pixman's a8r8g8b8, whose words lie in memory as B, G, R, A on this machine, which is
-// the order its fastest paths are written for.
+// Premultiplied pixels are pixman's a8r8g8b8, whose words lie in memory as B, G, R, A on this machine,
+// which is the order its fastest paths are written for.
 static_assert(std::endian::native == std::endian::little);
-constexpr pixman_format_code_t drawnFormat = PIXMAN_a8r8g8b8;
+constexpr pixman_format_code_t premultipliedFormat = PIXMAN_a8r8g8b8;
 
-// A drawn pixel's luminance, as gray mode shows it.
+// A premultiplied pixel's luminance, as gray mode shows it.
 uint8_t luminance(const uint8_t* bgra) {
     return static_cast<uint8_t>(std::lround(0.299f * bgra[2] + 0.587f * bgra[1] + 0.114f * bgra[0]));
 }
 
-// Drawn pixels turned to their luminance in place, each keeping its alpha.
+// Premultiplied pixels turned to their luminance in place, each keeping its alpha.
 void turnGray(PixelBytes& pixels) {
     for (size_t i = 0; i < pixels.size(); i += 4)
         pixels[i] = pixels[i + 1] = pixels[i + 2] = luminance(&pixels[i]);
 }
 
-// Pixels as given to premultiplied BGRA, in place; opaque pixels at most change their order.
-void toDrawn(uint8_t* pixels, size_t bytes, ChannelOrder order) {
+// Straight pixels in the given order to premultiplied, in place; opaque pixels at most change their order.
+void premultiply(uint8_t* pixels, size_t bytes, ChannelOrder order) {
     bool swap = order == ChannelOrder::RGBA;
     for (uint8_t* p = pixels; p < pixels + bytes; p += 4) {
         // Translucent art is mostly wholly transparent pixels, which premultiply to nothing.
@@ -51,13 +53,13 @@ void toDrawn(uint8_t* pixels, size_t bytes, ChannelOrder order) {
     }
 }
 
-// Premultiplied BGRA back to RGBA as given, in place, without loss.
-void toShown(std::vector<uint8_t>& pixels) {
+// Premultiplied pixels back to straight in the order R, G, B, A, in place, without loss.
+void straighten(std::vector<uint8_t>& pixels) {
     for (size_t i = 0; i < pixels.size(); i += 4) {
         uint8_t* p = &pixels[i];
         if (uint8_t alpha = p[3]; alpha != 255)
             for (size_t k = 0; k < 3; ++k)
-                p[k] = straightened(p[k], alpha);
+                p[k] = straightChannel(p[k], alpha);
         std::swap(p[0], p[2]);
     }
 }
@@ -79,6 +81,21 @@ pixman_color_t solidColor(int r, int g, int b, int a) {
     auto wide = [](int value) { return static_cast<uint16_t>(value * 257); };
     return {wide(r), wide(g), wide(b), wide(a)};
 }
+
+// Terms under this share of a map's largest are float's rounding of a quarter turn's sine or cosine.
+constexpr double roundingShare = 1e-6;
+// Terms this close to one or zero make a whole-texel shift, off by under 5e-6 of a texel across 4096 pixels.
+constexpr double unitScaleTolerance = 1e-9;
+// Lets a pixel centre on a texel's edge, placed there by sums that round, take the texel after it.
+constexpr double texelEdgeNudge = 1e-6;
+// The error in texels that fixed-point steps may gather in a tile: far below what the nearest texel turns on.
+constexpr double samplingErrorBudget = 1.0 / 8192;
+// The largest side a picture may have; the cap also keeps a tile's side an int where a map's steps are exact.
+constexpr int largestSamplingTile = 4096;
+// So that a map of coarse steps costs one call to pixman for a few pixels at a time, not one for each.
+constexpr int smallestSamplingTile = 8;
+// The largest term of a sampling map: a little under the 32768 that pixman's 16.16 fixed point holds.
+constexpr double largestFixedTerm = 32000;
 
 // An affine map in double precision: x' = a x + c y + tx, y' = b x + d y + ty.
 struct Affine {
@@ -187,7 +204,7 @@ std::optional<Box> axisBox(const Affine& toPixels, const Polygon& rect) {
         if ((p.x != s0 && p.x != s1) || (p.y != t0 && p.y != t1))
             return std::nullopt;
     double scale = std::max({std::abs(toPixels.a), std::abs(toPixels.b), std::abs(toPixels.c), std::abs(toPixels.d)});
-    double tiny = scale * 1e-6;
+    double tiny = scale * roundingShare;
     double sMid = (s0 + s1) / 2.0, tMid = (t0 + t1) / 2.0;
     auto x = [&](double s, double t) { return toPixels.a * s + toPixels.c * t + toPixels.tx; };
     auto y = [&](double s, double t) { return toPixels.b * s + toPixels.d * t + toPixels.ty; };
@@ -209,7 +226,7 @@ std::optional<Box> axisBox(const Affine& toPixels, const Polygon& rect) {
 Affine withoutRoundingTerms(Affine map) {
     double largest = std::max({std::abs(map.a), std::abs(map.b), std::abs(map.c), std::abs(map.d)});
     for (double* term : {&map.a, &map.b, &map.c, &map.d})
-        if (std::abs(*term) < largest * 1e-6)
+        if (std::abs(*term) < largest * roundingShare)
             *term = 0;
     return map;
 }
@@ -218,23 +235,23 @@ Affine withoutRoundingTerms(Affine map) {
 // pixel (x, y) is (x + dx, y + dy). A centre on a texel's edge takes the texel after it, as the texel under
 // a point is. Nothing for any other map.
 std::optional<std::pair<int, int>> wholeShift(const Affine& map) {
-    constexpr double close = 1e-9;
-    if (std::abs(map.a - 1) > close || std::abs(map.d - 1) > close || std::abs(map.b) > close ||
-        std::abs(map.c) > close)
+    if (std::abs(map.a - 1) > unitScaleTolerance || std::abs(map.d - 1) > unitScaleTolerance ||
+        std::abs(map.b) > unitScaleTolerance || std::abs(map.c) > unitScaleTolerance)
         return std::nullopt;
-    auto shift = [](double offset) { return static_cast<int>(std::floor(offset + 0.5 + 1e-6)); };
+    auto shift = [](double offset) { return static_cast<int>(std::floor(offset + 0.5 + texelEdgeNudge)); };
     return std::pair(shift(map.tx), shift(map.ty));
 }
 
 pixman_fixed_t toFixed(double value) { return static_cast<pixman_fixed_t>(std::llround(value * 65536.0)); }
 
 // The side of the tiles within which a map may be stepped from one corner: the error of its fixed-point
-// steps stays within an eighth of a thousandth of a texel, far below what the nearest texel turns on.
+// steps stays within the sampling error budget.
 int samplingTile(const Affine& map) {
     auto error = [](double value) { return std::abs(toFixed(value) / 65536.0 - value); };
     double perStep = std::max(error(map.a) + error(map.c), error(map.b) + error(map.d));
-    constexpr double budget = 1.0 / 8192;
-    return perStep * 4096 <= budget ? 4096 : std::max(8, static_cast<int>(budget / perStep));
+    return perStep * largestSamplingTile <= samplingErrorBudget
+               ? largestSamplingTile
+               : std::max(smallestSamplingTile, static_cast<int>(samplingErrorBudget / perStep));
 }
 
 // Sets the map from the pixels of the box (counted from its corner) to the image's own; false when it is
@@ -243,7 +260,7 @@ int samplingTile(const Affine& map) {
 bool setSampling(pixman_image_t* image, const Affine& toImage, const Box& box) {
     Affine shifted = Affine{1, 0, 0, 1, static_cast<double>(box.x0), static_cast<double>(box.y0)}.then(toImage);
     for (double value : {shifted.a, shifted.b, shifted.c, shifted.d, shifted.tx, shifted.ty})
-        if (!std::isfinite(value) || std::abs(value) > 32000)
+        if (!std::isfinite(value) || std::abs(value) > largestFixedTerm)
             return false;
     pixman_transform_t transform = {{{toFixed(shifted.a), toFixed(shifted.c), toFixed(shifted.tx) + pixman_fixed_e},
                                      {toFixed(shifted.b), toFixed(shifted.d), toFixed(shifted.ty) + pixman_fixed_e},
@@ -265,11 +282,12 @@ Picture::Picture(const Bitmap& bitmap, ChannelOrder order) {
         for (size_t i = 0; i < pixels_.size(); i += 4)
             std::swap(pixels_[i], pixels_[i + 2]);
     oneColour_ = true;
-    makeReady(0, height_);
-    keepOnlyColour();
+    premultiplyRows(0, height_);
+    holdOnlyColour();
 }
 
-// Takes the rows as they are decoded, in the drawing order, and makes each ready while it is in the cache.
+// Takes the rows as they are decoded, in the order B, G, R, A, and premultiplies each while it is in the
+// processor's cache.
 class Picture::Rows final : public PictureRows {
 public:
     Rows(Picture& picture, const std::function<void(size_t)>& beforeHolding)
@@ -288,27 +306,34 @@ public:
         return picture_.pixels_.data();
     }
     void written(int end) override {
-        picture_.makeReady(ready_, end);
-        ready_ = end;
+        picture_.premultiplyRows(premultiplied_, end);
+        premultiplied_ = end;
     }
-    bool complete() const { return !picture_.pixels_.empty() && ready_ == picture_.height_; }
+    void endedEarly() override { cut_ = true; }
+    bool complete() const { return !picture_.pixels_.empty() && premultiplied_ == picture_.height_; }
+    bool cut() const { return cut_; }
 
 private:
     Picture& picture_;
     const std::function<void(size_t)>& beforeHolding_;
-    int ready_ = 0;
+    int premultiplied_ = 0;
+    bool cut_ = false;
 };
 
-std::optional<Picture> Picture::decode(const std::string& bytes, const std::function<void(size_t)>& beforeHolding) {
+std::optional<Picture> Picture::decode(const std::string& bytes, const std::function<void(size_t)>& beforeHolding,
+                                       const std::string& name) {
     Picture picture;
     Rows rows(picture, beforeHolding);
     if (!decodePicture(bytes, ChannelOrder::BGRA, rows) || !rows.complete())
         return std::nullopt;
-    picture.keepOnlyColour();
+    // The phone's engine shows such a picture as its decoder made it; it is drawn so here too, and said.
+    if (rows.cut())
+        log("Picture: %s is cut short; the rows past its end are made up", name.empty() ? "a picture" : name.c_str());
+    picture.holdOnlyColour();
     return picture;
 }
 
-void Picture::makeReady(int begin, int end) {
+void Picture::premultiplyRows(int begin, int end) {
     size_t rowBytes = static_cast<size_t>(width_) * 4;
     uint8_t* first = pixels_.data() + static_cast<size_t>(begin) * rowBytes;
     size_t count = static_cast<size_t>(end - begin) * static_cast<size_t>(width_);
@@ -323,7 +348,7 @@ void Picture::makeReady(int begin, int end) {
     for (size_t i = 0; i < count; ++i)
         allOf &= word(first + i * 4);
     if (allOf >> 24 != 255)
-        toDrawn(first, count * 4, ChannelOrder::BGRA);
+        premultiply(first, count * 4, ChannelOrder::BGRA);
     if (!oneColour_)
         return;
     uint32_t colour = word(pixels_.data());
@@ -333,20 +358,20 @@ void Picture::makeReady(int begin, int end) {
     oneColour_ = differs == 0;
 }
 
-std::optional<PackedPicture> Picture::packed() const {
+std::optional<PictureRuns> Picture::runs() const {
     const size_t count = pixels_.size() / 4;
     if (count == 0)
         return std::nullopt;
     const auto* words = reinterpret_cast<const uint32_t*>(pixels_.data());
-    // The runs are counted first, by a loop the compiler makes vector code of, so that pictures that
-    // would not pack small cost one read, and the runs are held in room of their exact size.
-    uint32_t runs = 1;
+    // The runs are counted first, by a loop the compiler makes vector code of, so that pictures whose
+    // runs would not be small cost one read, and the runs are held in room of their exact size.
+    uint32_t runCount = 1;
     for (size_t i = 1; i < count; ++i)
-        runs += words[i] != words[i - 1];
-    if (runs * 2 * sizeof(uint32_t) > pixels_.size() / 4)
+        runCount += words[i] != words[i - 1];
+    if (runCount * 2 * sizeof(uint32_t) > pixels_.size() / 4)
         return std::nullopt;
-    PackedPicture out{width_, height_, std::vector<uint32_t>(static_cast<size_t>(runs) * 2)};
-    uint32_t* into = out.runs.data();
+    PictureRuns out{width_, height_, std::vector<uint32_t>(static_cast<size_t>(runCount) * 2)};
+    uint32_t* into = out.lengthsAndPixels.data();
     for (size_t i = 0; i < count;) {
         const uint32_t pixel = words[i];
         size_t end = i + 1;
@@ -359,23 +384,23 @@ std::optional<PackedPicture> Picture::packed() const {
     return out;
 }
 
-Picture::Picture(const PackedPicture& packed) {
-    const size_t count =
-        static_cast<size_t>(std::max(packed.width, 0)) * static_cast<size_t>(std::max(packed.height, 0));
+Picture::Picture(const PictureRuns& runs) {
+    const std::vector<uint32_t>& pairs = runs.lengthsAndPixels;
+    const size_t count = static_cast<size_t>(std::max(runs.width, 0)) * static_cast<size_t>(std::max(runs.height, 0));
     size_t covered = 0;
-    for (size_t i = 0; i + 1 < packed.runs.size(); i += 2)
-        covered += packed.runs[i];
-    if (count == 0 || covered != count || packed.runs.size() % 2 != 0)
+    for (size_t i = 0; i + 1 < pairs.size(); i += 2)
+        covered += pairs[i];
+    if (count == 0 || covered != count || pairs.size() % 2 != 0)
         return;
-    width_ = packed.width;
-    height_ = packed.height;
+    width_ = runs.width;
+    height_ = runs.height;
     pixels_.resize(count * 4);
     auto* into = reinterpret_cast<uint32_t*>(pixels_.data());
-    for (size_t i = 0; i < packed.runs.size(); i += 2)
-        into = std::fill_n(into, packed.runs[i], packed.runs[i + 1]);
+    for (size_t i = 0; i < pairs.size(); i += 2)
+        into = std::fill_n(into, pairs[i], pairs[i + 1]);
 }
 
-void Picture::keepOnlyColour() {
+void Picture::holdOnlyColour() {
     if (!oneColour_ || pixels_.empty())
         return;
     std::memcpy(colour_, pixels_.data(), 4);
@@ -383,7 +408,7 @@ void Picture::keepOnlyColour() {
     pixels_ = PixelBytes();
 }
 
-PixelBytes Picture::drawnPixels() const {
+PixelBytes Picture::allPixels() const {
     if (!oneColour_)
         return pixels_;
     PixelBytes all(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
@@ -396,7 +421,7 @@ Color4B Picture::pixelAt(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_)
         return {};
     const uint8_t* p = oneColour_ ? colour_ : &pixels_[(static_cast<size_t>(y) * static_cast<size_t>(width_) + x) * 4];
-    return {straightened(p[2], p[3]), straightened(p[1], p[3]), straightened(p[0], p[3]), p[3]};
+    return {straightChannel(p[2], p[3]), straightChannel(p[1], p[3]), straightChannel(p[0], p[3]), p[3]};
 }
 
 const PixelBytes& Picture::grayPixels() const {
@@ -423,45 +448,45 @@ struct Canvas::Source {
 
 namespace {
 
-// The colour as a pixel is drawn, in the order of its bytes.
-Color4B drawnColor(const Color4B& color) {
+// The colour premultiplied, in the order of its bytes.
+Color4B premultipliedColour(const Color4B& color) {
     return {scaled(color.b, color.a), scaled(color.g, color.a), scaled(color.r, color.a), color.a};
 }
 
 } // namespace
 
 Canvas::Canvas(int width, int height, const Color4B& background)
-    : pixels_(width, height, drawnColor(background)), opaque_(background.a == 255) {}
+    : pixels_(width, height, premultipliedColour(background)), opaque_(background.a == 255) {}
 
 void Canvas::clear(const Color4B& color) {
-    // Filled in place: pages that a canvas drawn again and again keeps need not be mapped afresh.
-    Color4B drawn = drawnColor(color);
+    // Filled in place: pages that a canvas drawn again and again holds need not be mapped afresh.
+    Color4B premultiplied = premultipliedColour(color);
     uint32_t word = 0;
-    const uint8_t bytes[4] = {drawn.r, drawn.g, drawn.b, drawn.a};
+    const uint8_t bytes[4] = {premultiplied.r, premultiplied.g, premultiplied.b, premultiplied.a};
     std::memcpy(&word, bytes, 4);
     auto* words = reinterpret_cast<uint32_t*>(pixels_.pixels.data());
     std::fill(words, words + pixels_.pixels.size() / 4, word);
-    shown_ = false;
+    straight_ = false;
     opaque_ = color.a == 255;
 }
 
-std::vector<uint8_t>& Canvas::drawnPixels() {
-    if (shown_)
-        toDrawn(pixels_.pixels.data(), pixels_.pixels.size(), ChannelOrder::RGBA);
-    shown_ = false;
+std::vector<uint8_t>& Canvas::premultipliedPixels() {
+    if (straight_)
+        premultiply(pixels_.pixels.data(), pixels_.pixels.size(), ChannelOrder::RGBA);
+    straight_ = false;
     return pixels_.pixels;
 }
 
 const Bitmap& Canvas::bitmap() const {
-    if (!shown_)
-        toShown(pixels_.pixels);
-    shown_ = true;
+    if (!straight_)
+        straighten(pixels_.pixels);
+    straight_ = true;
     return pixels_;
 }
 
 std::optional<std::string> Canvas::png(bool withAlpha) const {
-    // Opaque pixels as they are drawn need no more than their order told to the writer.
-    if (shown_ || !opaque_)
+    // Opaque premultiplied pixels are straight already: only their order is told to the writer.
+    if (straight_ || !opaque_)
         return encodePngFast(bitmap().pixels.data(), width(), height(), ChannelOrder::RGBA, withAlpha);
     return encodePngFast(pixels_.pixels.data(), width(), height(), ChannelOrder::BGRA, withAlpha);
 }
@@ -484,9 +509,9 @@ void Canvas::drawPicture(const Picture& picture, const PictureRegion& region, co
     composite(quad, toCanvas, source, clip);
 }
 
-void Canvas::drawPicture(const Bitmap& picture, const PictureRegion& region, const Rect& quad,
+void Canvas::drawPicture(const Bitmap& bitmap, const PictureRegion& region, const Rect& quad,
                          const AffineTransform& toCanvas, const Paint& paint, const std::optional<QuadClip>& clip) {
-    drawPicture(Picture(picture), region, quad, toCanvas, paint, clip);
+    drawPicture(Picture(bitmap), region, quad, toCanvas, paint, clip);
 }
 
 void Canvas::drawMask(const std::vector<uint8_t>& coverage, int maskWidth, int maskHeight, const Rect& quad,
@@ -507,7 +532,7 @@ namespace {
 // Which pixels a draw covers: a box when the quad keeps the axes and is drawn whole or by one rect, else
 // triangles in the pixels (cut to where drawing may land) and the box that holds them.
 struct Coverage {
-    bool straight = false;
+    bool keepsAxes = false;
     std::vector<pixman_triangle_t> triangles;
     Box bounds;
 };
@@ -523,7 +548,7 @@ std::optional<Coverage> coverageOf(const Affine& toPixels, const std::optional<Q
     }
     Coverage coverage;
     if (std::optional<Box> box = parts.size() == 1 ? axisBox(toPixels, parts[0]) : std::nullopt) {
-        coverage.straight = true;
+        coverage.keepsAxes = true;
         coverage.bounds = box->meet(allowed);
         return coverage.bounds.empty() ? std::nullopt : std::optional(coverage);
     }
@@ -640,11 +665,11 @@ bool layPicture(Layer& layer, const Picture& picture, const PictureRegion& regio
         layer.image.reset(pixman_image_create_solid_fill(&color));
         return true;
     }
-    const PixelBytes* pixels = paint.gray ? &picture.grayPixels() : &picture.keptPixels();
+    const PixelBytes* pixels = paint.gray ? &picture.grayPixels() : &picture.pixels();
     // A picture of one colour whose region reaches past it (a damaged sheet) is drawn from all its
     // pixels, made for this draw.
     if (picture.onlyColour()) {
-        layer.pixels = picture.drawnPixels();
+        layer.pixels = picture.allPixels();
         if (paint.gray)
             turnGray(layer.pixels);
         pixels = &layer.pixels;
@@ -653,11 +678,11 @@ bool layPicture(Layer& layer, const Picture& picture, const PictureRegion& regio
     if (inside) {
         auto* bits = reinterpret_cast<uint32_t*>(const_cast<uint8_t*>(pixels->data()) +
                                                  static_cast<size_t>(y0) * stride + static_cast<size_t>(x0) * 4);
-        layer.image.reset(pixman_image_create_bits(drawnFormat, x1 - x0, y1 - y0, bits, stride));
+        layer.image.reset(pixman_image_create_bits(premultipliedFormat, x1 - x0, y1 - y0, bits, stride));
         pixman_image_set_repeat(layer.image.get(), PIXMAN_REPEAT_PAD);
     } else {
         // A region reaching past the picture reads transparent there.
-        layer.image = imageOf(pixels->data(), picture.width(), picture.height(), drawnFormat, stride);
+        layer.image = imageOf(pixels->data(), picture.width(), picture.height(), premultipliedFormat, stride);
         x0 = y0 = 0;
     }
     // s runs along the quad's width from its left edge, t up its height from its bottom edge.
@@ -719,19 +744,20 @@ void Canvas::composite(const Rect& quad, const AffineTransform& toCanvas, const 
     if (!layer.image)
         return;
 
-    Image target = imageOf(drawnPixels().data(), canvasWidth, canvasHeight, drawnFormat, canvasWidth * 4);
+    Image target =
+        imageOf(premultipliedPixels().data(), canvasWidth, canvasHeight, premultipliedFormat, canvasWidth * 4);
     const Box& bounds = coverage->bounds;
     int boxWidth = bounds.x1 - bounds.x0, boxHeight = bounds.y1 - bounds.y0;
-    if (!layer.tinted && coverage->straight) {
+    if (!layer.tinted && coverage->keepsAxes) {
         layer.paint(PIXMAN_OP_OVER, target.get(), bounds, 0, 0);
         return;
     }
     // A tint and triangles both need the layer laid into a picture of the bounds first: triangles take
     // no mask or map of their own.
-    Image laid(pixman_image_create_bits(drawnFormat, boxWidth, boxHeight, nullptr, 0));
+    Image laid(pixman_image_create_bits(premultipliedFormat, boxWidth, boxHeight, nullptr, 0));
     if (!laid || !layer.paint(PIXMAN_OP_SRC, laid.get(), bounds, bounds.x0, bounds.y0))
         return;
-    if (coverage->straight)
+    if (coverage->keepsAxes)
         pixman_image_composite32(PIXMAN_OP_OVER, laid.get(), nullptr, target.get(), 0, 0, 0, 0, bounds.x0, bounds.y0,
                                  boxWidth, boxHeight);
     else

@@ -157,15 +157,47 @@ void EventDispatcher::removeAllEventListeners() {
         detach(listener);
 }
 
+void EventDispatcher::pauseListeners(Node* target, bool recursive, std::vector<RefPtr<EventListener>>& paused) {
+    for (EventListener* listener : listeners_)
+        if (listener->node_ == target && !listener->paused_) {
+            listener->paused_ = true;
+            paused.emplace_back(listener);
+        }
+    if (recursive)
+        for (Node* child : target->getChildren())
+            pauseListeners(child, true, paused);
+}
+
 void EventDispatcher::pauseEventListenersForTarget(Node* target, bool recursive) {
     if (!target)
         return;
-    for (EventListener* listener : listeners_)
-        if (listener->node_ == target)
-            listener->paused_ = true;
-    if (recursive)
-        for (Node* child : target->getChildren())
-            pauseEventListenersForTarget(child, true);
+    std::vector<RefPtr<EventListener>> paused;
+    pauseListeners(target, recursive, paused);
+    // A node leaving the stage drops its claims silently, as a removed listener does.
+    for (const auto& entry : paused) {
+        if (entry->type_ != EventListener::Type::TOUCH_ONE_BY_ONE || !entry->node_->isRunning())
+            continue;
+        auto* listener = static_cast<EventListenerTouchOneByOne*>(entry.get());
+        std::vector<Touch*> claimed;
+        claimed.swap(listener->claimedTouches_);
+        for (Touch* touch : claimed)
+            cancelTouch(listener, touch);
+    }
+}
+
+void EventDispatcher::cancelTouch(EventListenerTouchOneByOne* listener, Touch* touch) {
+    if (!listener->onTouchCancelled)
+        return;
+    RefGuard<EventDispatcher> self(this);
+    RefGuard<Touch> touchGuard(touch);
+    RefGuard<Node> owner(listener->node_);
+    ++dispatchDepth_;
+    EventTouch event;
+    event.setEventCode(EventTouch::EventCode::CANCELLED);
+    event.setTouches({touch});
+    event.setCurrentTarget(listener->node_);
+    listener->onTouchCancelled(touch, &event);
+    endDispatch();
 }
 
 void EventDispatcher::resumeEventListenersForTarget(Node* target, bool recursive) {
@@ -266,8 +298,11 @@ void EventDispatcher::dispatchTouch(EventTouch* event, const std::vector<RefPtr<
             switch (code) {
             case EventTouch::EventCode::BEGAN:
                 if (listener->onTouchBegan && listener->onTouchBegan(touch, event)) {
-                    if (listener->registered_)
+                    // A listener that paused itself in its own began does not keep the claim.
+                    if (listener->registered_ && !listener->paused_)
                         listener->claimedTouches_.push_back(touch);
+                    else if (listener->registered_ && listener->node_->isRunning())
+                        cancelTouch(listener, touch);
                     swallowed = listener->swallowTouches_;
                 }
                 break;
@@ -333,12 +368,16 @@ void EventDispatcher::dispatchEvent(Event* event) {
     }
     event->setCurrentTarget(nullptr);
     listeners.clear();
-    if (--dispatchDepth_ == 0) {
-        std::vector<EventListener*> releasing;
-        releasing.swap(releaseAfterDispatch_);
-        for (EventListener* listener : releasing)
-            listener->release();
-    }
+    endDispatch();
+}
+
+void EventDispatcher::endDispatch() {
+    if (--dispatchDepth_ > 0)
+        return;
+    std::vector<EventListener*> releasing;
+    releasing.swap(releaseAfterDispatch_);
+    for (EventListener* listener : releasing)
+        listener->release();
 }
 
 void EventDispatcher::dispatchCustomEvent(const std::string& eventName, void* optionalUserData) {

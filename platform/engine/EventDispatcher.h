@@ -18,7 +18,9 @@ class Node;
 // reverse of the drawing order: children before their parent, later siblings before earlier ones, higher z
 // first), then fixed-priority listeners above 0. Listeners of equal standing go in the order they were added.
 // A scene-graph listener is called only while its node is running (on the stage) and neither it nor its node
-// is paused (pauseEventListenersForTarget, Node::pause).
+// is paused (pauseEventListenersForTarget, Node::pause). Pausing a touch listener whose node is on the stage
+// ends the touches it claimed: it hears them cancelled at once and not at all after, so a menu paused under a
+// held finger does not wait for an end that never reaches it.
 //
 // During a dispatch: listeners added are not called in it; listeners removed are not called after their
 // removal and are freed once the outermost dispatch ends; the listener's node is retained while its callback
@@ -68,6 +70,10 @@ private:
     bool isCallable(const EventListener* listener) const;
     std::vector<RefPtr<EventListener>> collect(Event* event) const;
     void dispatchTouch(EventTouch* event, const std::vector<RefPtr<EventListener>>& listeners);
+    void pauseListeners(Node* target, bool recursive, std::vector<RefPtr<EventListener>>& paused);
+    void cancelTouch(EventListenerTouchOneByOne* listener, Touch* touch);
+    // Ends a dispatch: listeners removed during it are freed once the outermost one ends.
+    void endDispatch();
 
     std::vector<EventListener*> listeners_;
     std::vector<EventListener*> releaseAfterDispatch_;

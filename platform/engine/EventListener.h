@@ -48,7 +48,7 @@ protected:
 
 // Single touches, one at a time. onTouchBegan claims the touch by returning true; the claimed touch's later
 // phases go only to the listeners that claimed it. A swallowing listener that claims a touch keeps it from
-// the listeners behind it.
+// the listeners behind it. Pausing a listener on the stage ends its claims as cancelled.
 class EventListenerTouchOneByOne : public EventListener {
 public:
     // Autoreleased.
@@ -72,7 +72,7 @@ private:
     friend class EventDispatcher;
 
     bool swallowTouches_ = false;
-    std::vector<const Touch*> claimedTouches_;
+    std::vector<Touch*> claimedTouches_;
 };
 
 class EventListenerKeyboard : public EventListener {

@@ -112,6 +112,15 @@ std::optional<Value> readNode(const pugi::xml_node& node, int depth) {
 
 } // namespace
 
+const char* describeReadFailure(ReadFailure failure) {
+    switch (failure) {
+    case ReadFailure::missing: return "not found";
+    case ReadFailure::unreadable: return "cannot be read";
+    case ReadFailure::damaged: return "is damaged";
+    }
+    return "cannot be read";
+}
+
 std::optional<Value> parsePropertyList(const std::string& text) {
     pugi::xml_document document;
     pugi::xml_parse_result parsed = document.load_buffer(text.data(), text.size());
@@ -131,7 +140,13 @@ FileUtils* FileUtils::getInstance() {
     return &instance;
 }
 
-void FileUtils::setAssetRoot(const std::string& folder) { assetRoot_ = folder; }
+void FileUtils::setAssetRoot(const std::string& folder) {
+    // Full paths must name their file wherever they are used again: under a relative root a found path
+    // would be looked for under the root a second time.
+    std::error_code unresolved;
+    fs::path absolute = folder.empty() ? fs::path() : fs::absolute(folder, unresolved);
+    assetRoot_ = unresolved || folder.empty() ? folder : absolute.string();
+}
 
 void FileUtils::setSearchPaths(const std::vector<std::string>& paths) { searchPaths_ = paths; }
 
@@ -170,11 +185,12 @@ std::string FileUtils::fullPathForFilename(const std::string& filename) const {
 
 bool FileUtils::isFileExist(const std::string& filename) const { return !fullPathForFilename(filename).empty(); }
 
-std::optional<std::string> FileUtils::readRawData(const std::string& filename) const {
+std::optional<std::string> FileUtils::readRawData(const std::string& filename, ReadFailure* failure) const {
     std::string path = fullPathForFilename(filename);
-    if (path.empty())
-        return std::nullopt;
-    return readFileAtPath(path);
+    std::optional<std::string> bytes = path.empty() ? std::nullopt : readFileAtPath(path);
+    if (!bytes && failure)
+        *failure = path.empty() ? ReadFailure::missing : ReadFailure::unreadable;
+    return bytes;
 }
 
 std::optional<std::string> FileUtils::readFileAtPath(const std::string& path) {
@@ -212,11 +228,14 @@ std::optional<std::string> FileUtils::readFileAtPath(const std::string& path) {
     return bytes;
 }
 
-std::optional<std::string> FileUtils::readData(const std::string& filename) const {
-    auto bytes = readRawData(filename);
+std::optional<std::string> FileUtils::readData(const std::string& filename, ReadFailure* failure) const {
+    auto bytes = readRawData(filename, failure);
     if (!bytes || !readHook_)
         return bytes;
-    return readHook_(fullPathForFilename(filename), std::move(*bytes));
+    std::optional<std::string> usable = readHook_(fullPathForFilename(filename), std::move(*bytes));
+    if (!usable && failure)
+        *failure = ReadFailure::damaged;
+    return usable;
 }
 
 std::string FileUtils::getStringFromFile(const std::string& filename) const {
@@ -225,8 +244,9 @@ std::string FileUtils::getStringFromFile(const std::string& filename) const {
 }
 
 ValueMap FileUtils::getValueMapFromFile(const std::string& filename) const {
-    auto bytes = readData(filename);
-    QORU_FAIL_IF(!bytes, ValueMap{}, "FileUtils: property list %s not found", filename.c_str());
+    ReadFailure failure{};
+    auto bytes = readData(filename, &failure);
+    QORU_FAIL_IF(!bytes, ValueMap{}, "FileUtils: property list %s %s", filename.c_str(), describeReadFailure(failure));
     auto value = parsePropertyList(*bytes);
     QORU_FAIL_IF(!value || value->getType() != Value::Type::MAP, ValueMap{},
                  "FileUtils: %s is not a property list with a dict at its top", filename.c_str());
@@ -234,8 +254,10 @@ ValueMap FileUtils::getValueMapFromFile(const std::string& filename) const {
 }
 
 ValueVector FileUtils::getValueVectorFromFile(const std::string& filename) const {
-    auto bytes = readData(filename);
-    QORU_FAIL_IF(!bytes, ValueVector{}, "FileUtils: property list %s not found", filename.c_str());
+    ReadFailure failure{};
+    auto bytes = readData(filename, &failure);
+    QORU_FAIL_IF(!bytes, ValueVector{}, "FileUtils: property list %s %s", filename.c_str(),
+                 describeReadFailure(failure));
     auto value = parsePropertyList(*bytes);
     QORU_FAIL_IF(!value || value->getType() != Value::Type::VECTOR, ValueVector{},
                  "FileUtils: %s is not a property list with an array at its top", filename.c_str());

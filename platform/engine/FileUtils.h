@@ -9,6 +9,13 @@
 
 namespace qoru {
 
+// Why a read gave no bytes: no such file, a file that cannot be read, or bytes that the read hook refuses
+// (an enciphered file that does not decipher is damaged, not missing).
+enum class ReadFailure { missing, unreadable, damaged };
+
+// The failure as a log line says it after the file's name: "not found", "cannot be read" or "is damaged".
+const char* describeReadFailure(ReadFailure failure);
+
 // Asset lookup and whole-file reads. Relative names resolve against the search paths, which are rooted
 // at the asset folder; every read passes through the read hook, where the game's resource decoder sits.
 class FileUtils {
@@ -39,10 +46,11 @@ public:
 
     void setReadHook(ReadHook hook) { readHook_ = std::move(hook); }
 
-    // The whole file, after the read hook; nothing when the file is missing or unreadable.
-    std::optional<std::string> readData(const std::string& filename) const;
+    // The whole file, after the read hook; nothing when the file is missing or unreadable or the hook
+    // refuses its bytes, and then, when asked for, why.
+    std::optional<std::string> readData(const std::string& filename, ReadFailure* failure = nullptr) const;
     // The same without the read hook.
-    std::optional<std::string> readRawData(const std::string& filename) const;
+    std::optional<std::string> readRawData(const std::string& filename, ReadFailure* failure = nullptr) const;
     // "" when missing.
     std::string getStringFromFile(const std::string& filename) const;
     // The bytes of a file at a path as it stands, without search paths or the read hook. Only a regular

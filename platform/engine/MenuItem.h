@@ -29,6 +29,8 @@ public:
     bool isEnabled() const { return enabled_; }
     bool isSelected() const { return selected_; }
     void setCallback(const MenuCallback& callback) { callback_ = callback; }
+    // Without a callback, an activation does nothing (a toggle still shows its next item).
+    bool hasCallback() const { return static_cast<bool>(callback_); }
 
     // The item's box in its parent's space.
     Rect rect() const;

@@ -373,8 +373,10 @@ void Node::onExitTransitionDidStart() {
 }
 
 void Node::onExit() {
-    pause();
+    // Off the stage first, so that pausing drops the claims of its touch listeners instead of cancelling
+    // them into a screen that is leaving.
     running_ = false;
+    pause();
     std::vector<RefPtr<Node>> children(children_.begin(), children_.end());
     for (const auto& child : children)
         if (child->parent_ == this && child->running_)

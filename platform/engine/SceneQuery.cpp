@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -13,9 +14,12 @@
 #include <utility>
 
 #include "platform/base/Format.h"
+#include "platform/engine/Bitmap.h"
 #include "platform/engine/Director.h"
+#include "platform/engine/EditBox.h"
 #include "platform/engine/EventDispatcher.h"
 #include "platform/engine/EventListener.h"
+#include "platform/engine/FileUtils.h"
 #include "platform/engine/Label.h"
 #include "platform/engine/LabelAtlas.h"
 #include "platform/engine/Menu.h"
@@ -24,6 +28,7 @@
 #include "platform/engine/ScrollView.h"
 #include "platform/engine/Sprite.h"
 #include "platform/engine/TableView.h"
+#include "platform/engine/Texture2D.h"
 
 namespace qoru {
 
@@ -140,6 +145,16 @@ bool isCovered(const Vec2& point, long order, const std::vector<Cover>& covers) 
                        [&](const Cover& cover) { return cover.order > order && cover.box.containsPoint(point); });
 }
 
+// What a listening node covers: the part of its box that shows, when it swallows.
+void addCover(const Node* node, const TouchListening& listening, const std::optional<Rect>& clip, long order,
+              std::vector<Cover>& covers) {
+    if (!listening.swallows)
+        return;
+    std::optional<Rect> shown = clip ? partInside(worldBoxOf(node), *clip) : worldBoxOf(node);
+    if (shown)
+        covers.push_back({*shown, order});
+}
+
 // The point as the terminal lists it, to the whole point.
 std::pair<long, long> roundedPoint(const Vec2& point) { return {std::lround(point.x), std::lround(point.y)}; }
 
@@ -164,6 +179,125 @@ void describe(const Node* node, int depth, std::string& out) {
     for (const Node* child : node->getChildren())
         describe(child, depth + 1, out);
 }
+
+// The node's own text (for a text box, what it shows), else its own picture.
+std::string ownCaptionOf(const Node* node) {
+    if (auto* box = dynamic_cast<const EditBox*>(node))
+        return box->getDisplayedText();
+    std::string text = textOfNode(node);
+    return text.empty() ? pictureOfNode(node) : text;
+}
+
+// A menu item's text or picture, else the node's own text or picture, else the first one found among its
+// shown descendants; "" when none shows one.
+std::string shownCaptionOf(const Node* node) {
+    if (auto* item = dynamic_cast<const MenuItem*>(node)) {
+        std::string text = item->getItemText();
+        if (!text.empty())
+            return text;
+    }
+    std::string own = ownCaptionOf(node);
+    if (!own.empty())
+        return own;
+    for (const Node* child : node->getChildren()) {
+        if (!child->isVisible())
+            continue;
+        std::string found = shownCaptionOf(child);
+        if (!found.empty())
+            return found;
+    }
+    return "";
+}
+
+// The first node under root (root included) whose text or picture is the caption; null when none is.
+Node* faceShowing(Node* root, const std::string& caption) {
+    if (caption.empty())
+        return nullptr;
+    if (ownCaptionOf(root) == caption)
+        return root;
+    for (Node* child : root->getChildren())
+        if (Node* found = faceShowing(child, caption))
+            return found;
+    return nullptr;
+}
+
+// An item known by what it or what it holds shows, and its node's name.
+TappableNode describedWhole(Node* node, const Vec2& point) {
+    std::string caption = shownCaptionOf(node);
+    return {node, caption, node->getName(), faceShowing(node, caption), point};
+}
+
+// A listening node known by its own text or picture, else by its name: what it holds (a background, the
+// first row of a list) does not say what a touch on the node itself does.
+TappableNode describedOwn(Node* node, const Vec2& point) {
+    std::string own = ownCaptionOf(node);
+    return {node, own, node->getName(), own.empty() ? nullptr : node, point};
+}
+
+// Whether every pixel of the part of its picture that a sprite shows is fully transparent; remembered by
+// file and part, as pictures do not change while the game runs. The file is decoded here, apart from the
+// renderer's pictures, so that the listing takes no room from them; a JPEG picture has no transparency.
+bool showsOnlyTransparentPixels(const Sprite* sprite) {
+    Texture2D* texture = sprite->getTexture();
+    if (!texture || texture->getPath().empty())
+        return false;
+    Rect rect = sprite->getTextureRect();
+    if (sprite->isTextureRectRotated())
+        rect.size = Size(rect.size.height, rect.size.width);
+    static std::map<std::string, bool> known;
+    std::string key = texture->getPath() + formatted("@%g,%g,%g,%g", double(rect.origin.x), double(rect.origin.y),
+                                                     double(rect.size.width), double(rect.size.height));
+    auto found = known.find(key);
+    if (found != known.end())
+        return found->second;
+    std::optional<Bitmap> picture;
+    FileUtils* files = FileUtils::getInstance();
+    if (files->isFileExist(texture->getPath()))
+        if (std::optional<std::string> bytes = files->readData(texture->getPath()); bytes && readPngSize(*bytes))
+            picture = decodePng(*bytes);
+    bool transparent = picture.has_value();
+    auto left = static_cast<int>(rect.getMinX()), right = static_cast<int>(std::ceil(rect.getMaxX()));
+    auto top = static_cast<int>(rect.getMinY()), bottom = static_cast<int>(std::ceil(rect.getMaxY()));
+    for (int y = top; transparent && y < bottom; ++y)
+        for (int x = left; transparent && x < right; ++x)
+            transparent = picture->pixelAt(x, y).a == 0;
+    known.emplace(key, transparent);
+    return transparent;
+}
+
+// A node that a player cannot see: at opacity 0, or a sprite whose picture has no pixel to show.
+bool drawsNothing(const Node* node) {
+    if (node->getOpacity() == 0)
+        return true;
+    auto* sprite = dynamic_cast<const Sprite*>(node);
+    return sprite && showsOnlyTransparentPixels(sprite);
+}
+
+// A shown picture and where it lies, in the order the scene draws them.
+struct DrawnPicture {
+    Node* node;
+    Rect box;
+};
+
+// A tap area drawn unseen takes the picture it lies in, and that picture's name: the front-most picture
+// drawn before it whose box holds its point and that has pixels to show, even while it fades in.
+void nameUnseenArea(TappableNode& item, const std::vector<DrawnPicture>& drawnBefore) {
+    const Node* face = item.face ? item.face : item.node;
+    if (!drawsNothing(face))
+        return;
+    for (auto at = drawnBefore.rbegin(); at != drawnBefore.rend(); ++at) {
+        auto* sprite = dynamic_cast<const Sprite*>(at->node);
+        if (at->node == face || !at->box.containsPoint(item.point) || (sprite && showsOnlyTransparentPixels(sprite)))
+            continue;
+        item.caption = pictureOfNode(at->node);
+        item.name = at->node->getName();
+        item.face = at->node;
+        return;
+    }
+}
+
+// A menu item without a callback presses nothing; a toggle still shows its next item.
+bool pressesSomething(const MenuItem* item) { return item->hasCallback() || dynamic_cast<const MenuItemToggle*>(item); }
 
 } // namespace
 
@@ -193,29 +327,6 @@ std::string pictureOfNode(const Node* node) {
     if (auto* sprite = dynamic_cast<const Sprite*>(node))
         return sprite->getPictureName();
     return "";
-}
-
-std::string captionOfNode(const Node* node) {
-    if (!node)
-        return "";
-    if (auto* item = dynamic_cast<const MenuItem*>(node)) {
-        std::string text = item->getItemText();
-        if (!text.empty())
-            return text;
-    }
-    std::string own = textOfNode(node);
-    if (own.empty())
-        own = pictureOfNode(node);
-    if (!own.empty())
-        return own;
-    for (const Node* child : node->getChildren()) {
-        if (!child->isVisible())
-            continue;
-        std::string found = captionOfNode(child);
-        if (!found.empty())
-            return found;
-    }
-    return node->getName();
 }
 
 Vec2 worldCentreOf(const Node* node) {
@@ -283,23 +394,44 @@ std::vector<Node*> screensOnScreen(Node* root) {
     return screens;
 }
 
-std::vector<TappableNode> tappablesOnScreen(Node* root) {
+std::vector<Node*> picturesOnScreen(Node* root) {
+    std::vector<std::pair<Node*, long>> shown;
+    std::vector<Cover> covers;
+    long order = 0;
+    visitShown(root, screenClip(), [&](Node* node, const std::optional<Rect>& clip) {
+        ++order;
+        if (!dynamic_cast<Menu*>(node) && !dynamic_cast<MenuItem*>(node))
+            addCover(node, touchListeningOf(node), clip, order, covers);
+        if (!pictureOfNode(node).empty())
+            shown.push_back({node, order});
+    });
+    std::vector<Node*> pictures;
+    for (const auto& [node, at] : shown)
+        if (!isCovered(worldCentreOf(node), at, covers))
+            pictures.push_back(node);
+    return pictures;
+}
+
+std::vector<TappableNode> tappablesOnScreen(Node* root, const TouchParts& parts) {
     struct Found {
         TappableNode item;
         long order;
     };
     std::vector<Found> found;
     std::vector<Cover> covers;
+    std::vector<DrawnPicture> drawn;
     long order = 0;
-    visitShown(root, screenClip(), [&](Node* node, const std::optional<Rect>& clip) {
-        ++order;
-        auto add = [&](Node* item, const std::optional<Rect>& window) {
-            found.push_back({{item, captionOfNode(item), pressPointOf(item, window)}, order});
-        };
+    auto add = [&](TappableNode item) {
+        nameUnseenArea(item, drawn);
+        // An item with neither a caption nor a name could only be listed by its engine description.
+        if (!item.caption.empty() || !item.name.empty())
+            found.push_back({std::move(item), order});
+    };
+    auto consider = [&](Node* node, const std::optional<Rect>& clip) {
         if (auto* item = dynamic_cast<MenuItem*>(node)) {
             auto* menu = dynamic_cast<Menu*>(item->getParent());
-            if (menu && menu->isEnabled() && item->isEnabled())
-                add(node, clip);
+            if (menu && menu->isEnabled() && item->isEnabled() && pressesSomething(item))
+                add(describedWhole(node, pressPointOf(node, clip)));
             return;
         }
         // A menu claims only the touches on its items, which are listed for themselves.
@@ -308,11 +440,7 @@ std::vector<TappableNode> tappablesOnScreen(Node* root) {
         TouchListening listening = touchListeningOf(node);
         if (!listening.listens)
             return;
-        if (listening.swallows) {
-            std::optional<Rect> shown = clip ? partInside(worldBoxOf(node), *clip) : worldBoxOf(node);
-            if (shown)
-                covers.push_back({*shown, order});
-        }
+        addCover(node, listening, clip, order, covers);
         // A table is pressed cell by cell, each where it shows through the table's window.
         if (auto* table = dynamic_cast<TableView*>(node)) {
             std::optional<Rect> window = table->getViewRect();
@@ -325,10 +453,25 @@ std::vector<TappableNode> tappablesOnScreen(Node* root) {
                       [](const TableViewCell* a, const TableViewCell* b) { return a->getIdx() < b->getIdx(); });
             for (TableViewCell* cell : cells)
                 if (isShownOnScreen(cell) && partInside(worldBoxOf(cell), *window))
-                    add(cell, window);
+                    add(describedWhole(cell, pressPointOf(cell, window)));
             return;
         }
-        add(node, clip);
+        // The parts a listener tells apart, in drawing order, each with the listener's place among the
+        // listeners.
+        if (PartRule isPart = parts ? parts(node) : nullptr) {
+            visitShown(node, clip, [&](Node* part, const std::optional<Rect>& partClip) {
+                if (part != node && isPart(part))
+                    add(describedWhole(part, pressPointOf(part, partClip)));
+            });
+            return;
+        }
+        add(describedOwn(node, pressPointOf(node, clip)));
+    };
+    visitShown(root, screenClip(), [&](Node* node, const std::optional<Rect>& clip) {
+        ++order;
+        consider(node, clip);
+        if (!pictureOfNode(node).empty())
+            drawn.push_back({node, clip ? partInside(worldBoxOf(node), *clip).value_or(Rect()) : worldBoxOf(node)});
     });
 
     // Of the items at one point, the front-most is kept: the last in drawing order.

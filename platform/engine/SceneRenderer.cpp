@@ -1,6 +1,8 @@
 #include "platform/engine/SceneRenderer.h"
 
+#if QORU_GLIBC_MALLOC
 #include <malloc.h>
+#endif
 
 #include <algorithm>
 
@@ -25,87 +27,104 @@ namespace qoru {
 
 namespace {
 
-constexpr size_t maxCachedBytes = 12u << 20;
-constexpr size_t maxPackedBytes = 4u << 20;
+constexpr size_t maxPixelBytes = 12u << 20;
+constexpr size_t maxRunBytes = 4u << 20;
 
 struct CachedPicture {
     // Nothing, and no runs either, for a file that is no picture, so that it is logged once.
     std::optional<Picture> picture;
-    // The runs of a picture that gave way to others, while they are small; they stay beside the pixels
-    // unpacked from them, so that the picture gives way again without being packed again.
-    std::optional<PackedPicture> packed;
-    uint64_t lastDrawn = 0;
+    // The runs of a picture evicted for others, while they are small; they stay beside the pixels built
+    // from them, so that the picture is evicted again without its runs taken again.
+    std::optional<PictureRuns> runs;
+    // The count of uses and the tree at the entry's last use.
+    uint64_t lastUse = 0;
     uint64_t lastTree = 0;
 };
 
 using PictureCache = std::map<std::string, CachedPicture>;
 
-PictureCache& pictures() {
-    static PictureCache cache;
-    return cache;
+// What the renderer keeps from draw to draw: its picture cache, and the counts that tell which entries
+// were used longest ago and which the tree being drawn has used.
+struct RendererState {
+    PictureCache pictures;
+    // Trees drawn so far, the one being drawn included.
+    uint64_t treesDrawn = 0;
+    // How deep the walk of the tree being drawn is; zero between trees.
+    int drawDepth = 0;
+    // Pictures used so far.
+    uint64_t uses = 0;
+};
+
+RendererState& renderer() {
+    static RendererState state;
+    return state;
 }
 
-// Whole trees drawn so far, and how deep the drawing of the current one is.
-uint64_t treesDrawn = 0;
-int drawDepth = 0;
-
-// The entry drawn longest ago, not by the tree being drawn, that holds what `holds` measures.
-template <typename Holds> PictureCache::iterator oldestHolding(PictureCache& cache, Holds holds) {
+// The entry used longest ago, not by the tree being drawn, that holds bytes of the kind `heldBytes`
+// measures.
+template <typename HeldBytes> PictureCache::iterator usedLongestAgo(RendererState& state, HeldBytes heldBytes) {
+    PictureCache& cache = state.pictures;
     auto oldest = cache.end();
     for (auto it = cache.begin(); it != cache.end(); ++it)
-        if (holds(it->second) > 0 && it->second.lastTree != treesDrawn &&
-            (oldest == cache.end() || it->second.lastDrawn < oldest->second.lastDrawn))
+        if (heldBytes(it->second) > 0 && it->second.lastTree != state.treesDrawn &&
+            (oldest == cache.end() || it->second.lastUse < oldest->second.lastUse))
             oldest = it;
     return oldest;
 }
 
-size_t pixelBytes(const CachedPicture& entry) { return entry.picture ? entry.picture->byteSize() : 0; }
+size_t pixelBytes(const CachedPicture& entry) { return entry.picture ? entry.picture->heldBytes() : 0; }
 
-size_t packedBytes(const CachedPicture& entry) { return entry.packed ? entry.packed->byteSize() : 0; }
+size_t runBytes(const CachedPicture& entry) { return entry.runs ? entry.runs->heldBytes() : 0; }
 
-// Makes room for a picture of the given bytes: the pictures drawn longest ago go first, but none that
-// the tree being drawn has drawn, so that a screen of more pictures than the room does not read them
-// afresh for each draw. A picture of one colour holds no pixels, so letting it go makes no room. One
-// whose runs are small is kept as them, in a room of their own, where the runs drawn longest ago go
-// first: unpacking them costs far less than decoding the file again. Memory let go is returned to the
-// system once as much is free as the pictures and runs may hold, so that what stays resident follows
-// what is held; returning it at each change had the pages of every picture decoded mapped afresh,
-// which cost more than the decoding.
-void makeRoom(PictureCache& cache, size_t bytes) {
+// Evicts pictures until one of the given bytes fits beside the rest: those used longest ago go first,
+// but none that the tree being drawn has used, so that a screen of more pictures than fit does not read
+// them afresh for each draw. A picture of one colour holds no pixels, so evicting it frees nothing. One
+// whose runs are small is held as them, under a limit of their own, where the runs used longest ago go
+// first: building a picture from its runs costs far less than decoding the file again. Memory freed is
+// returned to the system once as much is free as the pictures and runs may hold, so that what stays
+// resident follows what is held; returning it at each change had the pages of every picture decoded
+// mapped afresh, which cost more than the decoding.
+void evictFor(RendererState& state, size_t bytes) {
+    PictureCache& cache = state.pictures;
     size_t held = 0;
-    size_t packed = 0;
+    size_t heldInRuns = 0;
     for (const auto& [path, entry] : cache) {
         held += pixelBytes(entry);
-        packed += packedBytes(entry);
+        heldInRuns += runBytes(entry);
     }
     bool released = false;
-    while (held + bytes > maxCachedBytes) {
-        auto oldest = oldestHolding(cache, pixelBytes);
+    while (held + bytes > maxPixelBytes) {
+        auto oldest = usedLongestAgo(state, pixelBytes);
         if (oldest == cache.end())
             break;
         CachedPicture& entry = oldest->second;
-        held -= entry.picture->byteSize();
-        if (!entry.packed) {
-            entry.packed = entry.picture->packed();
-            packed += packedBytes(entry);
+        held -= entry.picture->heldBytes();
+        if (!entry.runs) {
+            entry.runs = entry.picture->runs();
+            heldInRuns += runBytes(entry);
         }
         entry.picture.reset();
-        if (!entry.packed)
+        if (!entry.runs)
             cache.erase(oldest);
         released = true;
     }
-    while (packed > maxPackedBytes) {
-        auto oldest = oldestHolding(cache, packedBytes);
+    while (heldInRuns > maxRunBytes) {
+        auto oldest = usedLongestAgo(state, runBytes);
         if (oldest == cache.end())
             break;
-        packed -= oldest->second.packed->byteSize();
-        oldest->second.packed.reset();
+        heldInRuns -= oldest->second.runs->heldBytes();
+        oldest->second.runs.reset();
         if (!oldest->second.picture)
             cache.erase(oldest);
         released = true;
     }
-    if (released && mallinfo2().fordblks > maxCachedBytes + maxPackedBytes)
+#if QORU_GLIBC_MALLOC
+    if (released && mallinfo2().fordblks > maxPixelBytes + maxRunBytes)
         malloc_trim(0);
+#else
+    // Only glibc's allocator tells how much freed memory it keeps and gives it back; another keeps it.
+    static_cast<void>(released);
+#endif
 }
 
 Paint paintOf(const Node* node) {
@@ -328,10 +347,11 @@ void drawNodeTree(Canvas& canvas, Node* node, const AffineTransform& parentToCan
         return;
     struct Depth {
         Depth() {
-            if (drawDepth++ == 0)
-                ++treesDrawn;
+            RendererState& state = renderer();
+            if (state.drawDepth++ == 0)
+                ++state.treesDrawn;
         }
-        ~Depth() { --drawDepth; }
+        ~Depth() { --renderer().drawDepth; }
     } depth;
     AffineTransform transform = parentToCanvas.concat(node->getNodeToParentTransform());
     node->sortAllChildren();
@@ -361,32 +381,33 @@ void drawNodeTree(Canvas& canvas, Node* node, const AffineTransform& parentToCan
 }
 
 const Picture* pictureForPath(const std::string& fullPath) {
-    static uint64_t draws = 0;
-    auto& cache = pictures();
+    RendererState& state = renderer();
+    PictureCache& cache = state.pictures;
     auto found = cache.find(fullPath);
-    if (found != cache.end() && found->second.packed && !found->second.picture) {
-        // Drawn by this tree already, the entry does not give way while room is made for it.
+    if (found != cache.end() && found->second.runs && !found->second.picture) {
+        // Used by this tree already, the entry is not evicted to fit the picture built from its runs.
         CachedPicture& entry = found->second;
-        entry.lastTree = treesDrawn;
-        makeRoom(cache, static_cast<size_t>(entry.packed->width) * static_cast<size_t>(entry.packed->height) * 4);
-        entry.picture.emplace(*entry.packed);
+        entry.lastTree = state.treesDrawn;
+        evictFor(state, static_cast<size_t>(entry.runs->width) * static_cast<size_t>(entry.runs->height) * 4);
+        entry.picture.emplace(*entry.runs);
     }
     if (found == cache.end()) {
         std::optional<std::string> bytes = FileUtils::getInstance()->readData(fullPath);
-        // Room is made before the pixels are held, so that they and all they replace are not held at once.
+        // Pictures are evicted before the new pixels are held: they and all they replace are not held at once.
         CachedPicture entry;
         if (bytes)
-            entry.picture = Picture::decode(*bytes, [&cache](size_t held) { makeRoom(cache, held); });
+            entry.picture = Picture::decode(
+                *bytes, [&state](size_t held) { evictFor(state, held); }, fullPath);
         if (!entry.picture)
             log("SceneRenderer: picture %s is missing or neither a PNG nor a JPEG picture; it is not drawn",
                 fullPath.c_str());
         found = cache.emplace(fullPath, std::move(entry)).first;
     }
-    found->second.lastDrawn = ++draws;
-    found->second.lastTree = treesDrawn;
+    found->second.lastUse = ++state.uses;
+    found->second.lastTree = state.treesDrawn;
     return found->second.picture ? &*found->second.picture : nullptr;
 }
 
-void clearPictureCache() { pictures().clear(); }
+void clearPictureCache() { renderer().pictures.clear(); }
 
 } // namespace qoru

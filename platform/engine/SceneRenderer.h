@@ -16,12 +16,12 @@ class Node;
 // through its window. parentToCanvas maps the space of the node's parent to the canvas.
 void drawNodeTree(Canvas& canvas, Node* node, const AffineTransform& parentToCanvas);
 
-// Decoded pictures by full path, read through the file utilities (so enciphered pictures decode), made
-// ready for drawing and kept up to 12 MB of pixels: beyond that the pictures drawn longest ago give way,
-// but not those of the tree being drawn; those of long runs of one pixel are kept as the runs, up to 4 MB
-// of them, and unpacked when they are drawn again. Null, with one log line, for a file that is missing or neither a
-// PNG nor a JPEG picture. The picture given stays valid while the tree that asked for it is drawn, and
-// elsewhere until the next call.
+// Decoded pictures by full path, read through the file utilities (so enciphered pictures decode),
+// premultiplied and held up to 12 MB of pixels: beyond that the pictures used longest ago are evicted, but
+// not those the tree being drawn has used; one of long runs of one pixel is held as its runs, up to 4 MB of
+// them, and built from them when it is used again. Null, with one log line, for a file that is missing or
+// neither a PNG nor a JPEG picture. The picture given stays valid while the tree that asked for it is
+// drawn, and elsewhere until the next call.
 const Picture* pictureForPath(const std::string& fullPath);
 void clearPictureCache();
 

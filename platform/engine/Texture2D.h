@@ -8,7 +8,7 @@
 
 namespace qoru {
 
-// A picture file as the game lays it out: its path and its pixel size. No pixels are kept; whoever draws
+// A picture file as the game lays it out: its path and its pixel size. No pixels are held; whoever draws
 // the scene reads the file itself.
 class Texture2D : public Ref {
 public:

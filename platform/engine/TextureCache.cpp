@@ -27,10 +27,11 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     auto found = textures_.find(fullPath);
     if (found != textures_.end())
         return found->second.get();
-    std::optional<std::string> bytes = FileUtils::getInstance()->readData(fullPath);
+    ReadFailure failure{};
+    std::optional<std::string> bytes = FileUtils::getInstance()->readData(fullPath, &failure);
     if (!bytes) {
         if (reportedMissing_.insert(fullPath).second)
-            log("TextureCache: picture %s cannot be read", fullPath.c_str());
+            log("TextureCache: picture %s %s", fullPath.c_str(), describeReadFailure(failure));
         return nullptr;
     }
     Texture2D* texture = Texture2D::createWithData(fullPath, *bytes);

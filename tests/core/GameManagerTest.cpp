@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 
 #include "GameStart.h"
@@ -152,28 +153,45 @@ INSTANTIATE_TEST_SUITE_P(Files, GameManagerWords,
                                            WordCase{"empty", "", {""}}),
                          [](const ::testing::TestParamInfo<WordCase>& info) { return std::string(info.param.name); });
 
-TEST_F(GameStart, AMissingOrUndecipherableWordListIsReportedOnceAndNamesPassUnfiltered) {
-    for (bool missing : {true, false}) {
-        GameManager::purgeGameManager();
-        TestFolder assets;
-        if (missing) {
-            FileUtils::getInstance()->setAssetRoot(assets.path());
-        } else {
-            // The marker of an enciphered file followed by too little to decipher.
-            assets.write("sensitive.txt", std::string(resourceSign) + "xy");
-            FileUtils::getInstance()->addSearchPath(assets.path(), true);
-        }
-        LogCapture log;
-        GameManager* made = manager();
-        EXPECT_EQ(SensitiveWords::filterTypedName("坏人 ", made->sensitiveWords), "坏人");
-        EXPECT_EQ(SensitiveWords::filterTypedName("坏人", made->sensitiveWords), "坏人");
-        size_t reports = 0;
-        for (const std::string& line : log.lines())
-            reports += line.find("sensitive.txt") != std::string::npos;
-        EXPECT_EQ(reports, 1u) << (missing ? "missing" : "undecipherable");
-        FileUtils::getInstance()->setAssetRoot(packedAssets());
+// A word list that gives no word, whatever the reason, lets names pass unfiltered and says so once, with the
+// reason.
+struct WordListCase {
+    const char* name;
+    // Nothing: no file at all.
+    std::optional<std::string> file;
+    const char* reported;
+};
+
+class WordListWithoutWords : public GameStart, public ::testing::WithParamInterface<WordListCase> {};
+
+TEST_P(WordListWithoutWords, IsReportedOnceAndNamesPassUnfiltered) {
+    TestFolder assets;
+    if (GetParam().file) {
+        assets.write("sensitive.txt", *GetParam().file);
+        FileUtils::getInstance()->addSearchPath(assets.path(), true);
+    } else {
+        FileUtils::getInstance()->setAssetRoot(assets.path());
     }
+    LogCapture log;
+    GameManager* made = manager();
+    EXPECT_EQ(SensitiveWords::filterTypedName("坏人 ", made->sensitiveWords), "坏人");
+    EXPECT_EQ(SensitiveWords::filterTypedName("坏人", made->sensitiveWords), "坏人");
+    std::vector<std::string> reports;
+    for (const std::string& line : log.lines())
+        if (line.find("sensitive.txt") != std::string::npos)
+            reports.push_back(line);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find(GetParam().reported), std::string::npos) << reports[0];
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, WordListWithoutWords,
+    ::testing::Values(WordListCase{"missing", std::nullopt, "not found"},
+                      // The marker of an enciphered file followed by too little to decipher.
+                      WordListCase{"undecipherable", std::string(resourceSign) + "xy", "is damaged"},
+                      WordListCase{"empty", std::string(), "is empty"},
+                      WordListCase{"onlyLineEnds", std::string("\r\n\r\n"), "is empty"}),
+    [](const ::testing::TestParamInfo<WordListCase>& info) { return std::string(info.param.name); });
 
 TEST(GameManagerRewards, ARewardListHoldsOneMapAsGiven) {
     ValueVector rewards = GameManager::getRewardValueMap(Value(39), Value(100));

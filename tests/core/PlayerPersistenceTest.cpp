@@ -1,5 +1,8 @@
 #include "ProfileFolder.h"
 
+#include <climits>
+#include <string>
+
 #include "platform/base/Log.h"
 
 using namespace qoru;
@@ -178,6 +181,51 @@ TEST_F(PlayerPersistence, AStampBeyondAnyClockIsReadAsTheFurthestTimeTheClocksCa
     EXPECT_EQ(profile.forever.hotSpringTimeLine.asInt64(), -(INT64_MAX / 4));
     EXPECT_EQ(profile.forever.gold.asInt(), 7);
 }
+
+struct StoredCount {
+    const char* name;
+    const char* stored;
+    int read;
+};
+
+class PlayerLoadsCountsBeyond32Bits : public ProfileFolder, public testing::WithParamInterface<StoredCount> {};
+
+// A count of a damaged save beyond 32 bits is read as the nearest 32-bit value, as the same number in a
+// companion's record is.
+TEST_P(PlayerLoadsCountsBeyond32Bits, AsTheNearest32BitValue) {
+    std::string n = GetParam().stored;
+    write(mainFile(),
+          rc4_base64_encrypt(storeKey, R"({"playerInfo":true,"gold":)" + n + R"(,"diamond":)" + n +
+                                           R"(,"limitPower":)" + n + R"(,"level":)" + n + R"(,"power":)" + n +
+                                           R"(,"teammatesMapkeys":["teammatesMap|teammate2"],)"
+                                           R"("teammatesMap|teammate2":{"ID":"2","like":")" +
+                                           n + R"("}})"));
+    LogCapture log;
+    Player& profile = start();
+    profile.loadProfile();
+    const int read = GetParam().read;
+    EXPECT_EQ(profile.forever.gold.asInt(), read);
+    EXPECT_EQ(profile.forever.diamond.asInt(), read);
+    EXPECT_EQ(profile.forever.limitPower.asInt(), read);
+    EXPECT_EQ(profile.player.level.asInt(), read);
+    EXPECT_EQ(profile.player.power.asInt(), read);
+    const Value& companion = profile.player.teammatesMap["teammate2"];
+    ASSERT_EQ(companion.getType(), Value::Type::MAP);
+    EXPECT_EQ(qoru::valueAt(companion.asValueMap(), "like").asInt(), read) << "the record reads the same number";
+    if (std::to_string(read) != n) {
+        EXPECT_TRUE(log.contains("\"gold\" " + n + " of the save is out of range"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Numbers, PlayerLoadsCountsBeyond32Bits,
+                         testing::Values(StoredCount{"JustAbove", "2147483648", INT_MAX},
+                                         StoredCount{"AllOnes", "4294967295", INT_MAX},
+                                         StoredCount{"TwoTo32", "4294967296", INT_MAX},
+                                         StoredCount{"Largest", "9223372036854775807", INT_MAX},
+                                         StoredCount{"JustBelow", "-2147483649", INT_MIN},
+                                         StoredCount{"Smallest", "-9223372036854775808", INT_MIN},
+                                         StoredCount{"Within", "2147483647", INT_MAX}),
+                         [](const testing::TestParamInfo<StoredCount>& info) { return std::string(info.param.name); });
 
 // A save that the game wrote before it kept its time stamps in 64 bits, after a bath, a chest, the day's
 // login and sign-in, a free dice play and the special offers of the day.

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
+#include "core/CCSVParse.h"
 #include "core/ResourcesDecode.h"
+#include "platform/base/Log.h"
 #include "platform/base/Settings.h"
+#include "platform/engine/CSLoader.h"
 #include "platform/engine/FileUtils.h"
+#include "platform/engine/TextureCache.h"
 #include "support/TestFolder.h"
 
 using namespace qoru;
@@ -147,3 +152,46 @@ TEST_F(ResourcesDecodeTest, PackedAssetsReadBackAsTheirSources) {
     EXPECT_EQ(files->getStringFromFile("sensitive.txt"), source);
     EXPECT_FALSE(files->getValueMapFromFile("zh-cn/data/hotSpringsLevel.plist").empty());
 }
+
+// A file that is there but whose encipherment no longer holds (here cut short by three bytes) is damaged:
+// every reader falls back as for a missing file and says which it is.
+struct DamagedCase {
+    const char* name;
+    const char* file;
+    // Reads the file as its loader does; true when the loader gave its fallback.
+    std::function<bool(const std::string& file)> fallsBack;
+};
+
+class DamagedFiles : public ResourcesDecodeTest, public ::testing::WithParamInterface<DamagedCase> {};
+
+TEST_P(DamagedFiles, AreReportedDamagedNotMissing) {
+    TestFolder folder;
+    std::string whole = std::string(resourceSign) + xxtea_encrypt("<plist><dict/></plist> and some more text", key);
+    folder.write(GetParam().file, whole.substr(0, whole.size() - 3));
+    FileUtils::getInstance()->setAssetRoot(folder.path());
+    ResourcesDecode::installReadHook();
+    LogCapture log;
+    EXPECT_TRUE(GetParam().fallsBack(GetParam().file));
+    EXPECT_TRUE(log.contains("is damaged")) << GetParam().file;
+    EXPECT_FALSE(log.contains("not found")) << GetParam().file;
+    EXPECT_FALSE(log.contains("missing")) << GetParam().file;
+    TextureCache::getInstance()->removeAllTextures();
+    CSLoader::getInstance()->clearCache();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Readers, DamagedFiles,
+    ::testing::Values(
+        DamagedCase{
+            "propertyListMap", "data/table.plist",
+            [](const std::string& file) { return FileUtils::getInstance()->getValueMapFromFile(file).empty(); }},
+        DamagedCase{
+            "propertyListVector", "data/list.plist",
+            [](const std::string& file) { return FileUtils::getInstance()->getValueVectorFromFile(file).empty(); }},
+        DamagedCase{"csvTable", "zh-tw/csv/end.csv",
+                    [](const std::string& file) { return CCSVParse::creatWithMapMap(file).empty(); }},
+        DamagedCase{"picture", "bg/cut.png",
+                    [](const std::string& file) { return TextureCache::getInstance()->addImage(file) == nullptr; }},
+        DamagedCase{"timeline", "anim/cut.csb",
+                    [](const std::string& file) { return CSLoader::getInstance()->definitionFor(file) == nullptr; }}),
+    [](const ::testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.name); });

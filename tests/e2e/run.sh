@@ -9,10 +9,10 @@
 # with ".server.json" holds the accounts the stand-in game server starts with (a copy is used, so the
 # script's file never changes).
 #
-# The script also fails when the host's log reports a picture, sheet, frame, sound or script "not found":
-# a road of the sample set finds everything it asks for. A script line "#expect-log TEXT" says that a
-# "not found" line holding TEXT is expected: such lines are then allowed, and the script fails when none
-# shows up.
+# The script also fails when the host's log (on standard error, or in the file of a --log option) reports
+# a picture, sheet, frame, sound or script "not found": a road of the sample set finds everything it asks
+# for. A script line "#expect-log TEXT" says that a "not found" line holding TEXT is expected: such lines
+# are then allowed, and the script fails when none shows up.
 set -u
 if [ $# -lt 2 ]; then
     echo "usage: $0 <qoru binary> <script> [build dir]" >&2
@@ -38,6 +38,8 @@ done <"$script"
 set -f
 set -- $host_options
 set +f
+log_file=""
+previous=""
 for option in "$@"; do
     case $option in
     --data | --script)
@@ -45,6 +47,8 @@ for option in "$@"; do
         exit 2
         ;;
     esac
+    [ "$previous" = "--log" ] && log_file=$option
+    previous=$option
 done
 
 save="${script%.txt}.save.json"
@@ -63,8 +67,8 @@ if [ -f "$accounts" ]; then
     set -- "$@" --set "server.data=$data/server.json"
 fi
 
-# The host finds the assets itself: packed ones in its build tree, else the source tree's. Its log, on
-# standard error, is passed on as it comes and kept for the check below.
+# The host finds the packed assets in its build tree itself. Its log, on standard error, is passed on as
+# it comes and kept for the check below.
 mkfifo "$run/log.pipe" || exit 2
 tee "$run/log" <"$run/log.pipe" >&2 &
 tee_pid=$!
@@ -73,6 +77,11 @@ status=$?
 wait $tee_pid
 if [ $status -ne 0 ]; then
     echo "e2e: $name failed (exit $status)" >&2
+fi
+
+# A log that "#host --log FILE" sends to a file is checked as well; the host empties the file when it starts.
+if [ -n "$log_file" ] && [ -f "$log_file" ]; then
+    cat -- "$log_file" >>"$run/log"
 fi
 
 # Lines about files the road asked for and did not find. A missing method of the Java side is a

@@ -216,7 +216,7 @@ TEST(TextRaster, MaskDrawsInTheLabelsColour) {
     EXPECT_EQ(at(canvas, 1, 0).a, 0);
 }
 
-// A picture of one colour keeps only that colour; it draws as any other picture does.
+// A picture of one colour holds only that colour; it draws as any other picture does.
 TEST(CanvasDrawing, OneColourPictureDrawsAsAnyOther) {
     const Color4B halfBlue(0, 0, 255, 128);
     Bitmap plain(2, 2, halfBlue);

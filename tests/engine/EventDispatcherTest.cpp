@@ -33,6 +33,7 @@ protected:
             return true;
         };
         listener->onTouchEnded = [this, name](Touch*, Event*) { heard.push_back(name + ":ended"); };
+        listener->onTouchCancelled = [this, name](Touch*, Event*) { heard.push_back(name + ":cancelled"); };
         dispatcher()->addEventListenerWithSceneGraphPriority(listener, layer);
         return layer;
     }
@@ -169,6 +170,54 @@ TEST_F(EventDispatcherTest, NodeRemovedInsideItsOwnTouchHandlerIsSafe) {
     stage.tap(Vec2(10, 10));
     EXPECT_EQ(heard, (std::vector<std::string>{"closed"}));
     EXPECT_EQ(scene->getChildrenCount(), 0u);
+}
+
+// A finger held while the taps are stopped and given back: the listener hears the touch end as cancelled
+// when it is paused, not at the lift, and the next touch is its own again.
+TEST_F(EventDispatcherTest, PausingAListenerEndsItsHeldTouchAsCancelled) {
+    for (bool throughParent : {false, true}) {
+        SCOPED_TRACE(throughParent ? "paused with its parent" : "paused itself");
+        heard.clear();
+        Layer* parent = Layer::create();
+        scene->addChild(parent);
+        Layer* layer = addTouchLayer(parent, "held", true);
+        Node* paused = throughParent ? static_cast<Node*>(parent) : layer;
+        stage.touchBegan(Vec2(10, 10), 1);
+        dispatcher()->pauseEventListenersForTarget(paused, throughParent);
+        EXPECT_EQ(heard, (std::vector<std::string>{"held:began", "held:cancelled"}));
+        dispatcher()->resumeEventListenersForTarget(paused, throughParent);
+        stage.touchEnded(Vec2(10, 10), 1);
+        stage.tap(Vec2(10, 10), 2);
+        EXPECT_EQ(heard, (std::vector<std::string>{"held:began", "held:cancelled", "held:began", "held:ended"}));
+        parent->removeFromParent();
+    }
+}
+
+TEST_F(EventDispatcherTest, ListenerPausedByItsOwnBeganHearsTheCancelAtOnce) {
+    Layer* layer = Layer::create();
+    scene->addChild(layer);
+    auto* pausing = EventListenerTouchOneByOne::create();
+    pausing->onTouchBegan = [this, layer](Touch*, Event*) {
+        heard.push_back("began");
+        dispatcher()->pauseEventListenersForTarget(layer);
+        return true;
+    };
+    pausing->onTouchEnded = [this](Touch*, Event*) { heard.push_back("ended"); };
+    pausing->onTouchCancelled = [this](Touch*, Event*) { heard.push_back("cancelled"); };
+    dispatcher()->addEventListenerWithSceneGraphPriority(pausing, layer);
+    stage.touchBegan(Vec2(10, 10));
+    dispatcher()->resumeEventListenersForTarget(layer);
+    stage.touchEnded(Vec2(10, 10));
+    EXPECT_EQ(heard, (std::vector<std::string>{"began", "cancelled"}));
+}
+
+TEST_F(EventDispatcherTest, NodeLeavingTheStageDropsItsHeldTouchSilently) {
+    Layer* layer = addTouchLayer(scene, "leaving", true);
+    RefGuard<Layer> keep(layer);
+    stage.touchBegan(Vec2(10, 10));
+    layer->removeFromParent();
+    stage.touchEnded(Vec2(10, 10));
+    EXPECT_EQ(heard, (std::vector<std::string>{"leaving:began"}));
 }
 
 TEST_F(EventDispatcherTest, ListenerAddedDuringDispatchWaitsForTheNextOne) {

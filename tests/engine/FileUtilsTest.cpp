@@ -76,6 +76,21 @@ TEST_F(FileUtilsTest, SearchPathsComeBeforeTheAssetRoot) {
     EXPECT_EQ(files->getStringFromFile("b.txt"), "");
 }
 
+// Pictures of sheets are read by the full path that finding them gave.
+TEST_F(FileUtilsTest, AFullPathFoundUnderARelativeRootNamesItsFileAgain) {
+    folder.write("zh-cn/a.txt", "chinese");
+    std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::current_path(std::filesystem::path(folder.path()).parent_path());
+    files->setAssetRoot(std::filesystem::path(folder.path()).filename().string());
+    files->setSearchPaths({"zh-cn"});
+    std::string found = files->fullPathForFilename("a.txt");
+    std::string again = files->fullPathForFilename(found);
+    std::filesystem::current_path(here);
+    EXPECT_FALSE(found.empty());
+    EXPECT_EQ(again, found);
+    EXPECT_EQ(files->getStringFromFile(found), "chinese");
+}
+
 TEST_F(FileUtilsTest, EveryReadPassesThroughTheHook) {
     folder.write("secret.txt", "XYZ");
     files->setReadHook([](const std::string&, std::string bytes) { return "decoded:" + bytes; });

@@ -2,6 +2,7 @@
 
 #include "platform/base/Log.h"
 #include "platform/engine/Director.h"
+#include "platform/engine/EventDispatcher.h"
 #include "platform/engine/FileUtils.h"
 #include "platform/engine/Label.h"
 #include "platform/engine/Menu.h"
@@ -90,6 +91,22 @@ TEST_F(MenuTest, DragOffTheItemDoesNotActivateIt) {
     stage.touchMoved(centre + Vec2(200, 0));
     stage.touchMoved(centre + Vec2(10, 0));
     stage.touchEnded(centre + Vec2(10, 0));
+    EXPECT_EQ(presses, 1);
+}
+
+// A finger held on a button while the menu's taps are stopped and given back leaves the button working.
+TEST_F(MenuTest, MenuPausedUnderAHeldFingerForgetsItsItem) {
+    int presses = 0;
+    MenuItemSprite* item = button(&presses);
+    Menu* menu = addMenu({item});
+    stage.touchBegan(centre, 1);
+    EXPECT_TRUE(item->isSelected());
+    Director::getInstance()->getEventDispatcher()->pauseEventListenersForTarget(menu, true);
+    EXPECT_FALSE(item->isSelected());
+    Director::getInstance()->getEventDispatcher()->resumeEventListenersForTarget(menu, true);
+    stage.touchEnded(centre, 1);
+    EXPECT_EQ(presses, 0) << "the held touch ended while the menu was paused";
+    stage.tap(centre, 2);
     EXPECT_EQ(presses, 1);
 }
 

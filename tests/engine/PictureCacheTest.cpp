@@ -19,7 +19,7 @@ namespace {
 // Pictures of 1024 x 1024 pixels hold 4 MB each: four of them are more than the cache's 12 MB.
 constexpr int side = 1024;
 
-// Pixels that change at every step, which no runs pack; as a JPEG, quick to write and read.
+// Pixels that change at every step, which make no small runs; as a JPEG, quick to write and read.
 std::string manyColoursJpeg(int seed) {
     Bitmap picture(side, side);
     uint32_t state = 2463534242u + static_cast<uint32_t>(seed);
@@ -35,7 +35,7 @@ std::string manyColoursJpeg(int seed) {
     return *encodeJpeg(picture, 60);
 }
 
-// Bands of flat colour, as placeholder art is drawn, which pack into a few runs.
+// Bands of flat colour, as placeholder art is drawn, which make a few runs.
 Bitmap bands() {
     Bitmap picture(side, side, Color4B(30, 120, 200, 255));
     for (int y = 0; y < side; y += 64)
@@ -59,14 +59,14 @@ protected:
 
     std::string write(const std::string& name, const std::string& bytes) { return folder.write(name, bytes); }
 
-    // Pictures asked for before this are no longer the current tree's, and may give way.
+    // Pictures used before this are no longer the current tree's, and may be evicted.
     void drawAnotherTree() {
         Canvas canvas(1, 1);
         drawNodeTree(canvas, Node::create(), AffineTransform::IDENTITY);
     }
 
-    // Four pictures of many colours, each asked for by a tree of its own: the room is full after them.
-    void fillTheRoom() {
+    // Four pictures of many colours, each used by a tree of its own: they fill the cache's 12 MB of pixels.
+    void fillTheCache() {
         for (int i = 0; i < 4; ++i) {
             std::string path = write("many_" + std::to_string(i) + ".jpg", manyColoursJpeg(i));
             drawAnotherTree();
@@ -80,39 +80,39 @@ protected:
 
 } // namespace
 
-// Once its file is gone a picture is drawn only if the cache kept it: a picture of one colour, which holds
-// no pixels, stays while others make room, where one of many colours drawn as long ago gives way.
-TEST_F(PictureCacheTest, PictureOfOneColourStaysWhileOthersMakeRoom) {
+// Once its file is gone a picture is drawn only if the cache held it: a picture of one colour, which holds
+// no pixels, stays while others are evicted to fit, where one of many colours used as long ago is evicted.
+TEST_F(PictureCacheTest, PictureOfOneColourStaysWhileOthersAreEvicted) {
     std::string blank = write("blank.png", *encodePng(Bitmap(side, side), true));
     std::string many = write("many.jpg", manyColoursJpeg(9));
     ASSERT_NE(pictureForPath(blank), nullptr);
     ASSERT_NE(pictureForPath(many), nullptr);
     std::remove(blank.c_str());
     std::remove(many.c_str());
-    fillTheRoom();
+    fillTheCache();
     LogCapture logs;
-    const Picture* kept = pictureForPath(blank);
-    ASSERT_NE(kept, nullptr);
-    EXPECT_NE(kept->onlyColour(), nullptr);
+    const Picture* held = pictureForPath(blank);
+    ASSERT_NE(held, nullptr);
+    EXPECT_NE(held->onlyColour(), nullptr);
     EXPECT_FALSE(logs.contains("blank.png"));
-    EXPECT_EQ(pictureForPath(many), nullptr) << "it gave way and was read again";
+    EXPECT_EQ(pictureForPath(many), nullptr) << "it was evicted and read again";
     EXPECT_TRUE(logs.contains("many.jpg"));
 }
 
-// A picture of long runs that gives way is kept as its runs, and drawn again from them just as it was,
-// every time it gives way.
-TEST_F(PictureCacheTest, PictureThatGaveWayAsItsRunsIsDrawnAsBefore) {
+// A picture of long runs that is evicted is held as its runs, and built again from them just as it was,
+// every time it is evicted.
+TEST_F(PictureCacheTest, EvictedPictureHeldAsItsRunsIsDrawnAsBefore) {
     std::string path = write("bands.png", *encodePng(bands(), true));
     const Picture* first = pictureForPath(path);
     ASSERT_NE(first, nullptr);
-    PixelBytes before = first->keptPixels();
+    PixelBytes before = first->pixels();
     Color4B band = first->pixelAt(5, 0), ground = first->pixelAt(5, 1);
     std::remove(path.c_str());
     for (int round = 0; round < 2; ++round) {
-        fillTheRoom();
+        fillTheCache();
         const Picture* again = pictureForPath(path);
         ASSERT_NE(again, nullptr) << round;
-        EXPECT_EQ(again->keptPixels(), before) << round;
+        EXPECT_EQ(again->pixels(), before) << round;
         EXPECT_EQ(again->pixelAt(5, 0), band) << round;
         EXPECT_EQ(again->pixelAt(5, 1), ground) << round;
     }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <png.h>
+#include <zlib.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -167,6 +169,62 @@ TEST(PngDecoding, DamagedChunkIsNoPicture) {
 
 namespace {
 
+uint32_t bigEndian(const std::string& bytes, size_t at) {
+    return uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16 |
+           uint32_t(uint8_t(bytes[at + 2])) << 8 | uint32_t(uint8_t(bytes[at + 3]));
+}
+
+std::string bigEndianBytes(uint32_t value) {
+    return {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+}
+
+uint32_t chunkChecksum(const std::string& typeAndData) {
+    return static_cast<uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(typeAndData.data()), static_cast<uInt>(typeAndData.size())));
+}
+
+// The file with its picture data in one chunk whose stream is stored, not compressed, so that a byte of it
+// is a byte of the picture's rows; empty when the file is not of one data chunk.
+std::string withStoredStream(const std::string& png, size_t rowBytes) {
+    size_t data = png.find("IDAT");
+    if (data == std::string::npos || data < 4 || png.find("IDAT", data + 4) != std::string::npos)
+        return {};
+    size_t begin = data - 4;
+    uint32_t length = bigEndian(png, begin);
+    std::vector<Bytef> rows(rowBytes * kindHeight);
+    uLongf rowsLength = rows.size();
+    if (uncompress(rows.data(), &rowsLength, reinterpret_cast<const Bytef*>(png.data() + data + 4), length) != Z_OK)
+        return {};
+    std::vector<Bytef> stored(compressBound(rowsLength));
+    uLongf storedLength = stored.size();
+    if (compress2(stored.data(), &storedLength, rows.data(), rowsLength, Z_NO_COMPRESSION) != Z_OK)
+        return {};
+    std::string chunk = "IDAT" + std::string(reinterpret_cast<const char*>(stored.data()), storedLength);
+    return png.substr(0, begin) + bigEndianBytes(static_cast<uint32_t>(storedLength)) + chunk +
+           bigEndianBytes(chunkChecksum(chunk)) + png.substr(data + 4 + length + 4);
+}
+
+} // namespace
+
+// A picture byte changed in the stream, under a chunk checksum made again for the changed bytes, as a tool
+// that rewrites chunks leaves it: the stream's own checksum finds it, and the file is no picture rather than
+// a picture of other pixels.
+TEST(PngDecoding, DamagedStreamUnderARemadeChunkChecksumIsNoPicture) {
+    std::string bytes = withStoredStream(pngOfKind({"rgba8", PNG_COLOR_TYPE_RGB_ALPHA, 8}), 1 + kindWidth * 4);
+    ASSERT_FALSE(bytes.empty());
+    ASSERT_TRUE(decodePng(bytes));
+    size_t data = bytes.find("IDAT") + 4;
+    uint32_t length = bigEndian(bytes, data - 8);
+    // Past the stream's header of two bytes, the stored block's of five and the first row's filter byte.
+    bytes[data + 8] = static_cast<char>(bytes[data + 8] ^ 0x10);
+    std::string chunk = bytes.substr(data - 4, 4 + length);
+    bytes.replace(data + length, 4, bigEndianBytes(chunkChecksum(chunk)));
+    EXPECT_FALSE(decodePng(bytes));
+    EXPECT_FALSE(Picture::decode(bytes));
+}
+
+namespace {
+
 Bitmap gradient(int width, int height, bool translucent) {
     Bitmap picture(width, height);
     for (int y = 0; y < height; ++y)
@@ -195,8 +253,8 @@ class PictureDecodedCases : public testing::TestWithParam<DecodedCase> {};
 
 } // namespace
 
-// A picture made ready row by row as it is decoded is the picture made ready at once from its pixels.
-TEST_P(PictureDecodedCases, MadeReadyAsPicturesOfTheSamePixels) {
+// A picture premultiplied row by row as it is decoded is the picture premultiplied at once from its pixels.
+TEST_P(PictureDecodedCases, PremultipliedAsPicturesOfTheSamePixels) {
     const DecodedCase& given = GetParam();
     std::string bytes = given.jpeg ? *encodeJpeg(given.picture) : *encodePng(given.picture, true);
     std::vector<size_t> told;
@@ -206,12 +264,12 @@ TEST_P(PictureDecodedCases, MadeReadyAsPicturesOfTheSamePixels) {
     EXPECT_EQ(told, std::vector<size_t>{given.picture.pixels.size()}) << "told once, before the pixels are held";
     EXPECT_EQ(decoded->width(), atOnce.width());
     EXPECT_EQ(decoded->height(), atOnce.height());
-    EXPECT_EQ(decoded->keptPixels(), atOnce.keptPixels());
+    EXPECT_EQ(decoded->pixels(), atOnce.pixels());
     ASSERT_EQ(decoded->onlyColour() != nullptr, atOnce.onlyColour() != nullptr);
     if (atOnce.onlyColour()) {
         EXPECT_EQ(std::memcmp(decoded->onlyColour(), atOnce.onlyColour(), 4), 0);
     }
-    EXPECT_EQ(decoded->drawnPixels(), atOnce.drawnPixels());
+    EXPECT_EQ(decoded->allPixels(), atOnce.allPixels());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PictureDecodedCases,
@@ -244,31 +302,31 @@ Bitmap bands(int width, int height) {
 
 } // namespace
 
-// A picture packed into its runs and unpacked keeps every pixel, and draws as the picture did.
-TEST(PicturePacking, UnpackedPictureDrawsAsThePicturePacked) {
+// A picture built from its runs keeps every pixel, and draws as the picture they were taken from.
+TEST(PictureRuns, PictureBuiltFromRunsDrawsAsThePictureTheyCameFrom) {
     Picture picture(bands(60, 40));
-    std::optional<PackedPicture> packed = picture.packed();
-    ASSERT_TRUE(packed);
-    EXPECT_LE(packed->byteSize(), picture.byteSize() / 4);
-    Picture unpacked(*packed);
-    EXPECT_EQ(unpacked.width(), 60);
-    EXPECT_EQ(unpacked.height(), 40);
-    EXPECT_EQ(unpacked.keptPixels(), picture.keptPixels());
-    EXPECT_EQ(unpacked.onlyColour(), nullptr);
+    std::optional<PictureRuns> runs = picture.runs();
+    ASSERT_TRUE(runs);
+    EXPECT_LE(runs->heldBytes(), picture.heldBytes() / 4);
+    Picture built(*runs);
+    EXPECT_EQ(built.width(), 60);
+    EXPECT_EQ(built.height(), 40);
+    EXPECT_EQ(built.pixels(), picture.pixels());
+    EXPECT_EQ(built.onlyColour(), nullptr);
     for (const Paint& paint : {Paint(), Paint{Color3B(255, 128, 0), 200, false}, Paint{Color3B::WHITE, 255, true}}) {
         Canvas before(60, 40, Color4B(10, 20, 30, 255)), after(60, 40, Color4B(10, 20, 30, 255));
         PictureRegion region{Rect(0, 0, 60, 40)};
         before.drawPicture(picture, region, Rect(0, 0, 60, 40), AffineTransform::IDENTITY, paint);
-        after.drawPicture(unpacked, region, Rect(0, 0, 60, 40), AffineTransform::IDENTITY, paint);
+        after.drawPicture(built, region, Rect(0, 0, 60, 40), AffineTransform::IDENTITY, paint);
         EXPECT_EQ(after.bitmap().pixels, before.bitmap().pixels);
     }
 }
 
-// Runs are kept only where they save much: not for pictures of many colours, nor for one of one colour,
-// which keeps no pixels at all; runs that do not fill the picture unpack to no picture.
-TEST(PicturePacking, OnlyPicturesOfLongRunsPack) {
-    EXPECT_FALSE(Picture(gradient(30, 20, true)).packed());
-    EXPECT_FALSE(Picture(Bitmap(30, 20, Color4B(1, 2, 3, 4))).packed());
-    PackedPicture tooShort{4, 4, {3, 0xff0000ff}};
+// Runs are taken only where they save much: not for pictures of many colours, nor for one of one colour,
+// which holds no pixels at all; runs that do not fill the picture build no picture.
+TEST(PictureRuns, OnlyPicturesOfLongRunsGiveRuns) {
+    EXPECT_FALSE(Picture(gradient(30, 20, true)).runs());
+    EXPECT_FALSE(Picture(Bitmap(30, 20, Color4B(1, 2, 3, 4))).runs());
+    PictureRuns tooShort{4, 4, {3, 0xff0000ff}};
     EXPECT_TRUE(Picture(tooShort).empty());
 }

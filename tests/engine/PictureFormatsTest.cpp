@@ -78,6 +78,42 @@ TEST_F(PictureFormatsTest, DamagedJpegIsNoPictureAndLogsOnce) {
     EXPECT_TRUE(log.contains("cut.jpg"));
 }
 
+// A JPEG file cut inside its picture data still gives its picture, as the phone's decoder makes it (the
+// rows past the end made up), and says so with its name; a whole file says nothing.
+struct JpegCut {
+    const char* name;
+    // How much of the picture data after the start-of-scan marker the file keeps, from 0 to 1.
+    double scanKept;
+    bool logged;
+};
+
+class JpegCuts : public PictureFormatsTest, public testing::WithParamInterface<JpegCut> {};
+
+TEST_P(JpegCuts, AreDrawnAndLoggedWithTheirName) {
+    std::string jpeg = *encodeJpeg(quadrants(64, 48));
+    size_t scan = jpeg.find("\xff\xda");
+    ASSERT_NE(scan, std::string::npos);
+    size_t kept = scan + static_cast<size_t>(static_cast<double>(jpeg.size() - scan) * GetParam().scanKept);
+    folder.write("bg/picture.jpg", jpeg.substr(0, kept));
+    LogCapture log;
+    Texture2D* texture = TextureCache::getInstance()->addImage("bg/picture.jpg");
+    ASSERT_NE(texture, nullptr);
+    const Picture* drawn = pictureForPath(texture->getPath());
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(drawn->width(), 64);
+    EXPECT_EQ(drawn->height(), 48);
+    EXPECT_TRUE(near(drawn->pixelAt(8, 8), Color4B(220, 220, 220, 255))) << "the top rows are the file's own";
+    bool reported = false;
+    for (const std::string& line : log.lines())
+        reported |= line.find("bg/picture.jpg") != std::string::npos && line.find("cut") != std::string::npos;
+    EXPECT_EQ(reported, GetParam().logged);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, JpegCuts,
+                         testing::Values(JpegCut{"whole", 1.0, false}, JpegCut{"threeQuartersOfItsScan", 0.75, true},
+                                         JpegCut{"halfItsScan", 0.5, true}),
+                         [](const testing::TestParamInfo<JpegCut>& info) { return std::string(info.param.name); });
+
 TEST_F(PictureFormatsTest, MissingPictureOrFrameLogsItsNameOnce) {
     LogCapture log;
     for (int frame = 0; frame < 3; ++frame) {

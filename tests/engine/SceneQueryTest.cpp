@@ -247,7 +247,7 @@ TEST_F(SceneQueryTest, WhatASwallowingLayerCoversIsNotTappableButWhatItHoldsIs) 
 
 TEST_F(SceneQueryTest, AMenuHidesNothingBehindItsItems) {
     cardAt(scene, Vec2(100, 200), "behind");
-    MenuItemImage* button = MenuItemImage::create("ui/card.png", "ui/card.png");
+    MenuItemImage* button = MenuItemImage::create("ui/card.png", "ui/card.png", [](Ref*) {});
     button->setName("button");
     Menu* menu = Menu::create(button, nullptr);
     menu->setPosition(Vec2(400, 500));
@@ -269,4 +269,53 @@ TEST_F(SceneQueryTest, ItemsOutsideTheScreenOrSharingAPointAreNotListedTwice) {
     ASSERT_FALSE(tappables.empty());
     EXPECT_EQ(tappables[0].node, edge);
     EXPECT_TRUE(tappables[0].point.equals(Vec2(20, 480))) << "pressed where it shows: " << tappables[0].point.x;
+}
+
+TEST_F(SceneQueryTest, ANodeThatTellsItsPartsApartIsPressedOnTheParts) {
+    Layer* board = Layer::create();
+    board->setName("board");
+    listenForTouches(board, true);
+    scene->addChild(board);
+    for (const auto& [name, x] :
+         std::vector<std::pair<std::string, float>>{{"card1", 100}, {"card2", 300}, {"card3", 500}}) {
+        Sprite* card = Sprite::create("ui/card.png");
+        card->setName(name);
+        card->setPosition(x, 200);
+        board->addChild(card);
+    }
+    board->getChildByName("card3")->setVisible(false);
+    Sprite* banner = Sprite::create("num.png");
+    banner->setName("banner");
+    board->addChild(banner);
+    TouchParts cards = [board](const Node* listening) -> PartRule {
+        if (listening != board)
+            return nullptr;
+        return [](const Node* node) { return node->getName().rfind("card", 0) == 0; };
+    };
+
+    std::vector<TappableNode> parts = tappablesOnScreen(scene, cards);
+    EXPECT_EQ(namesOf(parts), (std::vector<std::string>{"card1", "card2"})) << "the shown parts, not the board";
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[0].caption, "ui/card.png");
+    EXPECT_TRUE(parts[1].point.equals(Vec2(300, 200)));
+    EXPECT_EQ(namesOf(tappablesOnScreen(scene)), (std::vector<std::string>{"board"})) << "pressed whole";
+}
+
+TEST_F(SceneQueryTest, AMenuItemThatDoesNothingWhenPressedIsNoItem) {
+    MenuItemImage* idle = MenuItemImage::create("ui/card.png", "ui/card.png");
+    idle->setName("idle");
+    idle->setPosition(100, 100);
+    MenuItemImage* button = MenuItemImage::create("ui/card.png", "ui/card.png", [](Ref*) {});
+    button->setName("button");
+    button->setPosition(300, 100);
+    MenuItemToggle* toggle =
+        MenuItemToggle::createWithCallback(nullptr, MenuItemFont::create("开"), MenuItemFont::create("关"), nullptr);
+    toggle->setName("toggle");
+    toggle->setPosition(500, 100);
+    Menu* menu = Menu::create(idle, button, toggle, nullptr);
+    menu->setPosition(Vec2::ZERO);
+    scene->addChild(menu);
+
+    EXPECT_EQ(namesOf(tappablesOnScreen(scene)), (std::vector<std::string>{"button", "toggle"}))
+        << "a toggle shows its next item even without a callback";
 }

@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <future>
 #include <map>
+#include <optional>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <httplib.h>
@@ -149,37 +152,76 @@ TEST(GameServer, StartsInTheBackgroundUnlessTheSettingsNameAServer) {
     EXPECT_EQ(named.getString("server.api"), "http://game.example.org/index.php");
 }
 
+// When the file was last written, once it is there; nothing when it is not there within the limit, which
+// only stops a test whose server hangs.
+std::optional<std::filesystem::file_time_type> writtenWithin(const std::string& path, std::chrono::seconds limit) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::error_code error;
+        auto written = std::filesystem::last_write_time(path, error);
+        if (!error)
+            return written;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return std::nullopt;
+}
+
+bool becomesTrue(const std::atomic<bool>& flag, std::chrono::seconds limit) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!flag && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return flag;
+}
+
 TEST(GameServer, ADelayedReplyComesAfterTheDelayWhileTheCommandIsCarriedOutAtOnce) {
+    TestFolder folder;
     GameServerOptions options = testOptions();
     options.replyDelayMs = 400;
+    // The server writes its accounts file as an account is made, which tells the test when that was.
+    options.dataFile = folder.path() + "/accounts.json";
     GameServer server(options);
     ASSERT_TRUE(server.start(0));
     auto sent = std::chrono::steady_clock::now();
+    std::filesystem::file_time_type answered;
     auto late = std::async(std::launch::async, [&] {
         httplib::Client client("127.0.0.1", server.port());
-        return postStart(client, "first")->body;
+        auto reply = postStart(client, "first");
+        answered = std::filesystem::file_time_type::clock::now();
+        return reply ? reply->body : std::string("{}");
     });
-    // The second device is answered after the first one's account was made, though that reply still waits.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The second device asks once the first one's account is made, whatever the time that takes.
+    std::optional<std::filesystem::file_time_type> made = writtenWithin(options.dataFile, std::chrono::seconds(20));
+    ASSERT_TRUE(made);
     httplib::Client client("127.0.0.1", server.port());
     auto second = postStart(client, "second");
     ASSERT_TRUE(second);
-    EXPECT_EQ(nlohmann::json::parse(second->body).at("uid"), "10002");
-    EXPECT_EQ(nlohmann::json::parse(late.get()).at("uid"), "10001");
+    EXPECT_EQ(nlohmann::json::parse(second->body).value("uid", ""), "10002");
+    EXPECT_EQ(nlohmann::json::parse(late.get()).value("uid", ""), "10001");
     EXPECT_GE(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(400));
+    // The account was on file long before its reply came, not made after the wait.
+    EXPECT_GE(answered - *made, std::chrono::milliseconds(200));
 }
 
 TEST(GameServer, AStopDoesNotWaitOutADelayedReply) {
     GameServerOptions options = testOptions();
     options.replyDelayMs = 60000;
+    // The server reads its clock to answer a time request, just before the reply waits.
+    std::atomic<bool> asked = false;
+    options.clock = [&asked] {
+        asked = true;
+        return int64_t{1700000000};
+    };
     GameServer server(options);
     ASSERT_TRUE(server.start(0));
     auto waiting = std::async(std::launch::async, [&] {
         httplib::Client client("127.0.0.1", server.port());
         return static_cast<bool>(client.Get("/deploy/timestamp.php"));
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(becomesTrue(asked, std::chrono::seconds(20)));
+    auto stopping = std::chrono::steady_clock::now();
     server.stop();
+    // A stop that waited out the reply would take the whole minute.
+    EXPECT_LT(std::chrono::steady_clock::now() - stopping, std::chrono::seconds(20));
     EXPECT_EQ(waiting.wait_for(std::chrono::seconds(20)), std::future_status::ready);
 }
 

@@ -16,7 +16,10 @@
 #include "platform/engine/EventDispatcher.h"
 #include "platform/engine/EventListener.h"
 #include "platform/engine/FileUtils.h"
+#include "platform/engine/Bitmap.h"
 #include "platform/engine/Layer.h"
+#include "platform/engine/Menu.h"
+#include "platform/engine/MenuItem.h"
 #include "platform/engine/Sprite.h"
 #include "platform/engine/Texture2D.h"
 #include "platform/engine/TextureCache.h"
@@ -137,6 +140,16 @@ struct TouchedRows : TableViewDataSource, TableViewDelegate {
 void listenForTouches(Node* node) {
     auto* listener = EventListenerTouchOneByOne::create();
     listener->onTouchBegan = [](Touch*, Event*) { return true; };
+    node->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, node);
+}
+
+// Counts the touches that begin on the node.
+void countTouches(Node* node, int& touches) {
+    auto* listener = EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [&touches](Touch*, Event*) {
+        ++touches;
+        return true;
+    };
     node->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, node);
 }
 
@@ -445,12 +458,7 @@ TEST_F(ExpectForms, TheSceneLineNamesEveryScreenThatShows) {
 
 TEST_F(FrontEndTest, ATapOffTheScreenIsRefused) {
     int touches = 0;
-    auto* listener = EventListenerTouchOneByOne::create();
-    listener->onTouchBegan = [&](Touch*, Event*) {
-        ++touches;
-        return true;
-    };
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, scene);
+    countTouches(scene, touches);
 
     EXPECT_EQ(play("tap 700 100"), Outcome::FAILED);
     EXPECT_TRUE(transcript.shows("tap: (700, 100) is outside the 640x960 screen")) << transcript.text();
@@ -487,4 +495,194 @@ TEST_F(FrontEndTest, ItemsSayWhatTheyAreByTheirArtsLabelAndTheirName) {
     EXPECT_TRUE(shown.shows("  [3] \"ui/card.png\" at (500, 300)\n")) << "a name that repeats the caption is left out";
     TextureCache::getInstance()->removeAllTextures();
     FileUtils::getInstance()->reset();
+}
+
+namespace {
+
+// A listing on placeholder art of the test's own: each picture's label, as the art tool writes them.
+class LabelledArt : public FrontEndTest {
+protected:
+    void SetUp() override {
+        FrontEndTest::SetUp();
+        assets.write("main_btn_7.png", pngBytes(110, 110));
+        assets.write("settle/fight_win.png", pngBytes(300, 120));
+        assets.write("bg/bg_main.jpg", pngBytes(640, 960));
+        assets.write("WhackAMole/treat_btn_point.png", pngBytes(90, 90));
+        assets.write("wave_1.png", pngBytes(640, 96));
+        Bitmap clear(64, 64);
+        assets.write("blank.png", *encodePng(clear, true));
+        assets.write(FrontEnd::pictureLabelsFile, "main_btn_7.png 设置\nsettle/fight_win.png 胜利\n"
+                                                  "bg/bg_main.jpg 宫殿\nWhackAMole/treat_btn_point.png 伤\n");
+        FileUtils::getInstance()->setAssetRoot(assets.path());
+    }
+    void TearDown() override {
+        TextureCache::getInstance()->removeAllTextures();
+        FileUtils::getInstance()->reset();
+        FrontEndTest::TearDown();
+    }
+
+    Sprite* picture(Node* parent, const std::string& file, const Vec2& point, const std::string& name = "") {
+        Sprite* sprite = Sprite::create(file);
+        sprite->setPosition(point);
+        sprite->setName(name);
+        parent->addChild(sprite);
+        return sprite;
+    }
+    // The listing of the screen as the terminal prints it.
+    std::string listing() {
+        Transcript shown;
+        FrontEnd labelled(shown.file(), true);
+        labelled.printScreen();
+        return shown.text();
+    }
+
+    TestFolder assets;
+};
+
+// What a tap or an expect line gives on a screen with the settings button (an item) and the picture of
+// a won battle (no item).
+struct LabelCase {
+    const char* line;
+    Outcome outcome;
+};
+
+class LabelLines : public LabelledArt, public testing::WithParamInterface<LabelCase> {};
+
+} // namespace
+
+TEST_P(LabelLines, TakeTheLabelsTheListingPrints) {
+    int touches = 0;
+    countTouches(picture(scene, "main_btn_7.png", Vec2(72, 820), "option"), touches);
+    picture(scene, "settle/fight_win.png", Vec2(320, 700));
+    Transcript shown;
+    FrontEnd labelled(shown.file(), true);
+    std::string error;
+    std::optional<HostCommand> command = parseHostCommand(GetParam().line, error);
+    ASSERT_TRUE(command) << error;
+    EXPECT_EQ(labelled.run(*command), GetParam().outcome) << GetParam().line << "\n" << shown.text();
+    if (command->kind == HostCommand::Kind::TAP_NAME)
+        EXPECT_EQ(touches, GetParam().outcome == Outcome::CONTINUE ? 1 : 0);
+}
+
+const LabelCase labelCases[] = {
+    {"tap 设置", Outcome::CONTINUE},
+    {"expect 设置", Outcome::CONTINUE},
+    {"expect no 设置", Outcome::FAILED},
+    {"expect 胜利", Outcome::CONTINUE},
+    {"expect no 胜利", Outcome::FAILED},
+    {"expect 失败", Outcome::FAILED},
+    // A picture's words are read whole, as its name is.
+    {"expect no 设", Outcome::CONTINUE},
+    {"expect no 胜", Outcome::CONTINUE},
+    {"tap 设", Outcome::FAILED},
+    {"tap 胜利", Outcome::FAILED},
+};
+
+INSTANTIATE_TEST_SUITE_P(Lines, LabelLines, testing::ValuesIn(labelCases));
+
+TEST_F(LabelledArt, WordsOnlyAPictureCarriesAreReadOnALineAfterTheTexts) {
+    picture(scene, "settle/fight_win.png", Vec2(320, 700));
+    picture(scene, "settle/fight_win.png", Vec2(320, 500));
+    Label* text = Label::createWithSystemFont(":200", "Arial", 20);
+    text->setPosition(320, 400);
+    scene->addChild(text);
+    Sprite* button = picture(scene, "main_btn_7.png", Vec2(72, 820));
+    listenForTouches(button);
+    picture(scene, "bg/bg_main.jpg", Vec2(320, -500));
+
+    EXPECT_NE(listing().find("texts:\n  \":200\"\nin pictures: \"胜利\"\nitems:\n  [1] 设置  \"main_btn_7.png\""),
+              std::string::npos)
+        << "once, and neither the item's own label nor a picture off the screen: " << listing();
+
+    Layer* modal = Layer::create();
+    auto* swallow = EventListenerTouchOneByOne::create();
+    swallow->setSwallowTouches(true);
+    swallow->onTouchBegan = [](Touch*, Event*) { return true; };
+    scene->getEventDispatcher()->addEventListenerWithSceneGraphPriority(swallow, modal);
+    scene->addChild(modal);
+    EXPECT_EQ(listing().find("in pictures"), std::string::npos) << "behind a pop-up, as items are: " << listing();
+}
+
+TEST_F(LabelledArt, ContainersAndEngineNodesAreNoItems) {
+    Layer* screen = Layer::create();
+    screen->setName("MainLayer");
+    picture(screen, "bg/bg_main.jpg", Vec2(320, 480));
+    listenForTouches(screen);
+    scene->addChild(screen);
+    Layer* shade = Layer::create();
+    picture(shade, "settle/fight_win.png", Vec2(320, 480));
+    listenForTouches(shade);
+    scene->addChild(shade);
+
+    std::string shown = listing();
+    EXPECT_NE(shown.find("  [1] MainLayer at (320, 480)\n"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("bg/bg_main.jpg"), std::string::npos) << "not under its first child's picture";
+    EXPECT_EQ(shown.find("<Layer"), std::string::npos) << "no engine description";
+    EXPECT_EQ(shown.find("[2]"), std::string::npos) << shown;
+}
+
+TEST_F(LabelledArt, TapAreasDrawnUnseenAreNamedByThePictureTheyLieIn) {
+    // A wound: an unseen button over its picture.
+    Sprite* wound = picture(scene, "WhackAMole/treat_btn_point.png", Vec2(200, 600), "wound");
+    Sprite* unseen = Sprite::create("blank.png");
+    unseen->setOpacity(0);
+    MenuItemSprite* target = MenuItemSprite::create(unseen, nullptr, [](Ref*) {});
+    target->setPosition(45, 45);
+    Menu* menu = Menu::create(target, nullptr);
+    menu->setPosition(Vec2::ZERO);
+    wound->addChild(menu);
+    // A bar's strip of transparent pixels that takes touches and does nothing with them.
+    picture(scene, "wave_1.png", Vec2(320, 48), "bar");
+    MenuItemSprite* strip = MenuItemSprite::create(Sprite::create("blank.png"), nullptr);
+    strip->setPosition(320, 60);
+    // A character's tap area of transparent pixels, over the character.
+    picture(scene, "bg/bg_main.jpg", Vec2(320, 480));
+    MenuItemSprite* character = MenuItemSprite::create(Sprite::create("blank.png"), nullptr, [](Ref*) {});
+    character->setPosition(400, 300);
+    Menu* bar = Menu::create(strip, character, nullptr);
+    bar->setPosition(Vec2::ZERO);
+    scene->addChild(bar);
+
+    std::string shown = listing();
+    EXPECT_NE(shown.find("  [1] 伤  \"WhackAMole/treat_btn_point.png\" wound at (200, 600)\n"), std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("  [2] 宫殿  \"bg/bg_main.jpg\" at (400, 300)\n"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("blank.png"), std::string::npos) << "a strip that does nothing is left out";
+    EXPECT_EQ(shown.find("[3]"), std::string::npos) << shown;
+}
+
+TEST_F(FrontEndTest, TextsOffTheScreenAreNotReadAndEveryLineOfALongOneIsIndented) {
+    Sprite* bar = Sprite::createWithTexture(Texture2D::createWithSize("/assets/tip_bg.png", 640, 76));
+    bar->setPosition(320, -38);
+    scene->addChild(bar);
+    Label* tip = Label::createWithSystemFont("泡温泉能更快恢复体力。", "Arial", 20);
+    tip->setPosition(320, 38);
+    bar->addChild(tip);
+    Label* lines = Label::createWithSystemFont("已泡温泉0小时\n再泡5小时后可升级", "Arial", 20);
+    lines->setPosition(320, 600);
+    scene->addChild(lines);
+
+    frontEnd.printScreen();
+    EXPECT_TRUE(transcript.shows("texts:\n  \"已泡温泉0小时\n   再泡5小时后可升级\"\n")) << transcript.text();
+    EXPECT_FALSE(transcript.shows("泡温泉能更快恢复体力。")) << "the tip bar waits below the screen";
+    EXPECT_EQ(play("expect 泡温泉能更快"), Outcome::FAILED);
+    bar->setPositionY(38);
+    EXPECT_EQ(play("expect 泡温泉能更快"), Outcome::CONTINUE) << "risen onto the screen";
+}
+
+TEST_F(FrontEndTest, FingersOffTheScreenAreRefusedAsTapsAre) {
+    int touches = 0;
+    countTouches(scene, touches);
+
+    for (const char* line : {"drag 700 100 100 100", "drag 100 100 100 -5", "down 320 961", "down -1 10"}) {
+        EXPECT_EQ(play(line), Outcome::FAILED) << line;
+        EXPECT_EQ(touches, 0) << line;
+    }
+    EXPECT_TRUE(transcript.shows("drag: (700, 100) is outside the 640x960 screen")) << transcript.text();
+    EXPECT_TRUE(transcript.shows("down: (320, 961) is outside the 640x960 screen")) << transcript.text();
+    EXPECT_EQ(play("down 100 100"), Outcome::CONTINUE);
+    EXPECT_EQ(play("move 100 1000"), Outcome::FAILED);
+    EXPECT_TRUE(transcript.shows("move: (100, 1000) is outside the 640x960 screen")) << transcript.text();
+    EXPECT_EQ(play("up 100 120"), Outcome::CONTINUE) << "the finger is still down where it was";
+    EXPECT_EQ(touches, 1);
 }

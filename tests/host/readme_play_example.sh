@@ -30,7 +30,7 @@ if [ ! -s "$work/example" ]; then
 fi
 
 # The lines of the terminal, as against those typed; a terminal alone asks for help.
-shown='^(== |-- |texts:|items:|keyboard: |payment pending|gift-code dialog|  )'
+shown='^(== |-- |texts:|in pictures: |items:|keyboard: |payment pending|gift-code dialog|  )'
 sed -n '2,$p' "$work/example" | grep -E "$shown" >"$work/shown" || true
 sed -n '2,$p' "$work/example" | grep -Ev "$shown" | grep -v '^(type help' >"$work/typed" || true
 

@@ -1,4 +1,5 @@
 #include <climits>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -220,6 +221,38 @@ TEST_F(Treasure, ANegativeServerTimeIsNoClock) {
     TreasureLayer* chests = open();
     EXPECT_FALSE(chests->canGetJinNangForFree());
     EXPECT_TRUE(stage.showsText("需要联网获取数据"));
+}
+
+TEST_F(Treasure, AClockReplyBeyondTheRangeOfATimeStampIsNoClock) {
+    // A damaged save's chests last opened at the earliest stamp the game keeps.
+    profile().forever.lastOpenJinNangTime = Value(INT64_MIN);
+    profile().forever.lastOpenLiHeTime = Value(INT64_MIN);
+    ASSERT_TRUE(profile().saveProfile());
+    VeyUserDefault::purgeShared();
+    profile().loadPhotoFile();
+    ASSERT_EQ(profile().forever.lastOpenJinNangTime.asInt64(), -Player::stampLimit);
+
+    for (int64_t reply : {INT64_MAX - 1, Player::stampLimit + 1}) {
+        SCOPED_TRACE(reply);
+        serverTime = reply;
+        TreasureLayer* chests = open();
+        EXPECT_EQ(manager()->getNowTimeFromServer(), 0);
+        EXPECT_FALSE(chests->canGetJinNangForFree());
+        EXPECT_EQ(chests->getJinNangCount(), 0);
+        EXPECT_TRUE(stage.showsText("需要联网获取数据"));
+        chests->removeFromParent();
+        stage.frames(1);
+    }
+
+    // The furthest clock within the range counts down from the earliest stamp without overflowing.
+    serverTime = Player::stampLimit;
+    TreasureLayer* chests = open();
+    EXPECT_TRUE(chests->canGetJinNangForFree());
+    EXPECT_EQ(chests->getJinNangCount(), 1);
+    EXPECT_EQ(chests->getLiHeCount(), 1);
+    ASSERT_TRUE(stage.tap(stage.findByName("openJinNang")));
+    videoEnds();
+    EXPECT_EQ(profile().forever.lastOpenJinNangTime.asInt64(), Player::stampLimit);
 }
 
 TEST_F(Treasure, DrawsAreDistinctEntriesOfThePool) {

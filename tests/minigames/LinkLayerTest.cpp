@@ -1,3 +1,5 @@
+#include <filesystem>
+
 #include "MinigameStage.h"
 #include "minigames/LinkItem.h"
 #include "minigames/LinkLayer.h"
@@ -29,6 +31,21 @@ std::string layoutsFile(const std::vector<std::string>& entries) {
 
 std::string layoutFile(const std::vector<std::string>& rows, int combo, int time) {
     return layoutsFile({layoutEntry(rows, combo, time)});
+}
+
+// The packed assets without one file, as links to everything else in a folder of the test's own.
+void linkAssetsWithout(const std::filesystem::path& from, const std::filesystem::path& into,
+                       const std::filesystem::path& left) {
+    std::filesystem::create_directories(into);
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(from)) {
+        std::filesystem::path name = entry.path().filename();
+        if (name == *left.begin() && std::next(left.begin()) == left.end())
+            continue;
+        if (name == *left.begin())
+            linkAssetsWithout(entry.path(), into / name, left.lexically_relative(*left.begin()));
+        else
+            std::filesystem::create_symlink(entry.path(), into / name);
+    }
 }
 
 class LinkLayerTest : public MinigameStage {
@@ -224,6 +241,30 @@ TEST_F(LinkLayerTest, StoryTimeOutPlaysEvent500AndDealsAgainUntilTheBoardIsClear
     EXPECT_EQ(stage.find<LinkLayer>(), nullptr);
     EXPECT_EQ(stage.find<SmallGameRewardLayer>(), nullptr);
     EXPECT_EQ(saved().gold.asInt(), 100);
+}
+
+// Without the board picture the board takes the screen's size: every tile of a full layout lies on the
+// screen and a pair can be tapped away, and the missing picture is logged.
+TEST_F(LinkLayerTest, WithoutItsPictureTheBoardTakesTheScreenAndKeepsEveryTileOnIt) {
+    TestFolder assets;
+    linkAssetsWithout(packedAssets(), assets.path() + "/assets", "link/llk_bg.png");
+    FileUtils::getInstance()->setAssetRoot(assets.path() + "/assets");
+    layout({"bbcc", "ddee", "ffgg", "hhii", "jjkk", "bbcc"});
+    LogCapture logs;
+    LinkLayer* game = practice();
+    ASSERT_NE(game, nullptr);
+    EXPECT_TRUE(logs.contains("link/llk_bg.png"));
+    Size screen = Director::getInstance()->getVisibleSize();
+    EXPECT_EQ(game->getBoard()->getContentSize(), screen);
+    Rect onScreen(Vec2::ZERO, screen);
+    ASSERT_EQ(game->getLiveItems().size(), 24u);
+    for (LinkItem* item : game->getLiveItems())
+        EXPECT_TRUE(Stage::holds(onScreen, Stage::boxOf(item))) << item->getName();
+    stage.tap(Stage::centreOf(tile(1, 6)));
+    stage.tap(Stage::centreOf(tile(2, 6)));
+    EXPECT_FALSE(live(game, 1, 6));
+    EXPECT_FALSE(live(game, 2, 6));
+    EXPECT_EQ(game->getLiveItems().size(), 22u);
 }
 
 // Broken layout files still deal a board.

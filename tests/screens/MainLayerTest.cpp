@@ -157,6 +157,85 @@ TEST_F(Hub, TheWardrobeMovesTheColumnsAsideWithoutFoldingThem) {
     EXPECT_TRUE(hub->isColumnsShown());
 }
 
+TEST_F(Hub, OneWardrobeAtATimeWhateverTheHubIsTapped) {
+    MainLayer* hub = showHub();
+    ASSERT_TRUE(stage.tapPicture("main_btn_12.png"));
+    stage.advance(0.1f);
+    stage.tap(Vec2(320, 600));
+    stage.tap(Vec2(320, 600));
+    stage.tapPicture("main_btn_12.png");
+    stage.advance(1.2f);
+    EXPECT_EQ(stage.collect([](Node* n) { return n->getName() == "reloadingLayer"; }).size(), 1u);
+    EXPECT_EQ(hub->getRightMenu()->getPosition(), Vec2(200, 0));
+    EXPECT_TRUE(hub->isColumnsShown());
+}
+
+// A finger held on a button while its taps are stopped and given back leaves the button working.
+struct HeldCase {
+    const char* name;
+    const char* held;
+    // Stops the held button's taps with a second finger, lifts the first, and gives the taps back.
+    void (*stopLiftAndResume)(Stage& stage, const Vec2& held);
+    // Taps the button again and tells whether it did its work.
+    bool (*worksAgain)(Stage& stage, MainLayer* hub);
+};
+
+void foldLiftAndUnfold(Stage& stage, const Vec2& held) {
+    stage.tap(Vec2(320, 600), 2);
+    stage.advance(1);
+    stage.touchEnded(held, 1);
+    stage.tap(Vec2(320, 600), 2);
+    stage.advance(1);
+}
+
+const HeldCase heldCases[] = {
+    {"column", "main_btn_12.png", foldLiftAndUnfold,
+     [](Stage& stage, MainLayer*) {
+         stage.tapPicture("main_btn_12.png");
+         stage.advance(1.2f);
+         return stage.findByName("reloadingLayer") != nullptr;
+     }},
+    {"bottomBar", "main_btn_4.png", foldLiftAndUnfold,
+     [](Stage& stage, MainLayer*) {
+         stage.tapPicture("main_btn_4.png");
+         stage.advance(1);
+         return Director::getInstance()->getRunningScene()->getName() == "Knapsack";
+     }},
+    {"giftCentre", "reword_btn_2_2.png",
+     [](Stage& stage, const Vec2& held) {
+         stage.tapPicture("main_btn_1.png", 2);
+         stage.advance(0.2f);
+         stage.touchEnded(held, 1);
+         stage.tapPicture("main_btn_6.png", 2);
+         stage.advance(1.2f);
+     },
+     [](Stage& stage, MainLayer* hub) {
+         stage.tapPicture("reword_btn_2_2.png");
+         stage.frames(1);
+         return hub->getGiftMainLayer()->getCurrentTab() == GIFT_TASK;
+     }},
+};
+
+class HubHeldTouches : public Hub, public ::testing::WithParamInterface<HeldCase> {};
+
+TEST_P(HubHeldTouches, AButtonHeldWhileItsTapsStopStillWorks) {
+    const HeldCase& c = GetParam();
+    MainLayer* hub = showHub();
+    if (std::string(c.name) == "giftCentre") {
+        ASSERT_TRUE(stage.tapPicture("main_btn_6.png"));
+        stage.advance(1.2f);
+    }
+    Node* button = stage.findByPicture(c.held);
+    ASSERT_NE(button, nullptr);
+    Vec2 held = Stage::centreOf(button);
+    stage.touchBegan(held, 1);
+    c.stopLiftAndResume(stage, held);
+    EXPECT_TRUE(c.worksAgain(stage, hub));
+}
+
+INSTANTIATE_TEST_SUITE_P(Users, HubHeldTouches, ::testing::ValuesIn(heldCases),
+                         [](const ::testing::TestParamInfo<HeldCase>& info) { return std::string(info.param.name); });
+
 struct HealCase {
     int hp;
     int maxHp;

@@ -154,3 +154,44 @@ std::vector<EntryCase> entryCases() {
 
 INSTANTIATE_TEST_SUITE_P(Entries, EachEntry, testing::ValuesIn(entryCases()),
                          [](const testing::TestParamInfo<EntryCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// A phone on which no story was ever begun: the store holds the account and the sound switches only.
+class EntriesWithoutASave : public ScreenStage, public testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        ScreenStage::SetUp();
+        profile();
+        GameManager::purgeGameManager();
+        VeyUserDefault::purgeShared();
+        ASSERT_FALSE(VeyUserDefault::shared()->hasKey("name"));
+        ASSERT_FALSE(profile().isGameRecordReady());
+        EntryRegistry::shared().clear();
+        registerGameEntries();
+    }
+    void TearDown() override {
+        EntryRegistry::shared().clear();
+        ScreenStage::TearDown();
+    }
+};
+
+TEST_P(EntriesWithoutASave, OpenOnTheRecordANewGameStartsFrom) {
+    ASSERT_EQ(EntryRegistry::shared().open(GetParam(), {}), "");
+    stage.advance(2);
+    ASSERT_TRUE(profile().isGameRecordReady());
+    EXPECT_EQ(profile().player.level.asInt(), 1);
+    EXPECT_EQ(profile().player.power.asInt(), 50);
+    EXPECT_EQ(profile().getTeammatesIds().size(), 2u);
+    EXPECT_FALSE(profile().getteammateWithId("2").empty());
+    EXPECT_FALSE(profile().getteammateWithId("4").empty());
+
+    // What the screen saves is that record, not an empty one.
+    ASSERT_TRUE(profile().saveProfile());
+    EXPECT_EQ(reloaded()->player.level.asInt(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, EntriesWithoutASave, testing::Values("hub", "bag", "companions", "spring"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+} // namespace

@@ -22,6 +22,7 @@
 #include "platform/java/JavaHost.h"
 #include "platform/net/HttpClient.h"
 #include "server/AskForGiftLayer.h"
+#include "server/FriendsGiftListener.h"
 #include "server/FriendsLayer.h"
 #include "server/HttpCommandBody.h"
 #include "server/HttpMessageFactory.h"
@@ -325,6 +326,15 @@ protected:
         stage.frames(2);
         ASSERT_EQ(stage.find<FriendsLayer>(), nullptr);
     }
+    // The account opens the screen while the server holds its list back, and leaves before the list comes.
+    void leaveBeforeTheList(const std::string& uid) {
+        server->setReplyDelay(delayMs);
+        manager()->uid = uid;
+        stage.run(FriendsLayer::createScene());
+        // The opening curtain takes every touch until it has gone.
+        stage.advance(1.0f);
+        leaveForTheBag();
+    }
 };
 
 TEST_F(FriendsScreenLateReply, AGiftConfirmedAfterThePlayerLeftTakesTheItemAndPaysTheDiamond) {
@@ -355,13 +365,7 @@ TEST_F(FriendsScreenLateReply, AGiftConfirmedAfterThePlayerLeftTakesTheItemAndPa
 
 TEST_F(FriendsScreenLateReply, AFriendsGiftInAListAnsweredAfterThePlayerLeftReachesTheBagOnce) {
     std::string bob = bobGiftedByAnn(12);
-    server->setReplyDelay(delayMs);
-
-    manager()->uid = bob;
-    stage.run(FriendsLayer::createScene());
-    // The opening curtain takes every touch until it has gone.
-    stage.advance(1.0f);
-    leaveForTheBag();
+    leaveBeforeTheList(bob);
     EXPECT_EQ(bag(12), 0) << "the list is still on its way";
     settle();
     EXPECT_EQ(bag(12), 1);
@@ -372,6 +376,27 @@ TEST_F(FriendsScreenLateReply, AFriendsGiftInAListAnsweredAfterThePlayerLeftReac
     open(bob);
     EXPECT_EQ(bag(12), 1);
     EXPECT_FALSE(stage.showsText("送了你一个"));
+}
+
+// The gift listener goes with the game state that holds it: a reply still on its way when that state is
+// dropped finds no listener, and the next game state's listener is the only one to hear the next reply.
+TEST_F(FriendsScreenLateReply, AReplyAfterTheGameStateIsDroppedReachesNoListenerThatWent) {
+    leaveBeforeTheList(bobGiftedByAnn(12));
+    HttpMessageFactory* factory = HttpMessageFactory::getInstance();
+    ASSERT_EQ(factory->listenersOf(FriendsGiftListener::listReply).size(), 1u);
+
+    Director::getInstance()->reset();
+    GameManager::purgeGameManager();
+    EXPECT_TRUE(factory->listenersOf(FriendsGiftListener::listReply).empty());
+    EXPECT_TRUE(factory->listenersOf(FriendsGiftListener::sendReply).empty());
+    LogCapture log;
+    settle();
+    EXPECT_TRUE(log.contains("未处理应答:100003"));
+
+    server->setReplyDelay(0);
+    FriendsGiftListener* next = manager()->getFriendsGiftListener();
+    EXPECT_EQ(factory->listenersOf(FriendsGiftListener::listReply), std::vector<HttpResponseCallBackInterface*>{next});
+    EXPECT_EQ(factory->listenersOf(FriendsGiftListener::sendReply), std::vector<HttpResponseCallBackInterface*>{next});
 }
 
 TEST_F(FriendsScreen, DeletingSendsTheUidAndConfirmsWithTheNickname) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/Player.h"
 #include "platform/base/Log.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/net/HttpResponse.h"
@@ -105,12 +106,13 @@ TEST_P(ServerTimeReading, ReadsTheLeadingNumberOfAGoodReplyOnly) {
     EXPECT_EQ(HttpServer::readServerTime(GetParam().succeeded, bytes(GetParam().body)), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Bodies, ServerTimeReading,
-                         testing::Values(TimeCase{true, "1700000000\n", 1700000000}, TimeCase{true, "", 0},
-                                         TimeCase{true, "abc", 0}, TimeCase{true, "  1700000000 s", 1700000000},
-                                         TimeCase{true, "2147483647", 2147483647},
-                                         TimeCase{true, "2208988800", 2208988800},
-                                         TimeCase{true, "9223372036854775808", 0},
-                                         TimeCase{false, "502 Bad Gateway", 0}, TimeCase{false, "1700000000", 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, ServerTimeReading,
+    testing::Values(TimeCase{true, "1700000000\n", 1700000000}, TimeCase{true, "", 0}, TimeCase{true, "abc", 0},
+                    TimeCase{true, "  1700000000 s", 1700000000}, TimeCase{true, "2147483647", 2147483647},
+                    TimeCase{true, "2208988800", 2208988800}, TimeCase{true, "9223372036854775808", 0},
+                    TimeCase{true, "2305843009213693951", Player::stampLimit}, TimeCase{true, "2305843009213693952", 0},
+                    TimeCase{true, "9223372036854775807", 0}, TimeCase{true, "-2305843009213693952", 0},
+                    TimeCase{false, "502 Bad Gateway", 0}, TimeCase{false, "1700000000", 0}));
 
 } // namespace

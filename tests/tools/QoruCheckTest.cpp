@@ -22,9 +22,10 @@ struct CheckRun {
     std::set<std::string> lines;
 };
 
-// Runs the check on a folder of assets; its exit status and the lines it printed.
-CheckRun runCheck(const std::string& folder) {
-    std::string command = std::string(QORU_BINARY_DIR) + "/qoru-check " + folder + " 2>/dev/null";
+// Runs the check on a folder of assets, from a working folder; its exit status and the lines it printed.
+CheckRun runCheck(const std::string& folder, const std::string& workingFolder = "/") {
+    std::string command =
+        "cd " + workingFolder + " && " + std::string(QORU_BINARY_DIR) + "/qoru-check " + folder + " 2>/dev/null";
     CheckRun run;
     FILE* out = popen(command.c_str(), "r");
     if (!out)
@@ -182,6 +183,30 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"AlbumEventShowsAnotherPicture",
                [](const SampleCopy& c) { return c.replace("zh-tw/csv/364.csv", "cgin,0,0,364", "cgin,0,0,365"); },
                "zh-tw/csv/364.csv: replays album picture 364 but never shows it"},
+        Damage{"SheetPictureMissing", [](const SampleCopy& c) { return fs::remove(c.path() + "/link/chess.png"); },
+               "link/chess.plist: draws its frames from link/chess.png, which is missing"},
+        Damage{"PictureOfASheetSharingFramesMissing",
+               [](const SampleCopy& c) { return fs::remove(c.path() + "/textures/tAttack.png"); },
+               "textures/tAttack.plist: draws its frames from textures/tAttack.png, which is missing"},
+        Damage{"ShopGoldPictureMissing", [](const SampleCopy& c) { return fs::remove(c.path() + "/goods/gold_2.jpg"); },
+               "zh-cn/data/shop_android.plist, coins: names goods/gold_2.jpg, which is missing"},
+        Damage{"ShopGiftBagPictureMissing",
+               [](const SampleCopy& c) { return fs::remove(c.path() + "/goods/iap_16.jpg"); },
+               "zh-cn/data/shop_android.plist, IAP: names goods/iap_16.jpg, which is missing"},
+        Damage{"ShownCharacterWithoutAFacePosition",
+               [](const SampleCopy& c) {
+                   return c.replace("zh-cn/data/emotePosition.plist", "<key>2</key>\n\t<string>{118,640}</string>", "");
+               },
+               "zh-tw/csv/201.csv: shows character 2, who has no face position in zh-cn/data/emotePosition.plist"},
+        Damage{"FirstChapterListMissing",
+               [](const SampleCopy& c) { return fs::remove(c.path() + "/zh-cn/data/sectionList_1.plist"); },
+               "zh-cn/data/sectionList_1.plist: missing, but a new game opens chapter 1"},
+        Damage{"ScriptWithAnUnknownCommand",
+               [](const SampleCopy& c) { return c.replace("zh-tw/csv/602.csv", "1,say,0,", "1,sya,0,"); },
+               "zh-tw/csv/602.csv: row 1 has the command \"sya\", which the interpreter does not know"},
+        Damage{"RowShorterThanItsCommand",
+               [](const SampleCopy& c) { return c.replace("zh-tw/csv/602.csv", "2,fin,0,0", "2,fin,0"); },
+               "zh-tw/csv/602.csv: row 2 (fin) has 3 columns, fewer than its 4"},
         Damage{"OmittedEventThatHasAScript",
                [](const SampleCopy& c) {
                    c.write("omitted-events.txt", c.read("omitted-events.txt") + "601\n");
@@ -190,6 +215,14 @@ INSTANTIATE_TEST_SUITE_P(
                "omitted-events.txt: leaves out event 601, which has a script"}),
     [](const testing::TestParamInfo<Damage>& info) { return info.param.name; });
 
+TEST(QoruCheck, ASheetWithoutItsPictureIsNotSaidToDrawItsFramesAnotherWay) {
+    SampleCopy copy;
+    ASSERT_TRUE(fs::remove(copy.path() + "/textures/tAttack.png"));
+    CheckRun run = runCheck(copy.path());
+    for (const std::string& line : run.lines)
+        EXPECT_EQ(line.find("with another picture"), std::string::npos) << line;
+}
+
 TEST(QoruCheck, AnEventLeftOutOnPurposeNeedsNoScript) {
     SampleCopy copy;
     ASSERT_TRUE(fs::remove(copy.path() + "/zh-tw/csv/604.csv"));
@@ -197,6 +230,14 @@ TEST(QoruCheck, AnEventLeftOutOnPurposeNeedsNoScript) {
     CheckRun run = runCheck(copy.path());
     for (const std::string& line : run.lines)
         EXPECT_EQ(line.find("event 604"), std::string::npos) << line;
+}
+
+TEST(QoruCheck, AFolderNamedByARelativePathIsCheckedAsByItsWholePath) {
+    SampleCopy copy;
+    fs::path folder(copy.path());
+    CheckRun relative = runCheck(folder.filename().string(), folder.parent_path().string());
+    EXPECT_EQ(relative.status, 0);
+    EXPECT_EQ(relative.lines, runCheck(copy.path()).lines);
 }
 
 TEST(QoruCheck, AFolderThatIsNoAssetSetIsAUsageError) { EXPECT_EQ(runCheck("/nonexistent-folder").status, 2); }

@@ -1,7 +1,8 @@
 #!/bin/sh
 # The end-to-end runner fails a road whose log reports a file not found, unless its script expects the line.
 #   e2e_runner_not_found.sh <run.sh>
-# A stand-in host writes the lines of its script's "#log" lines to standard error, as the game logs.
+# A stand-in host writes the lines of its script's "#log" lines to standard error, as the game logs, or to
+# the file of its --log option.
 set -eu
 runner=$1
 
@@ -15,11 +16,13 @@ fail() {
 
 cat >"$work/host" <<'EOF'
 #!/bin/sh
+log=/dev/stderr
 while [ $# -gt 0 ]; do
     [ "$1" = "--script" ] && script=$2
+    [ "$1" = "--log" ] && log=$2
     shift
 done
-sed -n 's/^#log //p' "$script" >&2
+sed -n 's/^#log //p' "$script" >"$log"
 EOF
 chmod +x "$work/host"
 
@@ -45,6 +48,12 @@ for missing in "TextureCache: picture character/cloth_0.png not found" \
     play "#expect-log ${missing#*: }" "#log $missing"
     [ "$status" -eq 0 ] || fail "an expected \"$missing\" failed the road: $(cat "$work/err")"
 done
+
+# The log goes where a #host line sends it, and is read there.
+play "#host --log $work/road.log" "#log TextureCache: picture character/cloth_0.png not found"
+[ "$status" -ne 0 ] || fail "a road that logs to a file of its own hid a line about a picture not found"
+play "#host --log $work/road.log" "#log audio: playEffect music/music_18.mp3"
+[ "$status" -eq 0 ] || fail "a road that logs to a file of its own and finds everything failed: $(cat "$work/err")"
 
 play "#expect-log csv/6.csv of event 6 not found" "#log EventLayer: script zh-tw/csv/5.csv of event 5 not found"
 [ "$status" -ne 0 ] || fail "a line other than the expected one passed"

@@ -22,6 +22,7 @@
 #include "screens/MainLayer.h"
 #include "screens/SetName.h"
 #include "screens/reloadingLayer.h"
+#include "story/EventLayer.h"
 #include "story/guideMovie.h"
 #include "story/sectionGameMain.h"
 #include "story/storyMovie.h"
@@ -32,13 +33,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const goodsTable = "zh-tw/csv/reward.csv";
-
-// The interpreter's command words with the fewest columns a row of each needs.
-const std::map<std::string, size_t> commandWidths = {
-    {"scene", 5}, {"music", 5},  {"wait", 5},    {"in", 9},      {"say", 8},         {"emote", 6},
-    {"cgin", 5},  {"cgout", 4},  {"word", 5},    {"choose", 7},  {"out", 6},         {"reward", 5},
-    {"heart", 5}, {"shake", 5},  {"beat", 5},    {"animate", 5}, {"animatestop", 4}, {"delay", 5},
-    {"move", 7},  {"cgmove", 5}, {"cgscale", 6}, {"flip", 5},    {"fin", 4}};
+const char* const facePositionTable = "zh-cn/data/emotePosition.plist";
 
 std::vector<std::string> split(const std::string& text, const char* separator) {
     return VeyClass::splitToVector(text, separator);
@@ -138,6 +133,9 @@ void SampleCheck::needCharacter(int id, const std::string& where) {
     needSheet(formatted("character/characterEmote_%d.plist", id), where);
     if (id != 1)
         needFile(formatted("character/character_%d.png", id), where);
+    // Without one the face sits at the body's corner.
+    if (!facePositions_.count(std::to_string(id)))
+        report(where, formatted("shows character %d, who has no face position in %s", id, facePositionTable));
 }
 
 void SampleCheck::needCompanion(int id, const std::string& where) {
@@ -238,6 +236,7 @@ void SampleCheck::loadTables() {
     clothes_ = table("zh-cn/data/clothes.plist");
     otherEvents_ = table("zh-cn/data/otherEvent.plist");
     photos_ = table("zh-cn/data/eventPhotos.plist");
+    facePositions_ = table(facePositionTable);
 }
 
 void SampleCheck::readOmitted() {
@@ -276,6 +275,19 @@ void SampleCheck::readSheets() {
         for (const auto& [name, geometry] : frames.asValueMap())
             frameSheets_[name].push_back(relative);
         cache->addSpriteFramesWithFile(relative);
+        // The sheet's frames were just given their names, so any of them tells whether its picture loaded.
+        for (const auto& [name, geometry] : frames.asValueMap()) {
+            SpriteFrame* frame = cache->findSpriteFrame(name);
+            if (!frame)
+                continue;
+            if (!frame->getTexture()) {
+                const std::string& picture = frame->getTextureFileName();
+                report(relative, "draws its frames from " + picture +
+                                     (exists(picture) ? ", which cannot be read" : ", which is missing"));
+                sheetsWithoutPicture_.insert(relative);
+            }
+            break;
+        }
     }
     // The folder walk has no fixed order; the findings have.
     for (auto& [name, sheets] : frameSheets_)
@@ -310,7 +322,11 @@ void SampleCheck::checkSheetConflicts() {
                     x, y, picture->pixelAt(static_cast<int>(rect.origin.x) + x, static_cast<int>(rect.origin.y) + y));
         return cut;
     };
-    for (const auto& [name, sheets] : frameSheets_) {
+    for (const auto& [name, defining] : frameSheets_) {
+        // A sheet without its picture is reported as such, not as drawing its frames another way.
+        std::vector<std::string> sheets;
+        std::copy_if(defining.begin(), defining.end(), std::back_inserter(sheets),
+                     [&](const std::string& sheet) { return !sheetsWithoutPicture_.count(sheet); });
         if (sheets.size() < 2)
             continue;
         std::optional<Bitmap> first = pixelsOf(sheets[0], name);
@@ -417,6 +433,8 @@ static bool reachesEnd(const ValueVector& steps) {
 
 void SampleCheck::checkSections() {
     FileUtils::getInstance()->setAssetRoot(root_);
+    if (sectionGameMain::readPlistOfChapter(1, 1).empty())
+        report(VeyClass::LocalLanguages("data/sectionList_1.plist"), "missing, but a new game opens chapter 1");
     for (int chapter = 1; chapter <= 10; ++chapter) {
         ValueMap stages = sectionGameMain::readPlistOfChapter(chapter, 1);
         if (stages.empty())
@@ -658,11 +676,22 @@ void SampleCheck::checkGoods() {
             needGoods(intOf(valueAt(price.asValueMap(), "rewardId")), Use::Price, where);
         }
     }
-    ValueMap shop = table("zh-cn/data/shop_android.plist");
+    const std::string shopTable = "zh-cn/data/shop_android.plist";
+    ValueMap shop = table(shopTable);
     const Value& props = valueAt(shop, "props");
     if (props.getType() == Value::Type::VECTOR)
         for (const Value& prop : props.asValueVector())
-            needGoods(intOf(prop), Use::ShopItem, "zh-cn/data/shop_android.plist, props");
+            needGoods(intOf(prop), Use::ShopItem, shopTable + ", props");
+    // The rows of gold, diamond packs and gift bags show the picture of their "ID".
+    for (const auto& [tab, picture] :
+         {std::pair{"coins", "goods/gold_%d.jpg"}, {"diamonds", "goods/iap_%d.jpg"}, {"IAP", "goods/iap_%d.jpg"}}) {
+        const Value& rows = valueAt(shop, tab);
+        if (rows.getType() != Value::Type::VECTOR)
+            continue;
+        for (const Value& row : rows.asValueVector())
+            if (row.getType() == Value::Type::MAP)
+                needFile(formatted(picture, intOf(valueAt(row.asValueMap(), "ID"))), shopTable + ", " + tab);
+    }
 
     const std::string giftList = "zh-cn/data/giftProps.plist";
     ValueVector gifts = list(giftList);
@@ -736,15 +765,15 @@ void SampleCheck::checkScript(int id, const std::vector<std::string>& lines, con
         ValueVector cells = VeyClass::splitToValueVector(lines[i], ",");
         auto cell = [&](size_t column) { return column < cells.size() ? cells[column].asString() : std::string(); };
         std::string word = cell(1);
-        auto width = commandWidths.find(word);
-        if (width == commandWidths.end()) {
+        const EventLayer::Command* command = EventLayer::commandOf(word);
+        if (!command) {
             report(where,
                    formatted("row %zu has the command \"%s\", which the interpreter does not know", row, word.c_str()));
             continue;
         }
-        if (cells.size() < width->second) {
+        if (cells.size() < command->columns) {
             report(where, formatted("row %zu (%s) has %zu columns, fewer than its %zu", row, word.c_str(), cells.size(),
-                                    width->second));
+                                    command->columns));
             continue;
         }
         rowTarget(textToInt(cell(2)), row, "jumps to");

@@ -10,8 +10,9 @@
 
 // Reads a folder of plain sample assets (the sources under assets/, before packing) and finds every
 // reference that the game would follow into nothing: an event without its script, a goods id without
-// its row or of the wrong type, a missing picture, frame, sheet or sound, a frame that two sheets draw
-// differently, a tile-linking board that cannot be cleared, a fight with a monster that does not exist.
+// its row or of the wrong type, a missing picture, frame, sheet or sound, a sheet without its picture, a
+// frame that two sheets draw differently, a character shown without a face position, a missing chapter
+// list, a tile-linking board that cannot be cleared, a fight with a monster that does not exist.
 class SampleCheck {
 public:
     explicit SampleCheck(std::string root);
@@ -62,7 +63,7 @@ private:
     std::string root_;
     std::vector<std::string> findings_;
 
-    qoru::ValueMap goods_, fights_, endings_, companions_, monsters_, clothes_, otherEvents_, photos_;
+    qoru::ValueMap goods_, fights_, endings_, companions_, monsters_, clothes_, otherEvents_, photos_, facePositions_;
     std::set<int> omitted_;
     // Event id to the first table that names it.
     std::map<int, std::string> namedEvents_;
@@ -72,4 +73,6 @@ private:
     std::map<int, std::set<int>> shownPictures_;
     // Frame name to the sheets that define it.
     std::map<std::string, std::vector<std::string>> frameSheets_;
+    // Sheets whose picture is missing or cannot be read.
+    std::set<std::string> sheetsWithoutPicture_;
 };
