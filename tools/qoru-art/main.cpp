@@ -65,7 +65,7 @@ constexpr int SHEET_GAP = 1;
 // The host reads the labels from this file of the asset folder.
 constexpr const char* LABELS_FILE = "art-labels.txt";
 // The least contrast ratio of a label's ink to its ground: WCAG 2's least for large text, which the
-// placeholders' short words mostly are, and far above the faint words it keeps out.
+// placeholders' short words mostly are.
 constexpr double LEAST_CONTRAST = 3.0;
 constexpr qoru::Color4B BLACK(0, 0, 0, 255);
 constexpr qoru::Color4B WHITE(255, 255, 255, 255);
