@@ -23,6 +23,7 @@
 #include "platform/engine/Node.h"
 #include "platform/engine/SceneRenderer.h"
 #include "platform/engine/Scene.h"
+#include "platform/engine/Sprite.h"
 #include "host/GameStart.h"
 #include "platform/java/JavaHost.h"
 #include "platform/net/HttpClient.h"
@@ -50,6 +51,36 @@ std::vector<std::string> screenNames(Scene* scene) {
         if (screen != scene)
             names.push_back(screen->getName());
     return names;
+}
+
+// A picture drawn mirrored, by its own flip or by a negative scale on the way to the screen.
+bool drawnMirrored(const Node* node) {
+    auto* sprite = dynamic_cast<const Sprite*>(node);
+    bool mirrored = sprite && sprite->isFlippedX();
+    for (const Node* on = node; on; on = on->getParent())
+        if (on->getScaleX() < 0)
+            mirrored = !mirrored;
+    return mirrored;
+}
+
+// The words of a mirrored picture: its pointing signs point the other way, as a player sees them (a page
+// arrow drawn from the "<" of the previous page reads ">"). Other words are read as the label has them.
+std::string pointingTheOtherWay(const std::string& words) {
+    static const std::pair<std::string, std::string> turns[] = {{"<", ">"}, {">", "<"}, {"←", "→"},
+                                                                {"→", "←"}, {"◀", "▶"}, {"▶", "◀"}};
+    std::string turned;
+    for (size_t at = 0; at < words.size();) {
+        auto turn = std::find_if(std::begin(turns), std::end(turns), [&](const auto& sign) {
+            return words.compare(at, sign.first.size(), sign.first) == 0;
+        });
+        if (turn == std::end(turns)) {
+            turned += words[at++];
+            continue;
+        }
+        turned += turn->second;
+        at += turn->first.size();
+    }
+    return turned;
 }
 
 bool showsScreen(Scene* scene, const std::string& name) {
@@ -250,7 +281,7 @@ void FrontEnd::printScreen() {
 // node's name when that says something more.
 std::string FrontEnd::describeItem(const TappableNode& item) const {
     std::string line;
-    std::string label = labelOf(item.caption);
+    std::string label = labelOf(item.caption, item.face);
     if (!label.empty())
         line = label + "  ";
     if (!item.caption.empty())
@@ -260,9 +291,11 @@ std::string FrontEnd::describeItem(const TappableNode& item) const {
     return line + " at " + formatPoint(item.point);
 }
 
-std::string FrontEnd::labelOf(const std::string& picture) const {
+std::string FrontEnd::labelOf(const std::string& picture, const Node* face) const {
     auto label = pictureLabels_.find(picture);
-    return label == pictureLabels_.end() ? "" : label->second;
+    if (label == pictureLabels_.end())
+        return "";
+    return face && drawnMirrored(face) ? pointingTheOtherWay(label->second) : label->second;
 }
 
 // The words of the placeholder pictures that show and are not the faces of items, which say theirs in
@@ -277,7 +310,7 @@ std::vector<std::string> FrontEnd::pictureWords(Scene* scene, const std::vector<
     for (const Node* picture : picturesOnScreen(scene)) {
         if (faces.count(picture) || picture->getOpacity() == 0 || !middleIsOnScreen(picture))
             continue;
-        std::string label = labelOf(pictureOfNode(picture));
+        std::string label = labelOf(pictureOfNode(picture), picture);
         if (!label.empty() && std::find(words.begin(), words.end(), label) == words.end())
             words.push_back(label);
     }
@@ -293,7 +326,7 @@ bool FrontEnd::isShown(Scene* scene, const std::string& text) const {
             return true;
     std::vector<TappableNode> items = itemsOnScreen(scene);
     for (const TappableNode& item : items)
-        if (holds(item.caption) || labelOf(item.caption) == text)
+        if (holds(item.caption) || labelOf(item.caption, item.face) == text)
             return true;
     std::vector<std::string> words = pictureWords(scene, items);
     return std::find(words.begin(), words.end(), text) != words.end();
@@ -356,7 +389,7 @@ FrontEnd::Outcome FrontEnd::tapNumber(int number) {
 FrontEnd::Outcome FrontEnd::tapName(const std::string& name) {
     Scene* scene = Director::getInstance()->getRunningScene();
     for (const TappableNode& item : itemsOnScreen(scene))
-        if (item.caption == name || item.name == name || labelOf(item.caption) == name)
+        if (item.caption == name || item.name == name || labelOf(item.caption, item.face) == name)
             return tapPoint(item.point);
     for (auto* finder : {&findNodesByName, &findNodesByText, &findNodesByPicture}) {
         std::vector<Node*> found = (*finder)(scene, name);

@@ -71,8 +71,9 @@ private:
     Outcome listEntries();
     Outcome shot(const std::string& file);
     std::string describeItem(const TappableNode& item) const;
-    // The label the placeholder art gives a picture; "" for none.
-    std::string labelOf(const std::string& picture) const;
+    // The label the placeholder art gives a picture; "" for none. Shown mirrored by `face`, it points the
+    // other way.
+    std::string labelOf(const std::string& picture, const Node* face = nullptr) const;
     std::vector<std::string> pictureWords(Scene* scene, const std::vector<TappableNode>& items) const;
     bool isShown(Scene* scene, const std::string& text) const;
 

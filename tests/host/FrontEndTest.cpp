@@ -651,6 +651,27 @@ TEST_F(LabelledArt, TapAreasDrawnUnseenAreNamedByThePictureTheyLieIn) {
     EXPECT_EQ(shown.find("[3]"), std::string::npos) << shown;
 }
 
+TEST_F(LabelledArt, AMirroredArrowPointsTheWayItIsDrawn) {
+    assets.write("companion/btn_arrow.png", pngBytes(60, 90));
+    assets.write(FrontEnd::pictureLabelsFile, "companion/btn_arrow.png <\n");
+    int touches = 0;
+    countTouches(picture(scene, "companion/btn_arrow.png", Vec2(44, 528), "lastPage"), touches);
+    Sprite* next = picture(scene, "companion/btn_arrow.png", Vec2(596, 528), "nextPage");
+    next->setFlippedX(true);
+    countTouches(next, touches);
+
+    std::string shown = listing();
+    EXPECT_NE(shown.find("  [1] <  \"companion/btn_arrow.png\" lastPage at (44, 528)\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("  [2] >  \"companion/btn_arrow.png\" nextPage at (596, 528)\n"), std::string::npos) << shown;
+    Transcript played;
+    FrontEnd front(played.file(), true);
+    std::string error;
+    std::optional<HostCommand> tap = parseHostCommand("tap >", error);
+    ASSERT_TRUE(tap) << error;
+    EXPECT_EQ(front.run(*tap), Outcome::CONTINUE) << played.text();
+    EXPECT_TRUE(played.shows("-- tap at (596, 528)")) << played.text();
+}
+
 TEST_F(FrontEndTest, TextsOffTheScreenAreNotReadAndEveryLineOfALongOneIsIndented) {
     Sprite* bar = Sprite::createWithTexture(Texture2D::createWithSize("/assets/tip_bg.png", 640, 76));
     bar->setPosition(320, -38);
