@@ -26,6 +26,7 @@
 #include "platform/base/Random.h"
 #include "server/FriendsGiftListener.h"
 #include "story/EventLayer.h"
+#include "story/sectionGameMain.h"
 #include "ui/ChapterTransitionLayer.h"
 #include "ui/PopUpLayer.h"
 #include "ui/cloudLayer.h"
@@ -374,26 +375,6 @@ ValueVector groupOf(const ValueMap& pool, const char* name) {
     return group.getType() == Value::Type::VECTOR ? group.asValueVector() : ValueVector{};
 }
 
-std::string numbered(const char* format, int number) { return VeyClass::LocalLanguages(formatted(format, number)); }
-
-// The section list of a chapter: chapters 1 to 9 prefer their "_iap3" list; chapter 10 is its common
-// list with the route's list laid over it. A missing list is empty.
-ValueMap sectionListOf(int chapter, int route) {
-    FileUtils* files = FileUtils::getInstance();
-    if (chapter >= 1 && chapter <= 9) {
-        std::string name = numbered("data/sectionList_%d_iap3.plist", chapter);
-        if (!files->isFileExist(name))
-            name = numbered("data/sectionList_%d.plist", chapter);
-        return files->getValueMapFromFile(name);
-    }
-    if (chapter != 10)
-        return {};
-    ValueMap list = files->getValueMapFromFile(numbered("data/sectionList_%d_0.plist", 10));
-    for (auto& [stage, steps] : files->getValueMapFromFile(numbered("data/sectionList_10_%d.plist", route)))
-        list[stage] = steps;
-    return list;
-}
-
 // Opens sections 1 to count of the chapter. A section with a record keeps it (a locked one becomes
 // open); a section without one gets the opening record, open.
 void openChapterKeepingProgress(Player& profile, int chapter, int count) {
@@ -478,9 +459,10 @@ void GameManager::GuangDianBomb() {
         for (int id = 6; id <= 14; ++id)
             story.newTeammateWithId(std::to_string(id));
         for (int chapter = 1; chapter <= 9; ++chapter)
-            openChapterKeepingProgress(story, chapter, static_cast<int>(sectionListOf(chapter, 0).size()));
+            openChapterKeepingProgress(story, chapter,
+                                       static_cast<int>(sectionGameMain::readPlistOfChapter(chapter, 0).size()));
         story.player.endWordNum = Value(2);
-        openChapterKeepingProgress(story, 10, static_cast<int>(sectionListOf(10, 2).size()));
+        openChapterKeepingProgress(story, 10, static_cast<int>(sectionGameMain::readPlistOfChapter(10, 2).size()));
     });
     profile.saveProfile();
 }
