@@ -251,10 +251,8 @@ bool showsOnlyTransparentPixels(const Sprite* sprite) {
     if (found != known.end())
         return found->second;
     std::optional<Bitmap> picture;
-    FileUtils* files = FileUtils::getInstance();
-    if (files->isFileExist(texture->getPath()))
-        if (std::optional<std::string> bytes = files->readData(texture->getPath()); bytes && readPngSize(*bytes))
-            picture = decodePng(*bytes);
+    if (std::optional<std::string> bytes = FileUtils::getInstance()->readData(texture->getPath()))
+        picture = decodePng(*bytes);
     bool transparent = picture.has_value();
     auto left = static_cast<int>(rect.getMinX()), right = static_cast<int>(std::ceil(rect.getMaxX()));
     auto top = static_cast<int>(rect.getMinY()), bottom = static_cast<int>(std::ceil(rect.getMaxY()));
