@@ -87,9 +87,11 @@ std::set<std::string> ownSocketInodes() {
 }
 
 // The local addresses on which this process listens on the port, read from the kernel's own table
-// ("0100007F" is 127.0.0.1).
+// ("0100007F" is 127.0.0.1). The table is read in pieces while other processes open and close sockets, so a
+// socket can be printed twice: each is counted once, by its inode.
 std::vector<std::string> listeningAddresses(int port) {
     std::vector<std::string> addresses;
+    std::set<std::string> counted;
     std::set<std::string> own = ownSocketInodes();
     char hexPort[8];
     std::snprintf(hexPort, sizeof hexPort, "%04X", port);
@@ -102,7 +104,8 @@ std::vector<std::string> listeningAddresses(int port) {
             std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
             fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
             size_t colon = local.find(':');
-            if (state == "0A" && colon != std::string::npos && local.substr(colon + 1) == hexPort && own.count(inode))
+            if (state == "0A" && colon != std::string::npos && local.substr(colon + 1) == hexPort && own.count(inode) &&
+                counted.insert(inode).second)
                 addresses.push_back(local.substr(0, colon));
         }
     }
